@@ -1,0 +1,9 @@
+#!/usr/bin/env bash
+# Builds everything and runs every test (GoogleTest suites, the JUCE unit
+# tests and the end-to-end render through the built bundle).
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+build="${KAVI_BUILD_DIR:-$root/build}"
+"$root/scripts/build.sh"
+cd "$build"
+ctest --output-on-failure -j "${KAVI_JOBS:-$(nproc)}" --timeout 900

@@ -1,0 +1,48 @@
+#!/usr/bin/env bash
+# Renders through the real bundle: demo pattern at several rates and block
+# sizes, state written and restored, and the host's refusals of bad input.
+set -euo pipefail
+host="$1"; bundle="$2"; work="$3"
+rm -rf "$work"; mkdir -p "$work"
+export HOME="$work/home"; mkdir -p "$HOME"
+
+fail() { echo "FAIL: $*"; exit 1; }
+
+wav_ok() { # file, expected minimum size
+    [ -s "$1" ] || fail "no WAV written at $1"
+    [ "$(head -c 4 "$1")" = "RIFF" ] || fail "$1 is not a RIFF file"
+    [ "$(stat -c %s "$1")" -ge "$2" ] || fail "$1 is shorter than expected"
+}
+
+# 1. Demo at 48 kHz, fixed blocks; the state is written after the render.
+"$host" --plugin "$bundle" --demo --out "$work/demo.wav" --state-out "$work/state.bin" | tee "$work/demo.log"
+wav_ok "$work/demo.wav" $((48000 * 4 * 2 * 3))   # over 4 s of 24-bit stereo
+grep -q "^channel 1: peak" "$work/demo.log" || fail "no per-channel report"
+grep -q "real-time factor" "$work/demo.log" || fail "no real-time factor"
+[ -s "$work/state.bin" ] || fail "no state written"
+
+# 2. The saved state restores, and saving again gives the same bytes.
+"$host" --plugin "$bundle" --demo --bars 1 --rate 44100 --block 1 --state-in "$work/state.bin" \
+        --state-out "$work/state2.bin" --out "$work/restored.wav" > "$work/restore.log"
+wav_ok "$work/restored.wav" 1000
+cmp -s "$work/state.bin" "$work/state2.bin" || fail "restored state differs from the saved one"
+
+# 3. Variable block sizes up to 4096 at 96 kHz.
+"$host" --plugin "$bundle" --demo --bars 1 --rate 96000 --block 4096 --variable-blocks --out "$work/var.wav" > "$work/var.log"
+wav_ok "$work/var.wav" 1000
+
+# 4. Bad input: a clear one-line error and a non-zero exit.
+expect_error() { # expected text, arguments...
+    local expected="$1"; shift
+    if "$host" "$@" > "$work/err.out" 2> "$work/err.txt"; then fail "accepted: $*"; fi
+    [ "$(wc -l < "$work/err.txt")" -ge 1 ] || fail "no error printed for: $*"
+    grep -q "$expected" "$work/err.txt" || { cat "$work/err.txt"; fail "unexpected error for: $*"; }
+}
+echo "not midi" > "$work/bad.mid"
+expect_error "plug-in bundle not found" --plugin "$work/missing.vst3" --demo
+expect_error "cannot read MIDI file" --plugin "$bundle" --midi "$work/bad.mid"
+expect_error "cannot read state file" --plugin "$bundle" --demo --state-in "$work/missing.bin"
+mkdir -p "$work/empty.vst3"
+expect_error "no VST3 plug-in could be loaded" --plugin "$work/empty.vst3" --demo
+
+echo "e2e render: all checks passed"

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <optional>
+
+namespace kavi::render
+{
+/** What one render is asked to do. */
+struct RenderOptions
+{
+    juce::File pluginBundle;
+    juce::File midiFile;              // empty: play the built-in demo pattern
+    juce::File stateIn;               // empty: keep the plug-in's fresh state
+    juce::File stateOut;              // empty: do not write the state
+    juce::File outputWav;             // empty: render but write no audio file
+    double sampleRate = 48000.0;
+    int blockSize = 512;
+    bool variableBlocks = false;      // random block lengths from 1 to blockSize
+    int demoBars = 2;
+    double tailSeconds = 1.0;
+    double tempo = 120.0;
+    int settleMilliseconds = 300;     // time the plug-in gets for its asynchronous start-up
+    std::optional<double> seconds;    // fixed render length, overrides MIDI length + tail
+};
+
+/** Per-channel statistics of a rendered take. */
+struct ChannelStats
+{
+    float peak = 0.0f;
+    float rms = 0.0f;
+};
+
+struct RenderResult
+{
+    std::vector<ChannelStats> channels;
+    juce::int64 samplesRendered = 0;
+    double realTimeFactor = 0.0; // rendered audio time / wall-clock time
+    int blocksProcessed = 0;
+};
+
+/** The one-bar groove over the sixteen pad notes 36-51 (one sixteenth step
+    per pad), repeated for the given number of bars. Times are in seconds. */
+juce::MidiMessageSequence makeDemoPattern (int bars, double tempo);
+
+/** Reads a standard MIDI file into one sequence with times in seconds; an
+    error text when the file cannot be read. */
+std::optional<juce::MidiMessageSequence> readMidiFile (const juce::File& file, juce::String& error);
+
+/** Parses the command line; an error text (and no options) when it is wrong. */
+std::optional<RenderOptions> parseArguments (const juce::StringArray& args, juce::String& error);
+
+/** The usage text printed for --help and after argument errors. */
+juce::String usage();
+
+/** The report printed after a render: length, block sizes, real-time factor,
+    and each channel's peak and RMS. */
+juce::String describeResult (const RenderOptions& options, const RenderResult& result);
+
+/** Loads the bundle, restores the state, renders and writes the results.
+    Returns an error text (empty on success). */
+juce::String runRender (const RenderOptions& options, RenderResult& result);
+} // namespace kavi::render
