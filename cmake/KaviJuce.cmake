@@ -53,6 +53,8 @@ target_include_directories(kavi_juce_headers SYSTEM INTERFACE
 target_compile_definitions(kavi_juce_headers INTERFACE
     ${KAVI_JUCE_DEFINITIONS}
     NDEBUG=1)
+# The FST headers behind the VST2 shim carry #warning notes of their own.
+target_compile_options(kavi_juce_headers INTERFACE -Wno-cpp)
 foreach(module IN LISTS KAVI_JUCE_MODULES)
     target_compile_definitions(kavi_juce_headers INTERFACE JUCE_MODULE_AVAILABLE_${module}=1)
 endforeach()
@@ -77,7 +79,7 @@ function(kavi_configure_juce_plugin target)
     target_compile_definitions(${target} PUBLIC ${KAVI_JUCE_DEFINITIONS} NDEBUG=1)
     target_link_libraries(${target} PRIVATE PkgConfig::KAVI_SYSLIBS)
     # JUCE's VST2 hosting code warns about the speaker constants it maps.
-    target_compile_options(${target} PRIVATE -Wno-deprecated-declarations)
+    target_compile_options(${target} PRIVATE -Wno-deprecated-declarations -Wno-cpp)
     foreach(module IN LISTS KAVI_JUCE_MODULES)
         target_link_libraries(${target} PRIVATE juce::${module})
     endforeach()

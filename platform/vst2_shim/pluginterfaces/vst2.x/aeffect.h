@@ -7,13 +7,10 @@
 // classic record with room for eight speakers. The FST type is renamed while
 // its headers are read, and the eight-speaker record takes the usual name.
 #pragma once
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wcpp"
 #define VstSpeakerArrangement VstSpeakerArrangementOpenEnded
 #include <pluginterfaces/fst/aeffect.h>
 #include <pluginterfaces/fst/aeffectx.h>
 #undef VstSpeakerArrangement
-#pragma GCC diagnostic pop
 
 struct VstSpeakerArrangement
 {
