@@ -1,0 +1,52 @@
+#include "kavi_core_framework/mpe/MPEConfigurationState.h"
+
+#include <gtest/gtest.h>
+
+using kavi::MPEConfiguration;
+
+TEST (MPEConfiguration, ActiveZoneFollowsTheZoneType)
+{
+    MPEConfiguration config;
+    config.mpeNumNoteChannels = 7;
+    config.mpePerNotePitchBendRange = 24;
+    config.mpeMasterPitchBendRange = 3;
+
+    config.zoneType = MPEConfiguration::ZoneType::upper;
+    const auto upper = config.getActiveZone();
+    EXPECT_TRUE (upper.isUpperZone());
+    EXPECT_EQ (upper.numMemberChannels, 7);
+    EXPECT_EQ (upper.perNotePitchbendRange, 24);
+    EXPECT_EQ (upper.masterPitchbendRange, 3);
+
+    config.zoneType = MPEConfiguration::ZoneType::lower;
+    EXPECT_TRUE (config.getActiveZone().isLowerZone());
+
+    EXPECT_EQ (MPEConfiguration::zoneTypeAsString (MPEConfiguration::ZoneType::lower), "Lower");
+    EXPECT_EQ (MPEConfiguration::zoneTypeAsString (MPEConfiguration::ZoneType::upper), "Upper");
+    EXPECT_EQ (MPEConfiguration::zoneTypeAsString (static_cast<MPEConfiguration::ZoneType> (2)), "");
+}
+
+TEST (MPEConfiguration, ListenersGetTheirOwnCopyOfTheRecord)
+{
+    struct State : kavi::MPEConfigurationState
+    {
+        MPEConfiguration getCurrentConfig() const override { return config; }
+        void setMPEEnabled (bool) override {}
+        void setMPEZoneType (MPEConfiguration::ZoneType) override {}
+        void setLegacyFirstAndLastChannel (int, int) override {}
+        void setLegacyFirstChannel (int) override {}
+        void setLegacyLastChannel (int) override {}
+        void setMPENumChannels (int) override {}
+        void setPitchBendRange (PitchBendRangeType, int) override {}
+        void resetToDefault() override {}
+        MPEConfiguration config;
+    } state;
+
+    std::vector<int> seen;
+    state.configurationChanged.connect ([&] (MPEConfiguration c) { seen.push_back (c.legacyChannelRange.getStart()); c.legacyChannelRange = { 9, 10 }; });
+    state.configurationChanged.connect ([&] (MPEConfiguration c) { seen.push_back (c.legacyChannelRange.getStart()); });
+
+    state.config.legacyChannelRange = { 5, 6 };
+    state.configurationChanged (state.getCurrentConfig());
+    EXPECT_EQ (seen, (std::vector<int> { 5, 5 }));
+}
