@@ -71,9 +71,8 @@ std::unique_ptr<juce::XmlElement> readXmlFile (const juce::File& file, juce::int
         return {};
     }
 
-    // ...and opened without blocking, in case it was swapped meanwhile; what
-    // was opened is then checked again. so that a FIFO named by the path cannot stall
-    // the reader; what was opened is then checked, not the path again.
+    // ...and opened without blocking, so that a FIFO swapped in under the path
+    // meanwhile cannot stall the reader; what was opened is then checked again.
     const int fd = ::open (path.toRawUTF8(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0)
     {
