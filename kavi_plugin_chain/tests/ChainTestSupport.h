@@ -1,0 +1,214 @@
+#pragma once
+
+// A chain over the built-in catalogue plus a few test plug-ins, run through a
+// real AudioProcessorGraph and the message loop.
+
+#include "kavi_internal_plugins/InternalPluginCatalogue.h"
+#include "kavi_internal_plugins/PluginWrapper.h"
+#include "kavi_internal_plugins/tests/MessagePump.h"
+#include "kavi_plugin_chain/PluginChain.h"
+
+#include <map>
+
+namespace kavi::test
+{
+/** A plain processor (the format wraps it) whose state is its label and a
+    counter; it counts restores and resets. */
+class TestProcessor : public juce::AudioProcessor
+{
+public:
+    TestProcessor (juce::String labelToUse, int ins, int outs, bool instrument, bool midiEffect)
+        : juce::AudioProcessor (makeBuses (ins, outs)), label (labelToUse), midiFx (midiEffect), isSynth (instrument)
+    {
+    }
+
+    static BusesProperties makeBuses (int ins, int outs)
+    {
+        BusesProperties buses;
+        if (ins > 0)
+            buses.addBus (true, "In", juce::AudioChannelSet::canonicalChannelSet (ins), true);
+        if (outs > 0)
+            buses.addBus (false, "Out", juce::AudioChannelSet::canonicalChannelSet (outs), true);
+        return buses;
+    }
+
+    const juce::String getName() const override { return label; }
+    void prepareToPlay (double, int) override {}
+    void releaseResources() override {}
+    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&) override
+    {
+        if (isSynth)
+            for (int c = 0; c < getTotalNumOutputChannels(); ++c)
+                juce::FloatVectorOperations::fill (buffer.getWritePointer (c), 0.5f, buffer.getNumSamples());
+    }
+    void reset() override { ++resets; }
+    double getTailLengthSeconds() const override { return 0.0; }
+    bool acceptsMidi() const override { return true; }
+    bool producesMidi() const override { return midiFx; }
+    bool isMidiEffect() const override { return midiFx; }
+    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
+    bool hasEditor() const override { return false; }
+    int getNumPrograms() override { return 1; }
+    int getCurrentProgram() override { return 0; }
+    void setCurrentProgram (int) override {}
+    const juce::String getProgramName (int) override { return {}; }
+    void changeProgramName (int, const juce::String&) override {}
+    void getStateInformation (juce::MemoryBlock& block) override
+    {
+        const auto text = label + ":" + juce::String (counter);
+        block.replaceAll (text.toRawUTF8(), text.getNumBytesAsUTF8());
+    }
+    void setStateInformation (const void* data, int size) override
+    {
+        restored.add (juce::String::fromUTF8 (static_cast<const char*> (data), size));
+    }
+
+    juce::String label;
+    bool midiFx, isSynth;
+    int counter = 0;
+    int resets = 0;
+    juce::StringArray restored;
+};
+
+struct TestType
+{
+    int ins, outs;
+    bool instrument, midiEffect;
+    bool fails = false;
+};
+
+/** Called with the label of every test plug-in the format makes, while the
+    chain's build is under way. */
+inline std::function<void (const juce::String&)>& onTestPluginCreated()
+{
+    static std::function<void (const juce::String&)> hook;
+    return hook;
+}
+
+/** Test plug-ins by type identifier; everything else from the catalogue. */
+inline const std::map<juce::String, TestType>& testTypes()
+{
+    static const std::map<juce::String, TestType> types {
+        { "TestSynth", { 0, 2, true, false } },       { "TestMidiFx", { 0, 0, false, true } },
+        { "TestMonoSource", { 0, 1, true, false } },  { "TestStereoFx", { 2, 2, false, false } },
+        { "TestBroken", { 2, 2, false, false, true } },
+    };
+    return types;
+}
+
+inline juce::PluginDescription testDescription (const juce::String& name, const TestType& t)
+{
+    juce::PluginDescription d;
+    d.name = d.descriptiveName = name;
+    d.fileOrIdentifier = "test:" + name;
+    d.pluginFormatName = InternalPluginFormat::getFormatName();
+    d.isInstrument = t.instrument;
+    d.numInputChannels = t.ins;
+    d.numOutputChannels = t.outs;
+    return d;
+}
+
+class TestChain : public KaviPluginChain
+{
+public:
+    using KaviPluginChain::KaviPluginChain;
+
+    juce::PluginDescription getPluginDescriptionFromState (juce::ValueTree entry) const override
+    {
+        const auto name = entry.getType().toString();
+        const auto it = testTypes().find (name);
+        if (it != testTypes().end())
+            return testDescription (name, it->second);
+        return KaviPluginChain::getPluginDescriptionFromState (entry);
+    }
+};
+
+/** A format holding the catalogue and the test plug-ins, plus extra entries. */
+inline InternalPluginFormat* makeTestFormat (const std::vector<InternalPluginFormat::Type>& extra = {})
+{
+    auto* format = new InternalPluginFormat();
+    for (const auto& [type, entry] : getListOfInternalPluginTypes())
+        format->addType (entry);
+    for (const auto& [name, t] : testTypes())
+    {
+        const auto description = testDescription (name, t);
+        const auto label = name;
+        const auto type = t;
+        format->addType ({ description, [label, type]() -> std::unique_ptr<juce::AudioProcessor> {
+                              if (auto& hook = onTestPluginCreated())
+                                  hook (label);
+                              if (type.fails)
+                                  return nullptr;
+                              return std::make_unique<TestProcessor> (label, type.ins, type.outs, type.instrument, type.midiEffect);
+                          } });
+    }
+    for (const auto& entry : extra)
+        format->addType (entry);
+    return format;
+}
+
+inline std::unique_ptr<TestChain> makeTestChain (const std::vector<InternalPluginFormat::Type>& extra = {})
+{
+    juce::Array<juce::AudioPluginFormat*> formats;
+    formats.add (makeTestFormat (extra));
+    return std::make_unique<TestChain> (std::make_unique<juce::AudioProcessorGraph>(), formats);
+}
+
+struct RebuildCounter : PluginChain::Listener
+{
+    void pluginChainWillDeleteNode (const juce::PluginDescription& d) override { deleted.add (d.fileOrIdentifier); }
+    void pluginChainWillBeRebuilt (juce::ValueTree) override { ++willRebuild; }
+    void pluginChainWasRebuilt (PluginChain&) override { ++rebuilt; }
+    int willRebuild = 0, rebuilt = 0;
+    juce::StringArray deleted;
+};
+
+inline juce::ValueTree makeTree (std::initializer_list<const char*> types)
+{
+    juce::ValueTree tree (ids::PluginGraph::typeId);
+    for (const auto* type : types)
+        tree.appendChild (juce::ValueTree (juce::Identifier (type)), nullptr);
+    return tree;
+}
+
+inline bool waitForState (PluginChain& chain, int state)
+{
+    return pumpUntil ([&] { return chain.getBuildState() == state && ! chain.isUpdatePending(); });
+}
+
+inline juce::AudioProcessor* processorOf (PluginChain& chain, const juce::ValueTree& entry)
+{
+    if (auto* node = chain.getNodeForTree (entry))
+        return node->getProcessor();
+    return nullptr;
+}
+
+template <typename T>
+T* unwrapped (PluginChain& chain, const juce::ValueTree& entry)
+{
+    auto* p = processorOf (chain, entry);
+    if (auto* w = dynamic_cast<PluginWrapper*> (p))
+        return dynamic_cast<T*> (w->getWrappedProcessor());
+    return dynamic_cast<T*> (p);
+}
+
+/** Connections of the graph as "source>destination:channel" texts, by the
+    processors' names ("in"/"out" for the I/O nodes). */
+inline juce::StringArray describeConnections (juce::AudioProcessorGraph& graph)
+{
+    const auto nameOf = [&graph] (juce::AudioProcessorGraph::NodeID id) -> juce::String {
+        auto* p = graph.getNodeForId (id)->getProcessor();
+        if (auto* io = dynamic_cast<juce::AudioProcessorGraph::AudioGraphIOProcessor*> (p))
+            return io->isInput() ? "in" : "out";
+        return p->getName();
+    };
+    juce::StringArray result;
+    for (const auto& c : graph.getConnections())
+    {
+        const auto channel = c.source.isMIDI() ? juce::String ("midi") : juce::String (c.source.channelIndex) + "-" + juce::String (c.destination.channelIndex);
+        result.add (nameOf (c.source.nodeID) + ">" + nameOf (c.destination.nodeID) + ":" + channel);
+    }
+    result.sort (false);
+    return result;
+}
+} // namespace kavi::test
