@@ -45,19 +45,29 @@ set(KAVI_JUCE_DEFINITIONS
 
 set(KAVI_VST2_SHIM_DIR "${CMAKE_SOURCE_DIR}/platform/vst2_shim")
 
-# Headers-only view of JUCE for our static libraries.
-add_library(kavi_juce_headers INTERFACE)
-target_include_directories(kavi_juce_headers SYSTEM INTERFACE
+# JUCE's headers and configuration, shared by every copy.
+add_library(kavi_juce_config INTERFACE)
+target_include_directories(kavi_juce_config SYSTEM INTERFACE
     "${JUCE_MODULES_DIR}"
     "${KAVI_VST2_SHIM_DIR}")
-target_compile_definitions(kavi_juce_headers INTERFACE
+target_compile_definitions(kavi_juce_config INTERFACE
     ${KAVI_JUCE_DEFINITIONS}
     NDEBUG=1)
 # The FST headers behind the VST2 shim carry #warning notes of their own.
-target_compile_options(kavi_juce_headers INTERFACE -Wno-cpp)
+target_compile_options(kavi_juce_config INTERFACE -Wno-cpp)
 foreach(module IN LISTS KAVI_JUCE_MODULES)
-    target_compile_definitions(kavi_juce_headers INTERFACE JUCE_MODULE_AVAILABLE_${module}=1)
+    target_compile_definitions(kavi_juce_config INTERFACE JUCE_MODULE_AVAILABLE_${module}=1)
 endforeach()
+
+# What our static libraries link: JUCE's headers, and the compiled modules
+# of `kavi_juce` for executables that set KAVI_LINKS_JUCE (tests and tools).
+# Coming in as a dependency of each library, the modules land after every
+# library that calls into them on the link line. The plug-in does not set the
+# property: it has its own copy of the modules.
+add_library(kavi_juce_headers INTERFACE)
+target_link_libraries(kavi_juce_headers INTERFACE
+    kavi_juce_config
+    "$<$<BOOL:$<TARGET_PROPERTY:KAVI_LINKS_JUCE>>:kavi_juce>")
 
 # The compiled modules for tests and tools.
 add_library(kavi_juce STATIC)
@@ -71,7 +81,7 @@ target_compile_definitions(kavi_juce PRIVATE
     JUCE_STANDALONE_APPLICATION=1
     NDEBUG=1)
 target_compile_options(kavi_juce PRIVATE -w)
-target_link_libraries(kavi_juce PUBLIC kavi_juce_headers PkgConfig::KAVI_SYSLIBS)
+target_link_libraries(kavi_juce PUBLIC kavi_juce_config PkgConfig::KAVI_SYSLIBS)
 
 # Adds the plug-in's JUCE configuration to a juce_add_plugin target.
 function(kavi_configure_juce_plugin target)

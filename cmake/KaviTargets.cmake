@@ -25,10 +25,17 @@ function(kavi_add_library name)
     set_property(GLOBAL APPEND PROPERTY KAVI_LIBRARIES ${name})
 endfunction()
 
+# An executable of ours that runs on the shared JUCE modules.
+function(kavi_links_juce target)
+    set_target_properties(${target} PROPERTIES KAVI_LINKS_JUCE ON)
+    target_link_libraries(${target} PRIVATE kavi_juce)
+endfunction()
+
 function(kavi_add_gtest name)
     cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     kavi_target_defaults(${name})
+    kavi_links_juce(${name})
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} kavi_test_main kavi_juce GTest::gtest GTest::gmock)
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
 endfunction()
