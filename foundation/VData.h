@@ -31,6 +31,7 @@ class VData : public VObject
     VData& operator= (const VData& other);
 
     VObject* Copy() const override;
+    void Serialize (VAIFile& file) override;
     bool IsEqual (const VObject& other) const override;
 
     unsigned char* Bytes() const { return m_bytes; }

@@ -15,6 +15,7 @@ class VDictionary : public VObject
     ~VDictionary() override;
 
     VObject* Copy() const override;
+    void SerializeAsXML (VXMLFile& file) override;
     virtual void DeepCopyContents (const VDictionary& other);
 
     void SetObjectForKey (VObject* value, const VObject* key);
@@ -36,6 +37,7 @@ class VDictionaryPair : public VObject
     V_DECLARE_CLASS (VDictionaryPair)
 
     VDictionaryPair (VClass* cls = nullptr);
+    void SerializeAsXML (VXMLFile& file) override;
 
     VObjectRef<VObject> m_key;
     VObjectRef<VObject> m_value;

@@ -1,6 +1,15 @@
 #include "foundation/VFoundationLibrary.h"
 
 #include "foundation/TRingBuffer.h"
+#include "foundation/VAIFile.h"
+#include "foundation/VApp.h"
+#include "foundation/VArray.h"
+#include "foundation/VColour.h"
+#include "foundation/VFile.h"
+#include "foundation/VGeometry.h"
+#include "foundation/VGraph.h"
+#include "foundation/VImage.h"
+#include "foundation/VXMLFile.h"
 #include "foundation/VCPUInfo.h"
 #include "foundation/VData.h"
 #include "foundation/VDictionary.h"
@@ -44,9 +53,15 @@ void InitializeLibrary()
 
     // The library's own classes, in registration order.
     const TheClassFn beforeStopWatch[] = {
-        &VString::TheClass,         &VData::TheClass,        &VDate::TheClass,        &VDictionaryPair::TheClass,
-        &VDictionary::TheClass,     &VException::TheClass,   &VLog::TheClass,         &VLogFile::TheClass,
-        &VObjectArray::TheClass,    &VObjectContainer::TheClass, &TRingBuffer_VObject::TheClass,
+        &VString::TheClass,          &VFile::TheClass,          &VAIFile::TheClass,
+        &VColour::TheClass,          &VData::TheClass,          &VDate::TheClass,
+        &VDictionaryPair::TheClass,  &VDictionary::TheClass,    &VException::TheClass,
+        &VFileInfo::TheClass,        &VFileManager::TheClass,   &VFloatVector::TheClass,
+        &VFloatVectorMapXY::TheClass, &VGraph::TheClass,        &VGraphEdge::TheClass,
+        &VGraphNode::TheClass,       &VImage::TheClass,         &VLog::TheClass,
+        &VLogFile::TheClass,         &VObjectArray::TheClass,   &VObjectContainer::TheClass,
+        &TRingBuffer_VObject::TheClass, &VPoint::TheClass,      &VRect::TheClass,
+        &VSize::TheClass,
     };
     for (auto fn : beforeStopWatch)
     {
@@ -65,6 +80,10 @@ void InitializeLibrary()
 
     if (missing != 0)
         VLog::Trace ("%i classes failed to initialize.\n", missing);
+
+    // The colour registry exists again after a stop that kept the class records.
+    VColour::InitializeClass();
+    VColour::InitAllNamedColours();
 
     ms_bInit = true;
 }
@@ -102,11 +121,19 @@ void UninitializeLibrary (bool destroyClassRegistry, bool, bool quiet)
                 VLog::Trace ("VLogging thread shutdown: %s\n", ok ? "SUCCESSFUL" : "FAILED");
         }
 
+        VApp::UninitGlobalStringTable();
         VRegistry::ReleaseApplicationRegistry();
+        VFileInfo::UninitializeClass();
+        VPoint::UninitializeClass();
+        VRect::UninitializeClass();
+        VColour::ReleaseAllStaticColours();
         VDictionary::UninitializeClass();
         stage = 2;
         VStopWatch::UninitializeClass();
+        stage = 4;
+        VFileManager::DeleteDefaultManager();
         stage = 5;
+        VImage::UninitializeClass();
         VThread::UninitializeClass();
         VString::UninitializeClass();
 
@@ -137,6 +164,9 @@ void UninitializeLibrary (bool destroyClassRegistry, bool, bool quiet)
         if (destroyClassRegistry)
         {
             stage = 7;
+            // Class-level objects go before the records their objects point at.
+            VXMLFile::UninitializeClass();
+            VColour::UninitializeClass();
             VString::UninitializeClass();
             VClass::DestroyClassRegistry();
             if (! quiet)

@@ -439,21 +439,5 @@ void VRegistry::ReleaseApplicationRegistry()
 
 namespace VFoundation
 {
-// Reading and writing whole XML object files needs the XML object serialiser,
-// which is not part of this library yet: until it is, both report failure.
-bool VObject::ReadFromXMLFile (const char* path, const char*)
-{
-    if (path == nullptr)
-        return false;
-    VLog::Trace ("VObject::ReadFromXMLFile - no XML serialiser available for '%s'\n", path);
-    return false;
-}
-
-bool VObject::WriteToXMLFile (const char* path, const char*)
-{
-    if (path == nullptr)
-        return false;
-    VLog::Trace ("VObject::WriteToXMLFile - no XML serialiser available for '%s'\n", path);
-    return false;
-}
+// ReadFromXMLFile and WriteToXMLFile live with the XML serialiser (VCoreForms.cpp).
 } // namespace VFoundation

@@ -87,6 +87,7 @@ class VObjectArray : public VObjectContainer
 
     VObject* Copy() const override;
     VObjectContainer* DeepCopy() const override;
+    void SerializeAsXML (VXMLFile& file) override;
 
     virtual bool AddObjectUnique (VObject* obj);
     virtual void CopyContents (const VObjectArray& other);

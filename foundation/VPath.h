@@ -74,6 +74,8 @@ class VTimeRange : public VObject
     VTimeRange (double startTime, double duration, VClass* cls = nullptr);
 
     VObject* Copy() const override;
+    void Serialize (VAIFile& file) override;
+    void SerializeAsXML (VXMLFile& file) override;
     bool IsEqual (const VObject& other) const override;
 
     double StartTime() const { return m_startTime; }

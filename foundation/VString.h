@@ -35,6 +35,7 @@ class VString : public VObject, public SString
     using SString::operator!=;
 
     VObject* Copy() const override;
+    void SerializeAsXML (VXMLFile& file) override;
     bool IsEqual (const VObject& other) const override;
 
     static int CStringReverseFind (const char* text, char c, unsigned n);

@@ -27,6 +27,7 @@ class VStringMap : public VObject
     V_DECLARE_CLASS (VStringMap)
 
     explicit VStringMap (const char* name = nullptr, VClass* cls = nullptr);
+    void SerializeAsXML (VXMLFile& file) override;
 
     bool Add (const char* key, const char* value);
     bool Add (const VString& key, VStringMap* map);

@@ -91,6 +91,8 @@ class VValue : public VObject
     VValue (const VValue& other);
 
     VObject* Copy() const override;
+    void Serialize (VAIFile& file) override;
+    void SerializeAsXML (VXMLFile& file) override;
     bool IsEqual (const VObject& other) const override;
 
     virtual VValue& operator= (const VValue& other);
