@@ -1,0 +1,118 @@
+#pragma once
+
+#include "foundation/VArray.h"
+
+#include <cstdint>
+
+namespace VDSP
+{
+/** The per-block context of one voice graph: rates and block lengths, voice
+    limits and the voices of the block, the transport, values the MIDI-in root
+    publishes, per-voice arrays and the shared silent buffers. Writers are the
+    adaptor, the MIDI-in root, the voice allocator and the roots; nodes read. */
+class SongInfo
+{
+public:
+    SongInfo() = default;
+    ~SongInfo() = default;
+    SongInfo (const SongInfo&) = delete;
+    SongInfo& operator= (const SongInfo&) = delete;
+
+    void Initialize (int configurationValue, int maxVoices, int blockLengthMax, float maxSampleRate);
+    /** Sizes and zero-fills every shared buffer (at least 8 samples long). */
+    void SetBlockLengthMax (int n);
+    void SetSampleRate (float rate);
+    void SetOversample (int factor);
+    void SetBlockLength (int n, bool whole);
+    void SetKillThreshold (bool fast);
+    void SetVoiceCount (int n);
+    void SetUnisonCount (int n);
+    void SetVoiceSpread (int voice, float linear, float alternating);
+    void SetUnisonSpread (int voice, float linear, float alternating);
+    void SetAnalogNoise (int voice, float amount);
+    void SetTimeSig (int numerator, int denominator);
+    void SetSongPhase (double quarterNotes) { m_songPhase = quarterNotes; }
+
+    /** The oversampling factor used for a requested factor at a host rate. */
+    static int OversampleFactorFor (int requested, float rate, float maxSampleRate);
+
+    // Limits
+    float m_maxSampleRate = 0.0f;
+    std::int32_t m_maxVoices = 0;
+    std::int32_t m_blockLengthMax = 0;
+    std::int32_t m_configurationValue = 0;
+    std::int32_t m_blockSamplesMax = 0;
+
+    // Rates and lengths
+    float m_sampleRate = 0.0f;
+    std::int32_t m_hostBlockLength = 0;
+    std::int32_t m_wholeBlockLength = 0;
+    float m_inverseWholeBlockLength = 0.0f;
+    float m_internalSampleRate = 0.0f;
+    float m_inverseInternalSampleRate = 0.0f;
+    std::int32_t m_blockLength = 0;
+    float m_inverseBlockLength = 0.0f;
+    std::int32_t m_oversample = 1;
+    float m_inverseOversample = 0.0f;
+    float m_smoothing[4] = { 0.0f, 0.0f, 0.0f, 0.0f }; ///< one-pole coefficients at 2.5, 5, 10, 20 Hz
+    float m_rateScale = 0.0f;
+    float m_inverseRateScale = 0.0f;
+    float m_rateRatio = 0.0f;
+
+    // Gates and transport
+    float m_songGateOut = 0.0f;
+    float m_songGate = 0.0f;
+    float m_monoGate = 0.0f;
+    float m_monoOnGate = 0.0f;
+    float m_monoTrigger = 0.0f;
+    double m_songPhase = 0.0;
+    float m_tempo = 120.0f;
+    float m_inverseTempo = 1.0f / 120.0f;
+    float m_quarterNotesPerSecond = 2.0f;
+    float m_secondsPerQuarterNote = 0.5f;
+    float m_referenceFrequency = 440.0f;
+    float m_inverseReferenceFrequency = 1.0f / 440.0f;
+    std::int32_t m_timeSigNumerator = 4;
+    float m_inverseTimeSigNumerator = 0.25f;
+    std::int32_t m_timeSigDenominator = 4;
+    float m_inverseTimeSigDenominator = 0.25f;
+    float m_barLength = 4.0f;
+    float m_inverseBarLength = 0.25f;
+
+    // Voices of the block
+    std::int32_t m_voicesToProcess = 0;
+    std::int32_t m_clockCountdown = 0;
+    std::int32_t m_newestVoice = 0;
+    std::int32_t m_oldestVoice = 0;
+    std::int32_t m_arpVoiceIndex = 0;
+    std::int32_t m_voiceCount = 0;
+    std::int32_t m_unisonCount = 0;
+
+    // Per-voice arrays (maximum voice count each) and shared buffers
+    VFoundation::VArray1<float> m_voiceLevels;
+    VFoundation::VArray1<float> m_voiceActivity;
+    VFoundation::VArray1<float> m_unisonSpreadLinear;
+    VFoundation::VArray1<float> m_unisonSpreadAlternating;
+    VFoundation::VArray1<float> m_voiceSpreadLinear;
+    VFoundation::VArray1<float> m_voiceSpreadAlternating;
+    VFoundation::VArray1<float> m_analogNoiseAmount;
+    VFoundation::VArray1<float> m_analogNoise1; ///< maximum block length
+    VFoundation::VArray1<float> m_analogNoise2; ///< maximum block length
+    VFoundation::VArray1<float> m_zeroValues;   ///< what unconnected control inputs read
+    VFoundation::VArray1<float> m_silentBuffer; ///< what unconnected audio inputs read
+
+    // Voice summing
+    float m_killThreshold = 3.0517578e-6f;
+    float m_levelGain = 0.2f;
+    float m_levelDecay = 0.9999f;
+
+    // Modulation frame (rows of 32 lanes), set by the root from its matrix
+    float* m_modFrame = nullptr;
+    std::int32_t m_modSlotCount = 0;
+
+    std::int32_t m_requestedOversample = 1;
+
+private:
+    void updateRates();
+};
+} // namespace VDSP
