@@ -20,6 +20,8 @@ wav_ok "$work/demo.wav" $((48000 * 4 * 2 * 3))   # over 4 s of 24-bit stereo
 grep -q "^channel 1: peak" "$work/demo.log" || fail "no per-channel report"
 grep -q "real-time factor" "$work/demo.log" || fail "no real-time factor"
 [ -s "$work/state.bin" ] || fail "no state written"
+# The whole instance is saved: chain, controller configuration, 77 parameters.
+[ "$(stat -c %s "$work/state.bin")" -ge 2000 ] || fail "the saved state is too small to hold the instance"
 
 # 2. The saved state restores, and saving again gives the same bytes.
 "$host" --plugin "$bundle" --demo --bars 1 --rate 44100 --block 1 --state-in "$work/state.bin" \

@@ -1,0 +1,1 @@
+#include "kavi_ostrel_plugin_core/Identifiers.h"

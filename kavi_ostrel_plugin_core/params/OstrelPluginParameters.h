@@ -1,0 +1,95 @@
+#pragma once
+
+#include "kavi_core_framework/mpe/MPEConfigurationState.h"
+#include "kavi_ostrel_plugin_core/neighbours/NeighbourServices.h"
+#include "kavi_ostrel_plugin_core/params/ParameterClasses.h"
+
+#include <array>
+
+namespace kavi
+{
+namespace params
+{
+struct Global
+{
+    FloatParameter* bpm = nullptr;
+    BoolParameter* syncToHost = nullptr;
+    FloatParameter* volume = nullptr;
+    BoolParameter* autoFilterByHardware = nullptr;
+    ChoiceParameter<Scales::Type>* scale = nullptr;
+    ChoiceParameter<Scales::Root>* root = nullptr;
+    ChoiceParameter<MPEConfiguration::ZoneType>* mpeZoneType = nullptr;
+    FloatParameter* mpeNumberOfChannels = nullptr;
+    FloatParameter* midiFirstChannel = nullptr;
+    FloatParameter* midiLastChannel = nullptr;
+    BoolParameter* mpeEnabled = nullptr;
+};
+
+struct DrumsSynth
+{
+    struct Part
+    {
+        std::array<FloatParameter*, 3> macros {};
+    };
+
+    BoolParameter* synthEnabled = nullptr;
+    std::array<Part, 16> parts {};
+};
+
+struct Vodiv
+{
+    struct Instance
+    {
+        FloatParameter* x = nullptr;
+        FloatParameter* y = nullptr;
+        FloatParameter* z = nullptr;
+        BoolParameter* active = nullptr;
+        int activeHolds = 0;
+        bool gestureOpen = false;
+
+        /** Counted hold of the slot's switch: on with the first holder, off
+            when the last holder lets go. Message thread. */
+        void setLatchActive (bool on);
+    };
+
+    BoolParameter* vodivEnabled = nullptr;
+    std::array<Instance, 4> instances {};
+};
+
+namespace DrumsSynthParameterReferences
+{
+juce::String getMacroParamId (int part, int macro);
+juce::String getMacroParamName (int part, int macro);
+DrumsSynth::Part addPartToGroup (juce::AudioProcessorParameterGroup& group, int part);
+} // namespace DrumsSynthParameterReferences
+
+namespace VodivParameterReferences
+{
+juce::String getParamId (juce::StringRef name, int slot);
+juce::String getParamName (juce::StringRef name, int slot);
+Vodiv::Instance addInstanceToGroup (juce::AudioProcessorParameterGroup& group, int slot);
+} // namespace VodivParameterReferences
+
+/** The master volume's text: the fader curve's gain, doubled (0.5 is unity), in dB. */
+juce::String volumeStringify (float value, int maximumLength);
+} // namespace params
+
+/** The plug-in's 77 host parameters in three groups, registered with the
+    processor through one value-tree state. */
+class OstrelPluginParameters
+{
+public:
+    OstrelPluginParameters (juce::AudioProcessor& processor, juce::UndoManager& undoManager);
+
+    juce::AudioProcessorValueTreeState valueTreeState;
+    params::Global global;
+    params::DrumsSynth drumsSynth;
+    params::Vodiv vodiv;
+
+private:
+    struct Groups;
+    OstrelPluginParameters (juce::AudioProcessor&, juce::UndoManager&, Groups&&);
+
+    JUCE_DECLARE_NON_COPYABLE (OstrelPluginParameters)
+};
+} // namespace kavi

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "kavi_ostrel_plugin_core/hooks/AudioHooks.h"
+#include "kavi_ostrel_plugin_core/hooks/HardwareAnalyticsTracker.h"
+#include "kavi_ostrel_plugin_core/hooks/MidiHooks.h"
+#include "kavi_ostrel_plugin_core/hooks/MidiPanic.h"
+#include "kavi_ostrel_plugin_core/neighbours/NeighbourServices.h"
+#include "kavi_ostrel_plugin_core/playhead/PlayHeads.h"
+#include "kavi_ostrel_plugin_core/processor/ChainLayout.h"
+#include "kavi_ostrel_plugin_core/state/OstrelState.h"
+#include "kavi_ostrel_plugin_core/sync/OmbrelithPadsSynchroniser.h"
+#include "kavi_ostrel_plugin_core/sync/OstrelStateSynchroniser.h"
+
+namespace kavi
+{
+/** The analytics project token: the build's setting, empty when none is configured. */
+juce::String getAnalyticsProjectToken();
+
+/** Builds and owns every non-GUI object of one instance, in declaration order,
+    and takes them down in reverse. Message thread. */
+class CoreDependencyManager
+{
+public:
+    CoreDependencyManager (juce::AudioProcessor& processor, PluginsConfig&& config, PlayHeadBroadcaster& broadcaster);
+    ~CoreDependencyManager();
+
+    juce::AudioProcessor& processor;
+    PlayHeadBroadcaster& playHeadBroadcaster;
+    PluginsConfig pluginsConfig;
+    Analytics analytics;
+    juce::UndoManager undoManager { 30000, 30 };
+    DeviceManager deviceManager;
+    KHWDClient hardwareClient;
+    SoundLibrary soundLibrary;
+    KaviPluginChain pluginChain;
+    KadiZeruvChainArranger synthChainArranger;
+    OstrelState state;
+    OstrelPluginParameters* parameters;
+    MultiVodivManager multiVodivManager;
+    AudioHooks audioHooks;
+    MidiHooks midiHooks;
+    OmbrelithPadsSynchroniser padsSynchroniser;
+    juce::MidiMessageCollector midiMessageCollector;
+    MidiPanic midiPanic;
+    MidiPanicker midiPanicker;
+    HardwareAnalyticsTracker hardwareAnalyticsTracker;
+    OstrelStateSynchroniser stateSynchroniser;
+
+private:
+    JUCE_DECLARE_NON_COPYABLE (CoreDependencyManager)
+};
+} // namespace kavi

@@ -1,0 +1,441 @@
+#include "kavi_ostrel_plugin_core/processor/OstrelPluginProcessor.h"
+
+#include "kavi_internal_plugins/InternalPluginCatalogue.h"
+#include "kavi_ostrel_plugin_core/Identifiers.h"
+#include "kavi_ostrel_plugin_core/processor/CoreDependencyManager.h"
+#include "kavi_ostrel_plugin_core/processor/SoundLibraryStartup.h"
+#include "kavi_ostrel_plugin_core/processor/ZRQPresetUpgrades.h"
+
+#include <climits>
+#include <cmath>
+
+using namespace kavi;
+
+namespace
+{
+constexpr double loopStartWindow = 0.01;
+constexpr double positionPostThreshold = 0.0625;
+const char* const stateVersionText = "1.2.0";
+} // namespace
+
+//==============================================================================
+class OstrelPluginProcessor::Impl
+{
+public:
+    Impl (OstrelPluginProcessor& owner, PluginsConfig&& config, const std::vector<PluginType>& defaultLayout);
+    ~Impl() = default;
+
+    void prepareToPlay (double sampleRate, int blockSize);
+    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi);
+    void getStateInformation (juce::MemoryBlock& destination);
+    void setStateInformation (const void* data, int sizeInBytes);
+
+    /** Applies a restored state on the message thread, child by child, while
+        audio blocks stay silent. */
+    class AsyncStateApplicator : public juce::AsyncUpdater
+    {
+    public:
+        explicit AsyncStateApplicator (Impl& i) : impl (i) {}
+        ~AsyncStateApplicator() override { cancelPendingUpdate(); }
+
+        void handOver (const juce::ValueTree& tree);
+        void handleAsyncUpdate() override;
+
+    private:
+        void applyInstanceState (const juce::ValueTree& node);
+
+        Impl& impl;
+        juce::ValueTree pendingState;
+        juce::CriticalSection lock;
+    };
+
+    OstrelPluginProcessor& processor;
+    PlayHeadBroadcaster playHeadBroadcaster;
+    CoreDependencyManager coreDependencies;
+
+    KaviPluginChain& pluginChain;
+    KadiZeruvChainArranger& synthChainArranger;
+    OstrelState& state;
+    OstrelPluginParameters& parameters;
+    KHWDClient& hardwareClient;
+    SoundLibrary& soundLibrary;
+    AudioHooks& audioHooks;
+    PluginsConfig& pluginsConfig;
+    juce::MidiMessageCollector& midiMessageCollector;
+    MidiPanic& midiPanic;
+    DeviceManager& deviceManager;
+
+    KelvanePlayHead playHead;
+    juce::MidiBuffer scratchMidi;
+    juce::int64 lastTimeInSamples = 0;
+    int jumpThreshold = 0;
+    juce::SpinLock stateLock;
+    juce::SpinLock outputMidiLock;
+    juce::MidiBuffer outputMidi;
+    ScopedConnection midiTapConnection;
+    AsyncStateApplicator stateApplicator { *this };
+
+private:
+    void midiTap (const juce::MidiBuffer& midi);
+    void applyPositionJump (juce::MidiBuffer& midi, int numSamples);
+};
+
+OstrelPluginProcessor::Impl::Impl (OstrelPluginProcessor& owner, PluginsConfig&& config, const std::vector<PluginType>& defaultLayout)
+    : processor (owner),
+      coreDependencies (owner, std::move (config), playHeadBroadcaster),
+      pluginChain (coreDependencies.pluginChain),
+      synthChainArranger (coreDependencies.synthChainArranger),
+      state (coreDependencies.state),
+      parameters (*coreDependencies.parameters),
+      hardwareClient (coreDependencies.hardwareClient),
+      soundLibrary (coreDependencies.soundLibrary),
+      audioHooks (coreDependencies.audioHooks),
+      pluginsConfig (coreDependencies.pluginsConfig),
+      midiMessageCollector (coreDependencies.midiMessageCollector),
+      midiPanic (coreDependencies.midiPanic),
+      deviceManager (coreDependencies.deviceManager),
+      playHead (owner, parameters),
+      midiTapConnection (coreDependencies.midiHooks.onMidiBuffer.connect ([this] (const juce::MidiBuffer& m) { midiTap (m); }))
+{
+    pluginChain.getGraph().setPlayHead (&playHead);
+
+    for (auto type : defaultLayout)
+        synthChainArranger.addPlugin (getPluginFormatType (type).description, PluginTypeHelpers::getFromType (type).identifier, INT_MAX);
+
+    initialiseSoundLibrary (pluginsConfig, soundLibrary);
+}
+
+void OstrelPluginProcessor::Impl::prepareToPlay (double sampleRate, int blockSize)
+{
+    playHead.internalTransport.sampleRate = sampleRate;
+    processor.setRateAndBufferSizeDetails (sampleRate, blockSize);
+    pluginChain.getGraph().prepareToPlay (sampleRate, blockSize);
+    midiMessageCollector.reset (sampleRate);
+    jumpThreshold = 2 * blockSize;
+    scratchMidi.ensureSize ((size_t) (2 * blockSize));
+    midiPanic.sampleRate = sampleRate;
+
+    const juce::SpinLock::ScopedLockType lock (outputMidiLock);
+    outputMidi.ensureSize ((size_t) (2 * blockSize));
+}
+
+void OstrelPluginProcessor::Impl::midiTap (const juce::MidiBuffer& midi)
+{
+    const juce::SpinLock::ScopedLockType lock (outputMidiLock);
+    outputMidi.clear();
+    for (const auto event : midi)
+    {
+        if (event.samplePosition == INT_MAX)
+            break;
+        if (event.samplePosition >= 0)
+            outputMidi.addEvent (event.data, event.numBytes, event.samplePosition);
+    }
+}
+
+void OstrelPluginProcessor::Impl::applyPositionJump (juce::MidiBuffer& midi, int numSamples)
+{
+    // Every event stays inside the block: in a short block the later ones
+    // share its last sample, in order.
+    const int lastSample = juce::jmax (0, numSamples - 1);
+    int position = 0;
+    for (int channel = 0; channel < 16; ++channel)
+    {
+        const juce::uint8 bytes[] = { (juce::uint8) (0xB0 + channel), 123, 0 };
+        scratchMidi.addEvent (bytes, 3, juce::jmin (position++, lastSample));
+    }
+    for (const auto event : midi)
+        scratchMidi.addEvent (event.data, event.numBytes, juce::jmin (position++, lastSample));
+
+    midi.swapWith (scratchMidi);
+}
+
+void OstrelPluginProcessor::Impl::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    const int numSamples = buffer.getNumSamples();
+
+    if (! stateLock.tryEnter())
+    {
+        if (! buffer.hasBeenCleared())
+            buffer.clear();
+        return;
+    }
+
+    auto& transport = playHead.internalTransport;
+
+    {
+        const auto scope = playHead.commandFifo.read (playHead.commandFifo.getNumReady());
+        scope.forEach ([&] (int index) {
+            const auto command = playHead.commands[(size_t) index];
+            if (command.kind == TransportCommand::Kind::play)
+            {
+                transport.ppqPosition = 0.0;
+                transport.timeInSamples = 0;
+                transport.playing = command.play;
+            }
+        });
+    }
+
+    auto* hostPlayHead = processor.getPlayHead();
+
+    // Leaving the block, normally or by an exception: advance the internal
+    // transport when nothing else drives it, then let state writers in.
+    struct BlockExit
+    {
+        ~BlockExit()
+        {
+            if (! hadHostPlayHead && transport.playing.load())
+            {
+                transport.timeInSamples += samples;
+                transport.ppqPosition += transport.bpm.load() * samples / (transport.sampleRate * 60.0);
+            }
+            lock.exit();
+        }
+        DummyPlayHead& transport;
+        bool hadHostPlayHead;
+        int samples;
+        juce::SpinLock& lock;
+    } blockExit { transport, hostPlayHead != nullptr, numSamples, stateLock };
+
+    if (hostPlayHead != nullptr && parameters.global.syncToHost->isOn())
+    {
+        // A host may report no tempo: the last known tempo stays.
+        if (const auto hostPosition = hostPlayHead->getPosition())
+            if (const auto hostBpm = hostPosition->getBpm(); hostBpm.hasValue() && *hostBpm > 0.0)
+                transport.bpm = *hostBpm;
+    }
+
+    midiMessageCollector.removeNextBlockOfMessages (midi, numSamples);
+
+    scratchMidi.clear();
+    const auto info = playHead.getPosition();
+    if (info.hasValue())
+    {
+        const auto timeInSamples = info->getTimeInSamples().orFallback (lastTimeInSamples);
+        if (info->getIsPlaying())
+        {
+            const double loopStart = info->getLoopPoints().hasValue() ? info->getLoopPoints()->ppqStart : 0.0;
+            const bool outsideLoopStart = ! info->getIsLooping() || info->getPpqPosition().orFallback (0.0) - loopStart >= loopStartWindow;
+            if (outsideLoopStart && std::abs (timeInSamples - lastTimeInSamples) > (juce::int64) jumpThreshold)
+                applyPositionJump (midi, numSamples);
+        }
+        lastTimeInSamples = timeInSamples;
+    }
+
+    if (playHeadBroadcaster.lock.tryEnter())
+    {
+        if (const auto position = playHead.getPosition())
+        {
+            if (std::abs (position->getPpqPosition().orFallback (0.0) - playHeadBroadcaster.position.ppqPosition) > positionPostThreshold)
+            {
+                playHeadBroadcaster.position = toCurrentPositionInfo (*position);
+                playHeadBroadcaster.triggerAsyncUpdate();
+            }
+        }
+        playHeadBroadcaster.lock.exit();
+    }
+
+    {
+        // Only this block's MIDI goes back to the host: nothing when the tap is not called.
+        const juce::SpinLock::ScopedLockType lock (outputMidiLock);
+        outputMidi.clear();
+    }
+
+    pluginChain.getGraph().processBlock (buffer, midi);
+
+    float left = 0.0f, right = 0.0f;
+    if (! buffer.hasBeenCleared() && buffer.getNumChannels() > 0)
+    {
+        auto magnitude = [&] (int channel) {
+            const auto range = juce::FloatVectorOperations::findMinAndMax (buffer.getReadPointer (channel), numSamples);
+            return juce::jmax (std::abs (range.getStart()), std::abs (range.getEnd()));
+        };
+        left = magnitude (0);
+        right = buffer.getNumChannels() >= 2 ? magnitude (1) : left;
+    }
+    audioHooks.setLevels (left, right);
+
+    const juce::SpinLock::ScopedLockType lock (outputMidiLock);
+    midi.swapWith (outputMidi);
+}
+
+//==============================================================================
+void OstrelPluginProcessor::Impl::getStateInformation (juce::MemoryBlock& destination)
+{
+    const juce::SpinLock::ScopedLockType lock (stateLock);
+
+    juce::ValueTree root (ids::KaviKelvaneOstrel);
+    root.setProperty (ids::version, stateVersionText, nullptr);
+
+    // A node ID names a node of this run's graph only, and the chain drops it
+    // from every tree it is given: it is not saved, so that saving a restored
+    // state gives the same bytes.
+    auto chain = pluginChain.getStateForSerialisation().createCopy();
+    for (auto child : chain)
+        child.removeProperty (ids::PluginGraph::graphNodeId, nullptr);
+    root.appendChild (chain, nullptr);
+
+    if (hardwareClient.tree.isValid())
+        root.appendChild (hardwareClient.tree.createCopy(), nullptr);
+
+    juce::ValueTree instanceState (ids::OstrelState::typeId);
+    // A copy of the parameters' tree: this may run off the message thread.
+    instanceState.appendChild (parameters.valueTreeState.copyState(), nullptr);
+    instanceState.appendChild (state.guiState.getSnapshot(), nullptr);
+
+    juce::ValueTree keyboard (ids::KeyboardState::typeId);
+    keyboard.setProperty (ids::KeyboardState::hardwareOctave, state.keyboardState.hardwareOctave.getValue(), nullptr);
+    keyboard.setProperty (ids::KeyboardState::autoConnectToKaviSw, state.keyboardState.autoConnect.getValue(), nullptr);
+    instanceState.appendChild (keyboard, nullptr);
+
+    juce::ValueTree connectivity (ids::CubelsConnectivityState::typeId);
+    connectivity.setProperty (ids::CubelsConnectivityState::enabled, state.connectivityState.enabled.getValue(), nullptr);
+    instanceState.appendChild (connectivity, nullptr);
+
+    root.appendChild (instanceState, nullptr);
+
+    juce::MemoryOutputStream stream (destination, false);
+    root.writeToStream (stream);
+}
+
+void OstrelPluginProcessor::Impl::setStateInformation (const void* data, int sizeInBytes)
+{
+    juce::ValueTree tree;
+    if (data != nullptr && sizeInBytes > 0)
+        tree = juce::ValueTree::readFromData (data, (size_t) sizeInBytes);
+
+    if (! tree.isValid())
+        juce::Logger::writeToLog ("Kavi Kelvane Rodev: the saved state could not be read; nothing is restored");
+
+    stateApplicator.handOver (ZRQPresetUpgrades::upgradeAndValidate (tree));
+}
+
+void OstrelPluginProcessor::Impl::AsyncStateApplicator::handOver (const juce::ValueTree& tree)
+{
+    {
+        const juce::ScopedLock sl (lock);
+        pendingState = tree.createCopy();
+    }
+
+    if (juce::MessageManager::getInstance()->isThisTheMessageThread())
+        handleAsyncUpdate();
+    else
+        triggerAsyncUpdate();
+}
+
+void OstrelPluginProcessor::Impl::AsyncStateApplicator::handleAsyncUpdate()
+{
+    juce::ValueTree tree;
+    {
+        const juce::ScopedLock sl (lock);
+        tree = pendingState.createCopy();
+    }
+
+    const juce::SpinLock::ScopedLockType stateLock (impl.stateLock);
+    if (! tree.isValid())
+        return;
+
+    if (auto instanceState = tree.getChildWithName (ids::OstrelState::typeId); instanceState.isValid())
+        applyInstanceState (instanceState);
+
+    if (auto chain = tree.getChildWithName (ids::PluginGraph::typeId); chain.isValid())
+        impl.pluginChain.setSerialisedState (chain.createCopy());
+
+    if (auto client = tree.getChildWithName (KHWDProtocol::IDs::cubelsClient); client.isValid())
+    {
+        impl.hardwareClient.tree = client.createCopy();
+        impl.state.assignmentState.restoreAssignmentsFromClientConfig();
+    }
+}
+
+void OstrelPluginProcessor::Impl::AsyncStateApplicator::applyInstanceState (const juce::ValueTree& node)
+{
+    auto& state = impl.state;
+
+    if (auto parameters = node.getChildWithName (ids::ParameterState); parameters.isValid())
+        impl.parameters.valueTreeState.replaceState (parameters.createCopy());
+
+    if (auto gui = node.getChildWithName (gui::ids::GUIState::typeId); gui.isValid())
+        state.guiState.applyNewState (gui);
+
+    // A property the stored node lacks keeps the current value.
+    auto setIfPresent = [] (juce::Value& value, const juce::ValueTree& from, const juce::Identifier& property) {
+        if (from.hasProperty (property))
+            value = from[property];
+    };
+
+    if (auto keyboard = node.getChildWithName (ids::KeyboardState::typeId); keyboard.isValid())
+    {
+        setIfPresent (state.keyboardState.hardwareOctave, keyboard, ids::KeyboardState::hardwareOctave);
+        setIfPresent (state.keyboardState.autoConnect, keyboard, ids::KeyboardState::autoConnectToKaviSw);
+    }
+
+    if (auto connectivity = node.getChildWithName (ids::CubelsConnectivityState::typeId); connectivity.isValid())
+        setIfPresent (state.connectivityState.enabled, connectivity, ids::CubelsConnectivityState::enabled);
+}
+
+//==============================================================================
+OstrelPluginProcessor::OstrelPluginProcessor()
+    : PluginProcessorBase (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true))
+{
+    auto config = PluginsConfig::makeForThisProduct();
+    const auto layout = ChainLayout::getDefaultChainLayout();
+    impl = std::make_unique<Impl> (*this, std::move (config), layout);
+}
+
+OstrelPluginProcessor::~OstrelPluginProcessor()
+{
+    impl.reset();
+}
+
+bool OstrelPluginProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
+{
+    const auto output = layouts.getMainOutputChannelSet();
+    return output == juce::AudioChannelSet::mono() || output == juce::AudioChannelSet::stereo();
+}
+
+void OstrelPluginProcessor::prepareToPlay (double sampleRate, int maximumBlockSize)
+{
+    impl->prepareToPlay (sampleRate, maximumBlockSize);
+}
+
+void OstrelPluginProcessor::releaseResources()
+{
+    impl->pluginChain.getGraph().releaseResources();
+}
+
+void OstrelPluginProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    impl->processBlock (buffer, midi);
+}
+
+void OstrelPluginProcessor::setNonRealtime (bool isNonRealtime) noexcept
+{
+    PluginProcessorBase::setNonRealtime (isNonRealtime);
+    if (impl != nullptr)
+        impl->pluginChain.getGraph().setNonRealtime (isNonRealtime);
+}
+
+// The editor is built with the editor's own library; until then the
+// instance has none.
+bool OstrelPluginProcessor::hasEditor() const { return false; }
+juce::AudioProcessorEditor* OstrelPluginProcessor::createEditor() { return nullptr; }
+
+void OstrelPluginProcessor::getStateInformation (juce::MemoryBlock& destination)
+{
+    impl->getStateInformation (destination);
+}
+
+void OstrelPluginProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    impl->setStateInformation (data, sizeInBytes);
+}
+
+void OstrelPluginProcessor::setAudioDeviceManager (juce::AudioDeviceManager* manager)
+{
+    impl->deviceManager.setAudioDeviceManager (manager);
+}
+
+CoreDependencyManager& OstrelPluginProcessor::getCoreDependencies() { return impl->coreDependencies; }
+KelvanePlayHead& OstrelPluginProcessor::getKelvanePlayHead() { return impl->playHead; }
+PlayHeadBroadcaster& OstrelPluginProcessor::getPlayHeadBroadcaster() { return impl->playHeadBroadcaster; }
+juce::SpinLock& OstrelPluginProcessor::getStateLock() { return impl->stateLock; }

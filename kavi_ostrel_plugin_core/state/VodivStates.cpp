@@ -1,0 +1,136 @@
+#include "kavi_ostrel_plugin_core/state/VodivStates.h"
+
+namespace kavi
+{
+juce::Identifier VodivGUIState::getVodivLatchId (int slot)
+{
+    return juce::Identifier ("vodiv" + juce::String (slot + 1) + "Latch");
+}
+
+VodivGUIState::VodivGUIState (gui::GUIState& g, params::Vodiv& p) : guiState (g), vodivParams (p)
+{
+    guiState.addPropertyListener (this, indexId);
+    guiState.addPropertyListener (this, modeId);
+
+    for (int slot = 0; slot < 4; ++slot)
+    {
+        guiState.addPropertyListener (this, getVodivLatchId (slot));
+        auto latch = guiState.state.getPropertyAsValue (getVodivLatchId (slot), nullptr);
+        auto* active = vodivParams.instances[(size_t) slot].active;
+        attachments.push_back (std::make_unique<ErasedAttachment<PluginCallbackAttachment<float>>> (
+            *active,
+            [latch, active] (float value) mutable {
+                if (active->convertTo0to1 (value) < 0.5f)
+                    latch = false;
+            },
+            SendInitialUpdate::yes));
+    }
+
+    if (! guiState.state.hasProperty (indexId))
+        guiState.state.setProperty (indexId, 0, nullptr);
+    if (! guiState.state.hasProperty (modeId))
+        guiState.state.setProperty (modeId, 0, nullptr);
+}
+
+VodivGUIState::~VodivGUIState()
+{
+    guiState.removePropertyListener (this, indexId);
+    guiState.removePropertyListener (this, modeId);
+    for (int slot = 0; slot < 4; ++slot)
+        guiState.removePropertyListener (this, getVodivLatchId (slot));
+}
+
+void VodivGUIState::guiStatePropertyChanged (const juce::Identifier& property, const juce::var& newValue)
+{
+    if (property == indexId)
+    {
+        onIndexChanged (*this);
+        return;
+    }
+    if (property == modeId)
+    {
+        onModeChanged (*this);
+        return;
+    }
+
+    const auto text = property.toString();
+    const auto prefix = text.substring (0, juce::jmax (0, text.indexOfIgnoreCase ("Latch")));
+    int end = prefix.length();
+    int start = end;
+    while (start > 0 && juce::CharacterFunctions::isDigit (prefix[start - 1]))
+        --start;
+    int number = start < end ? prefix.substring (start, end).getIntValue() : 0;
+    if (start > 0 && start < end && prefix[start - 1] == '-')
+        number = -number;
+
+    const int slot = number - 1;
+    if ((unsigned int) slot > 3u)
+        return;
+    onLatchChanged (slot, static_cast<bool> (newValue));
+}
+
+//==============================================================================
+MultiVodivManager::MultiVodivManager (SynthChainArranger& a, PluginChain& c) : arranger (a), chain (c)
+{
+    arranger.addListener (this);
+    chain.addListener (this);
+}
+
+MultiVodivManager::~MultiVodivManager()
+{
+    arranger.removeListener (this);
+    chain.removeListener (this);
+}
+
+juce::Array<PluginType> MultiVodivManager::getAudioEffectTypes() const
+{
+    return getTypesMatchingDescription (&isAudioEffect, arranger.getTree(), chain);
+}
+
+int MultiVodivManager::getAudioEffectPositionOfRack (int rackIndex) const
+{
+    const auto types = getAudioEffectTypes();
+    int racksSeen = 0;
+    for (int i = 0; i < types.size(); ++i)
+        if (types[i] == PluginType::Vodiv && racksSeen++ == rackIndex)
+            return i;
+    return types.size();
+}
+
+juce::String MultiVodivManager::getPresetUid (int rackIndex) const
+{
+    const std::lock_guard<std::mutex> lock (cachedUids.mutex);
+    if (const auto it = cachedUids.uids.find (rackIndex); it != cachedUids.uids.end() && it->second.isNotEmpty())
+        return it->second;
+
+    const auto uid = arranger.getPresetUidFromAudioEffect (getAudioEffectPositionOfRack (rackIndex));
+    cachedUids.uids[rackIndex] = uid;
+    return uid;
+}
+
+void MultiVodivManager::audioEffectPresetChanged (int position, const juce::String& presetUid)
+{
+    const auto types = getAudioEffectTypes();
+    if (position < 0 || position >= types.size() || types[position] != PluginType::Vodiv)
+        return;
+
+    int rackIndex = 0;
+    for (int i = 0; i < position; ++i)
+        if (types[i] == PluginType::Vodiv)
+            ++rackIndex;
+
+    {
+        const std::lock_guard<std::mutex> lock (cachedUids.mutex);
+        cachedUids.uids[rackIndex] = presetUid;
+    }
+    onPresetChanged (rackIndex, presetUid);
+}
+
+void MultiVodivManager::pluginChainWasRebuilt (PluginChain&)
+{
+    const auto types = getAudioEffectTypes();
+    const int numRacks = (int) std::count (types.begin(), types.end(), PluginType::Vodiv);
+    for (int i = 0; i < numRacks; ++i)
+        audioEffectPresetChanged (i, arranger.getPresetUidFromAudioEffect (i));
+}
+} // namespace kavi

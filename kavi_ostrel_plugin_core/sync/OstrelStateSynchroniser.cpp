@@ -1,0 +1,80 @@
+#include "kavi_ostrel_plugin_core/sync/OstrelStateSynchroniser.h"
+
+#include "kavi_internal_plugins/PluginWrapper.h"
+
+namespace kavi
+{
+OstrelStateSynchroniser::OstrelStateSynchroniser (OstrelPluginParameters& p,
+                                                  KaviPluginChain& c,
+                                                  KadiZeruvChainArranger& a,
+                                                  SynthState& s,
+                                                  MPEConfigurationState&,
+                                                  DrumPad::State& pads,
+                                                  MultiVodivManager& racks,
+                                                  juce::UndoManager& um,
+                                                  SoundLibrary& library,
+                                                  juce::MidiMessageCollector& collector)
+    : parameters (p), chain (c), arranger (a), synthState (s), multiVodivManager (racks), undoManager (um), soundLibrary (library),
+      midiMessageCollector (collector), padState (pads), parameterSynchroniser (c, a, p)
+{
+    attachments.push_back (std::make_unique<ErasedAttachment<PluginCallbackAttachment<Scales::Type>>> (
+        *parameters.global.scale, [this] (Scales::Type type) { updateGlobalScaleInformation (type, currentRoot()); }, SendInitialUpdate::yes));
+    attachments.push_back (std::make_unique<ErasedAttachment<PluginCallbackAttachment<Scales::Root>>> (
+        *parameters.global.root, [this] (Scales::Root root) { updateGlobalScaleInformation (currentType(), root); }, SendInitialUpdate::yes));
+    attachments.push_back (std::make_unique<ErasedAttachment<PluginCallbackAttachment<bool>>> (
+        *parameters.drumsSynth.synthEnabled, [this] (bool enabled) { arranger.setSynthBypassed (! enabled); }, SendInitialUpdate::yes));
+
+    chain.addListener (this);
+    undoManager.addChangeListener (this);
+}
+
+OstrelStateSynchroniser::~OstrelStateSynchroniser()
+{
+    chain.removeListener (this);
+    undoManager.removeChangeListener (this);
+    attachments.clear();
+    stopTimer();
+}
+
+Scales::Type OstrelStateSynchroniser::currentType() const
+{
+    return static_cast<Scales::Type> (parameters.global.scale->getIndex());
+}
+
+Scales::Root OstrelStateSynchroniser::currentRoot() const
+{
+    return static_cast<Scales::Root> (parameters.global.root->getIndex());
+}
+
+void OstrelStateSynchroniser::changeListenerCallback (juce::ChangeBroadcaster* source)
+{
+    if (source == &undoManager)
+        startTimer (undoGroupingMs);
+}
+
+void OstrelStateSynchroniser::timerCallback()
+{
+    stopTimer();
+    undoManager.beginNewTransaction();
+}
+
+void OstrelStateSynchroniser::pluginChainWasRebuilt (PluginChain&)
+{
+    arranger.setSynthBypassed (! parameters.drumsSynth.synthEnabled->isOn());
+    updateGlobalScaleInformation (currentType(), currentRoot());
+}
+
+void OstrelStateSynchroniser::updateGlobalScaleInformation (Scales::Type type, Scales::Root root)
+{
+    auto& graph = chain.getGraph();
+    const juce::ScopedLock sl (graph.getCallbackLock());
+    for (auto* node : graph.getNodes())
+    {
+        auto* processor = node->getProcessor();
+        if (auto* wrapper = dynamic_cast<PluginWrapper*> (processor))
+            processor = wrapper->getWrappedProcessor();
+        if (auto* keyed = dynamic_cast<WantsGlobalKeyInformation*> (processor))
+            keyed->setKeyInformation (type, root);
+    }
+}
+} // namespace kavi
