@@ -379,11 +379,19 @@ OstrelPluginProcessor::OstrelPluginProcessor()
 {
     auto config = PluginsConfig::makeForThisProduct();
     const auto layout = ChainLayout::getDefaultChainLayout();
+
+    // A host may create and destroy the plug-in on a thread of its own while
+    // the framework's message thread runs (a VST3 host on Linux does): the
+    // instance's objects post work to the message thread as they are built,
+    // so the message thread is held off until the whole graph exists, and
+    // again while it is taken down. On the message thread this costs nothing.
+    const juce::MessageManagerLock messageThreadLock;
     impl = std::make_unique<Impl> (*this, std::move (config), layout);
 }
 
 OstrelPluginProcessor::~OstrelPluginProcessor()
 {
+    const juce::MessageManagerLock messageThreadLock;
     impl.reset();
 }
 

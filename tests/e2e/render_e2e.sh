@@ -33,7 +33,14 @@ cmp -s "$work/state.bin" "$work/state2.bin" || fail "restored state differs from
 "$host" --plugin "$bundle" --demo --bars 1 --rate 96000 --block 4096 --variable-blocks --out "$work/var.wav" > "$work/var.log"
 wav_ok "$work/var.wav" 1000
 
-# 4. Bad input: a clear one-line error and a non-zero exit.
+# 4. Load, restore, render and unload back to back with no settling time: the
+#    host's thread and the plug-in's message thread must not race.
+for i in $(seq 1 20); do
+    "$host" --plugin "$bundle" --demo --bars 1 --block 64 --settle-ms 0 --state-in "$work/state.bin" \
+            --seconds 0.2 > "$work/race.log" 2>&1 || { tail -5 "$work/race.log"; fail "quick load/unload run $i"; }
+done
+
+# 5. Bad input: a clear one-line error and a non-zero exit.
 expect_error() { # expected text, arguments...
     local expected="$1"; shift
     if "$host" "$@" > "$work/err.out" 2> "$work/err.txt"; then fail "accepted: $*"; fi
