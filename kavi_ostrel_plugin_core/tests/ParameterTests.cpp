@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "tests/support/BareProcessor.h"
+
 #include "kavi_ostrel_plugin_core/Identifiers.h"
 #include "kavi_ostrel_plugin_core/state/CubelsStates.h"
 #include "kavi_ostrel_plugin_core/hooks/AudioHooks.h"
@@ -14,25 +16,7 @@ using namespace kavi;
 namespace
 {
 /** A bare processor that the parameters register with. */
-struct BareProcessor : juce::AudioProcessor
-{
-    const juce::String getName() const override { return "bare"; }
-    void prepareToPlay (double, int) override {}
-    void releaseResources() override {}
-    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    double getTailLengthSeconds() const override { return 0; }
-    bool acceptsMidi() const override { return false; }
-    bool producesMidi() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
-};
+using kavi::test::BareProcessor;
 
 struct ParametersFixture : testing::Test
 {

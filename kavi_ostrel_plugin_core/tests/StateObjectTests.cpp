@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "tests/support/BareProcessor.h"
+
 #include "kavi_internal_plugins/PluginWrapper.h"
 #include "kavi_ostrel_plugin_core/processor/CoreDependencyManager.h"
 #include "kavi_ostrel_plugin_core/processor/OstrelPluginProcessor.h"
@@ -11,25 +13,10 @@ using namespace kavi;
 
 namespace
 {
-struct MpeFollower : juce::AudioProcessor, WantsMPEConfigurationInformation
+struct MpeFollower : kavi::test::BareProcessor, WantsMPEConfigurationInformation
 {
-    const juce::String getName() const override { return "follower"; }
-    void prepareToPlay (double, int) override {}
-    void releaseResources() override {}
-    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    double getTailLengthSeconds() const override { return 0; }
     bool acceptsMidi() const override { return true; }
     bool producesMidi() const override { return true; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
-
     void setMPEZoneLayout (juce::MPEZoneLayout l) override { layouts.push_back (l); }
     void setMPELegacyMode (int range, juce::Range<int> channels) override { legacy.emplace_back (range, channels); }
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "tests/support/BareProcessor.h"
+
 #include "kavi_ostrel_plugin_core/processor/CoreDependencyManager.h"
 #include "kavi_ostrel_plugin_core/processor/OstrelPluginProcessor.h"
 #include "kavi_ostrel_plugin_core/sync/PluginParameterSynchroniser.h"
@@ -95,24 +97,10 @@ TEST (PluginParameterSynchroniser, HostVolumeDrivesTheVolumeStage)
 
 namespace
 {
-struct KeyFollower : juce::AudioProcessor, WantsGlobalKeyInformation
+struct KeyFollower : kavi::test::BareProcessor, WantsGlobalKeyInformation
 {
-    const juce::String getName() const override { return "key"; }
-    void prepareToPlay (double, int) override {}
-    void releaseResources() override {}
-    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    double getTailLengthSeconds() const override { return 0; }
     bool acceptsMidi() const override { return true; }
     bool producesMidi() const override { return true; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
     void setKeyInformation (Scales::Type t, Scales::Root r) override { received.emplace_back ((int) t, (int) r); }
     std::vector<std::pair<int, int>> received;
 };
