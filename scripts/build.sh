@@ -6,6 +6,9 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 "$root/scripts/install-deps.sh"
 
 build="${KAVI_BUILD_DIR:-$root/build}"
+# ccache keys on relative paths below the checkout, so that another clone of
+# the same sources (CI's, for one) reuses what was compiled before.
+export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$root}"
 jobs="${KAVI_JOBS:-$(nproc)}"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release > /dev/null
 if [ "$#" -gt 0 ]; then
