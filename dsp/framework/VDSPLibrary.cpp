@@ -2,6 +2,10 @@
 
 #include "dsp/framework/DSPNodeState.h"
 #include "dsp/framework/VDSPGraph.h"
+#include "dsp/framework/VDSPNodeBlank.h"
+#include "dsp/framework/VDSPNodeCode.h"
+#include "dsp/framework/VDSPNodeGraphHost.h"
+#include "dsp/framework/VDSPSlotNodeState.h"
 #include "dsp/framework/VConvertPitch.h"
 #include "dsp/framework/VConvertTempo.h"
 #include "dsp/framework/VDSPPort.h"
@@ -34,7 +38,7 @@ namespace
         &VDSPGraph::TheClass,
         &VDSPGraphEdge::TheClass,
         &VDSPGraphNode::TheClass,
-        // the single-node adaptor (VDSPNodeAdaptor) joins here when it is built
+        &VDSPNodeAdaptor::TheClass,
         &DSPNodeState::TheClass,
         &DSPStringState::TheClass,
         &DSPParamTuple::TheClass,
@@ -49,6 +53,9 @@ namespace
         &VDSPPortArray::TheClass,
         // node classes, in the order of the library's node list, join here as
         // their subsystems are built
+        &VDSPNodeBlank::TheClass,
+        &VDSPNodeCode::TheClass,
+        &VDSPNodeGraphHost::TheClass,
         &VAudioBuffer::TheClass,
         &VRiffFile::TheClass,
         &VRiffWav::TheClass,

@@ -1,0 +1,109 @@
+#pragma once
+
+#include "dsp/framework/CAutoTimerCallback.h"
+#include "dsp/framework/VDSPSlotNodeState.h"
+#include "dsp/framework/VStateExchange.h"
+
+#include <atomic>
+
+struct VstEvents;
+
+namespace VDSP
+{
+class VDSPNodeAdaptorMod;
+
+/** What a slot needs of the engine part that owns it. */
+class IDSPSlotOwner
+{
+public:
+    virtual ~IDSPSlotOwner() = default;
+    /** The part's per-block context, or null before it has one. */
+    virtual SongInfo* GetSlotSongInfo() = 0;
+};
+
+/** Implemented by the arpeggiator node classes: what a slot calls on their
+    first voice. */
+class IDSPArpeggiatorNode
+{
+public:
+    virtual ~IDSPArpeggiatorNode() = default;
+    virtual bool SetMidi (const unsigned char* message) = 0;
+    virtual void ProcessMidi (const SongInfo* info, int position, int sampleCount, VstEvents* events, float* controlOut) = 0;
+    /** Only the arpeggiator with its own tempo input answers this. */
+    virtual void ProcessTempo (const SongInfo*) {}
+    virtual void SetSlot (VDSPNodeAdaptorMod*) {}
+};
+
+/** One insert-effect or arpeggiator slot of an engine part: runs one node
+    outside the voice graph as a single mono voice. The editing side builds
+    and publishes node states; the audio side takes a published state at the
+    start of its next block through the lock-free exchange, and only the
+    editing side frees the states it replaced. */
+class VDSPNodeAdaptorMod : public VFoundation::VObject, public CAutoTimerCallback, public VDSPSlotNodeTypes
+{
+    V_DECLARE_CLASS (VDSPNodeAdaptorMod)
+
+    enum
+    {
+        kModRowWidth = 32 ///< lanes in one row of the modulation frame
+    };
+
+    VDSPNodeAdaptorMod (IDSPSlotOwner* owner, bool isArpeggiator, int seqFeatureLevel);
+    ~VDSPNodeAdaptorMod() override;
+    VDSPNodeAdaptorMod (const VDSPNodeAdaptorMod&) = delete;
+
+    void SerializeAsXML (VFoundation::VXMLFile& file) override;
+
+    // Editing side ----------------------------------------------------------
+    virtual void InitializeSongInfo (SongInfo* info);
+    virtual void PrepareStream (const SongInfo* info);
+    virtual void Reset();
+    /** Makes state (which must have a node) the slot's state; the audio side
+        runs it from its next block. */
+    virtual void PublishNode (NodeState* state);
+    void ATC_Tick() override;
+    /** Frees the state the audio side stopped using. */
+    virtual void FreeDeletedNode();
+    virtual void UICompletePendingExchange();
+    virtual VFoundation::VObjectRef<NodeState> CopyNodeState() const;
+
+    VFoundation::VObjectRef<NodeState> CreateNodeStateFromStringState (const NodeStringState& saved,
+                                                                      const char* defaultClass);
+    NodeState* GetNodeUI() const { return m_nodeUI.get(); }
+    /** The state the audio side runs (safe to use on the editing side, which
+        alone frees states). */
+    NodeState* GetNodeDSP() const { return m_exchange.Current(); }
+    bool IsPublishPending() const { return m_exchange.HasPending(); }
+    bool IsExchangeDone() const { return m_exchange.HasRetired(); }
+    int IdleTicks() const { return m_idleTicks.load (std::memory_order_relaxed); }
+
+    // Audio side ------------------------------------------------------------
+    /** Takes a published state, if any; true when the running state changed. */
+    bool CheckAndExchangeNodes();
+    void ProcessCommon (const SongInfo* info);
+    void ProcessAnyIo22 (const float** in, float** out);
+    bool SetMidi (const unsigned char* midiData);
+    void ProcessMidi (int position, int sampleCount, VstEvents* events, float* controlOut);
+
+    /** The value control input i of the running node reads. */
+    float ParamValue (int i) const { return m_paramValue[i]; }
+
+private:
+    /** The class records the audio side tests nodes against, looked up on
+        the editing side (the registry takes a lock). */
+    void resolveClasses();
+    VFoundation::VClass* arpeggiatorClass (int version) const;
+    IDSPArpeggiatorNode* arpeggiatorOf (NodeState* state) const;
+
+    IDSPSlotOwner* m_owner = nullptr;
+    VFoundation::VObjectRef<NodeState> m_nodeUI;
+    VStateExchange<NodeState> m_exchange; ///< pending = published, current = DSP, retired = deleted
+    std::atomic<int> m_idleTicks { 0 };
+    float m_paramValue[kMaxParameters] = {};
+    std::atomic<bool> m_firstProcessPending { true };
+    int m_seqFeatureLevel = 0;
+    std::atomic<VFoundation::VClass*> m_arpeggiator2Class { nullptr };
+    std::atomic<VFoundation::VClass*> m_arpeggiator3Class { nullptr };
+    std::atomic<VFoundation::VClass*> m_blankClass { nullptr };
+};
+} // namespace VDSP
