@@ -16,6 +16,11 @@ juce::File ProductFolders::getSharedDocumentsFolder() { return special (juce::Fi
 juce::File ProductFolders::getSystemDataFolder() { return special (juce::File::commonApplicationDataDirectory); }
 juce::File ProductFolders::getUserDocumentsFolder() { return special (juce::File::userDocumentsDirectory); }
 
+juce::File ProductFolders::getMachineDataFolder()
+{
+    return special (juce::File::userApplicationDataDirectory).getChildFile ("KAVI").getChildFile ("Shared");
+}
+
 juce::File ProductFolders::getUserProductFolder()
 {
     return special (juce::File::userApplicationDataDirectory).getChildFile ("KAVI").getChildFile (productName);

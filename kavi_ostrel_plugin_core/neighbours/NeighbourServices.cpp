@@ -67,18 +67,46 @@ Analytics::Analytics (const juce::String& product, const juce::String& version)
 {
 }
 
-Analytics::~Analytics() = default;
-
-void Analytics::logEvent (const juce::String&, const std::vector<AnalyticsImpl::NameValuePair>&, std::vector<AnalyticsEndpointID>)
+Analytics::~Analytics()
 {
-    // No endpoint can send yet: the event goes nowhere.
+    std::optional<float> length;
+    if (sessionStartTime.has_value())
+        length = (float) (juce::Time::currentTimeMillis() - *sessionStartTime) / 1000.0f;
+
+    for (auto& endpoint : endpoints)
+        endpoint->logSessionEnd (length);
+    endpoints.clear();
 }
 
-void Analytics::addEndpoint (AnalyticsEndpointID, const juce::String& projectToken)
+void Analytics::logEvent (const juce::String& name,
+                          const std::vector<AnalyticsImpl::NameValuePair>& properties,
+                          std::vector<AnalyticsEndpointID> endpointIds)
 {
-    // Without a token nothing could be sent: no endpoint is made.
-    if (projectToken.isNotEmpty())
-        ++numEndpoints;
+    for (auto& endpoint : endpoints)
+        if (endpointIds.empty() || std::find (endpointIds.begin(), endpointIds.end(), endpoint->getEndpointID()) != endpointIds.end())
+            endpoint->logEvent (name, properties);
+}
+
+void Analytics::addEndpoint (AnalyticsEndpointID id, const juce::String& projectToken)
+{
+    // Without a token nothing could be sent: no endpoint is made. The service's
+    // sender is not built yet, so the endpoint made for a token sends nothing.
+    if (projectToken.isEmpty())
+        return;
+
+    struct SilentEndpoint : AnalyticsImpl
+    {
+        explicit SilentEndpoint (AnalyticsEndpointID endpointId) : id (endpointId) {}
+        AnalyticsEndpointID getEndpointID() const override { return id; }
+        AnalyticsEndpointID id;
+    };
+    endpoints.push_back (std::make_unique<SilentEndpoint> (id));
+}
+
+void Analytics::addEndpoint (std::unique_ptr<AnalyticsImpl> endpoint)
+{
+    if (endpoint != nullptr)
+        endpoints.push_back (std::move (endpoint));
 }
 
 KHWDClient::KHWDClient() : tree (KHWDProtocol::IDs::cubelsClient)
@@ -196,5 +224,129 @@ std::vector<juce::File> PresetLocations::get2019FactoryLocations (PluginType typ
 juce::File PresetLocations::getSoundpackLocation()
 {
     return ProductFolders::getSharedDocumentsFolder().getChildFile ("KAVI").getChildFile ("Soundpacks");
+}
+} // namespace kavi
+
+namespace kavi
+{
+bool PresetHelpers::isUsable (const Preset& preset)
+{
+    return preset.type != PluginType::None && preset.name.isNotEmpty() && preset.uid.isNotEmpty()
+           && preset.file != juce::File() && preset.file.existsAsFile();
+}
+
+bool SoundLibrary::isConfigured() const
+{
+    const juce::ScopedLock sl (lock);
+    return ! types.empty() && (! factoryLocations.empty() || ! userLocations.empty());
+}
+
+Preset SoundLibrary::getPresetWithUid (const juce::String& uid) const
+{
+    for (const auto& preset : presets)
+        if (preset.uid.equalsIgnoreCase (uid))
+            return preset;
+    return {};
+}
+
+std::vector<Preset> SoundLibrary::getPresetsForPluginType (PluginType type) const
+{
+    std::vector<Preset> result;
+    for (const auto& preset : presets)
+        if (preset.type == type)
+            result.push_back (preset);
+    return result;
+}
+
+void SoundLibrary::addListener (Listener* listener)
+{
+    if (listener == nullptr)
+        return;
+    listeners.addIfNotAlreadyThere (listener);
+    listener->soundLibraryChanged();
+}
+
+void SoundLibrary::removeListener (Listener* listener)
+{
+    listeners.removeFirstMatchingValue (listener);
+}
+
+void SoundLibrary::setPresets (std::vector<Preset> newPresets)
+{
+    presets = std::move (newPresets);
+    loading = false;
+    notifyChanged();
+    for (int i = listeners.size(); --i >= 0;)
+        if (i < listeners.size())
+            listeners.getUnchecked (i)->soundLibraryFinishedLoading();
+}
+
+void SoundLibrary::setLoading (bool isNowLoading)
+{
+    loading = isNowLoading;
+    notifyChanged();
+}
+
+void SoundLibrary::notifyChanged()
+{
+    // A listener may remove itself (or be destroyed with another) from its callback.
+    for (int i = listeners.size(); --i >= 0;)
+        if (i < listeners.size())
+            listeners.getUnchecked (i)->soundLibraryChanged();
+}
+
+//==============================================================================
+PresetList::DataSource::DataSource (SoundLibrary& lib, std::vector<PluginType> presetTypes, GroupType, SortType)
+    : library (lib),
+      types (std::move (presetTypes)),
+      comparator ([] (const Preset& a, const Preset& b) { return a.name.compareNatural (b.name) < 0; })
+{
+    library.addListener (this);
+}
+
+PresetList::DataSource::~DataSource()
+{
+    library.removeListener (this);
+    cancelPendingUpdate();
+}
+
+void PresetList::DataSource::setDrumPresetKind (std::set<Filters::DrumPresetKind::Kind> kinds)
+{
+    drumKinds = std::move (kinds);
+    onFilterChanged();
+    triggerAsyncUpdate();
+}
+
+void PresetList::DataSource::clearAllFilters()
+{
+    if (drumKindClearedByClearAll && ! drumKinds.empty())
+    {
+        drumKinds.clear();
+        onFilterChanged();
+    }
+    triggerAsyncUpdate();
+}
+
+bool PresetList::DataSource::passesFilters (const Preset& preset) const
+{
+    if (drumKinds.empty() || preset.type != PluginType::Ombrelith)
+        return true;
+    const auto kind = preset.isDrumPart() ? Filters::DrumPresetKind::drumPart : Filters::DrumPresetKind::kit;
+    return drumKinds.count (kind) > 0;
+}
+
+void PresetList::DataSource::handleAsyncUpdate()
+{
+    cancelPendingUpdate();
+    std::vector<Preset> list;
+    for (auto type : types)
+        for (auto& preset : library.getPresetsForPluginType (type))
+            if (passesFilters (preset))
+                list.push_back (std::move (preset));
+
+    if (comparator)
+        std::stable_sort (list.begin(), list.end(), comparator);
+    presets = std::move (list);
+    onListChanged();
 }
 } // namespace kavi

@@ -10,10 +10,14 @@
 #include <juce_audio_devices/juce_audio_devices.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "kavi_core_framework/signals/PolicyMulticallback.h"
 #include "kavi_internal_plugins/PluginTypes.h"
 #include "kavi_ostrel_plugin_core/Identifiers.h"
 
+#include <functional>
+#include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -68,7 +72,8 @@ enum class AnalyticsEndpointID : int
     mainService = 0
 };
 
-/** One endpoint of the analytics service, as far as events are concerned. */
+/** One endpoint of the analytics service. The service's own endpoint is not
+    built yet; the facade calls these on the message thread. */
 struct AnalyticsImpl
 {
     struct ParamValue
@@ -82,29 +87,54 @@ struct AnalyticsImpl
         juce::String name;
         ParamValue value;
     };
+
+    virtual ~AnalyticsImpl() = default;
+    virtual void logEvent (const juce::String& /*name*/, const std::vector<NameValuePair>& /*properties*/) {}
+    virtual void logScreenView (const juce::String& /*screenName*/) {}
+    virtual void setUserId (const juce::String& /*userId*/) {}
+    virtual void setUserProperties (const juce::StringPairArray& /*properties*/) {}
+    virtual void setSessionProperties (const juce::StringPairArray& /*properties*/) {}
+    virtual void logSessionStart() {}
+    /** The session's length in seconds; nothing when it never started. */
+    virtual void logSessionEnd (std::optional<float> /*lengthSeconds*/) {}
+    virtual AnalyticsEndpointID getEndpointID() const { return AnalyticsEndpointID::mainService; }
+    virtual void enablementChanged (bool /*isEnabled*/) {}
+    virtual void userPropertiesUpdated() {}
+
+    /** Set by the facade before it calls enablementChanged (true). */
+    bool enabled = false;
 };
 
-/** The usage-analytics facade. The endpoints of the analytics service are not
-    built yet: an endpoint is recorded only when a token is configured, and no
-    event leaves the process. */
+/** The usage-analytics facade. The analytics service's endpoint is not built
+    yet: addEndpoint with a project token records an endpoint that sends
+    nothing, and with no token none is made, so no event leaves the process. */
 class Analytics
 {
 public:
     using AnalyticsEndpointID = kavi::AnalyticsEndpointID;
 
     Analytics (const juce::String& productName, const juce::String& versionText);
+    /** Logs the session's end (with its length when it started) on every
+        endpoint, then deletes the endpoints. */
     virtual ~Analytics();
 
     void addEndpoint (AnalyticsEndpointID id, const juce::String& projectToken);
+    /** Appends an endpoint made elsewhere. */
+    void addEndpoint (std::unique_ptr<AnalyticsImpl> endpoint);
+
     /** Hands the event to the listed endpoints (every endpoint for an empty list). */
     virtual void logEvent (const juce::String& name,
                            const std::vector<AnalyticsImpl::NameValuePair>& properties,
                            std::vector<AnalyticsEndpointID> endpoints);
-    int getNumEndpoints() const noexcept { return numEndpoints; }
+    int getNumEndpoints() const noexcept { return (int) endpoints.size(); }
+
+    std::vector<std::unique_ptr<AnalyticsImpl>> endpoints;
+    /** Milliseconds since 1970 when the session started. */
+    std::optional<juce::int64> sessionStartTime;
+    bool sessionStarted = false;
 
 private:
     juce::String productName, versionText;
-    int numEndpoints = 0;
 };
 
 //==============================================================================
@@ -346,23 +376,132 @@ std::vector<juce::File> get2019FactoryLocations (PluginType type);
 juce::File getSoundpackLocation();
 } // namespace PresetLocations
 
-/** The preset library. Not built yet: it keeps the types and folders it is
-    given and holds no presets. */
+/** The preset library. Its loading thread is not built yet: it keeps the
+    types and folders it is given, and holds the presets handed to it with
+    setPresets (none until then). Message thread, except where said. */
 class SoundLibrary
 {
 public:
+    class Listener
+    {
+    public:
+        virtual ~Listener() = default;
+        virtual void soundLibraryChanged() = 0;
+        virtual void soundLibraryFinishedLoading() {}
+        virtual void userCollectionLibraryChanged() {}
+    };
+
     SoundLibrary() = default;
 
     /** Starts scanning the stored folders; the loading thread belongs to the
         library itself, which is not built yet. */
     void launchLoadingThread() {}
 
+    /** Re-entrant; guards the types and folders below. */
     juce::CriticalSection lock;
     std::vector<PluginType> types;
     std::vector<juce::File> factoryLocations, userLocations;
     juce::File collectionsFolder;
 
-    /** The library's preset with this uid; an empty preset when there is none. */
-    Preset getPresetWithUid (const juce::String&) const { return {}; }
+    /** Serves at least one type and has at least one preset folder (takes the lock). */
+    bool isConfigured() const;
+    bool isLoading() const noexcept { return loading; }
+
+    /** A copy of the first preset whose uid equals this one ignoring case;
+        an empty preset when there is none. */
+    Preset getPresetWithUid (const juce::String& uid) const;
+    /** The presets of the type, in the library's order. */
+    std::vector<Preset> getPresetsForPluginType (PluginType type) const;
+
+    /** Adds the listener unless it is there, then calls its soundLibraryChanged. */
+    void addListener (Listener* listener);
+    void removeListener (Listener* listener);
+
+    /** Takes the result of a scan (in the library's order), ends loading and
+        tells every listener. */
+    void setPresets (std::vector<Preset> newPresets);
+    /** Marks a scan as running and tells every listener. */
+    void setLoading (bool isNowLoading);
+
+private:
+    void notifyChanged();
+
+    std::vector<Preset> presets;
+    bool loading = false;
+    juce::Array<Listener*> listeners;
 };
+
+namespace PresetHelpers
+{
+/** Type set, name and uid not empty, and its file exists and is not a folder. */
+bool isUsable (const Preset& preset);
+} // namespace PresetHelpers
+
+//==============================================================================
+namespace PresetList
+{
+enum class GroupType : int
+{
+    none = 0
+};
+enum class SortType : int
+{
+    name = 0
+};
+
+namespace Filters
+{
+struct DrumPresetKind
+{
+    enum Kind : int
+    {
+        kit = 0,
+        drumPart = 1
+    };
+};
+} // namespace Filters
+
+/** A filtered and sorted list of the library's presets of some types. The
+    list is rebuilt on the message thread by its asynchronous update, which
+    library changes and setSortComparator's callers trigger. */
+class DataSource : public juce::AsyncUpdater, private SoundLibrary::Listener
+{
+public:
+    using Comparator = std::function<bool (const Preset&, const Preset&)>;
+
+    DataSource (SoundLibrary& library,
+                std::vector<PluginType> types,
+                GroupType groupType = GroupType::none,
+                SortType sortType = SortType::name);
+    ~DataSource() override;
+
+    /** Replaces the sort order; takes effect at the next rebuild. */
+    void setSortComparator (Comparator newComparator) { comparator = std::move (newComparator); }
+
+    /** Shows only presets of these kinds (all kinds when empty) and fires onFilterChanged. */
+    void setDrumPresetKind (std::set<Filters::DrumPresetKind::Kind> kinds);
+    /** Whether clearAllFilters resets the drum-preset-kind filter (not at first). */
+    void setDrumPresetKindClearedByClearAll (bool shouldBeCleared) { drumKindClearedByClearAll = shouldBeCleared; }
+    void clearAllFilters();
+
+    /** The list as last rebuilt. */
+    const std::vector<Preset>& getPresets() const noexcept { return presets; }
+    /** Rebuilds the list now. */
+    void handleAsyncUpdate() override;
+
+    PolicyMulticallback<detail::NoLockingPolicy> onFilterChanged;
+    PolicyMulticallback<detail::NoLockingPolicy> onListChanged;
+
+private:
+    void soundLibraryChanged() override { triggerAsyncUpdate(); }
+    bool passesFilters (const Preset& preset) const;
+
+    SoundLibrary& library;
+    std::vector<PluginType> types;
+    Comparator comparator;
+    std::set<Filters::DrumPresetKind::Kind> drumKinds;
+    bool drumKindClearedByClearAll = false;
+    std::vector<Preset> presets;
+};
+} // namespace PresetList
 } // namespace kavi

@@ -1,5 +1,6 @@
 #include "kavi_ostrel_plugin_core/processor/CoreDependencyManager.h"
 
+#include "kavi_ostrel_plugin_core/processor/AnalyticsSession.h"
 #include "kavi_ostrel_plugin_core/processor/BuiltInFormats.h"
 
 #ifndef KAVI_ANALYTICS_TOKEN
@@ -23,7 +24,10 @@ CoreDependencyManager::CoreDependencyManager (juce::AudioProcessor& p, PluginsCo
       state (processor, deviceManager, synthChainArranger, hardwareClient, undoManager, soundLibrary),
       parameters (&state.parameters),
       multiVodivManager (synthChainArranger, pluginChain),
+      synthDataSource (soundLibrary, pluginsConfig.synthTypes),
+      vodivDataSource (soundLibrary, { PluginType::Vodiv }),
       midiHooks (pluginChain, synthChainArranger, state.mpeConfigurationState),
+      padDataSource (soundLibrary, { PluginType::Ombrelith }),
       padsSynchroniser (soundLibrary, pluginChain, state.synthState, state.modeMembers.padState),
       midiPanic (midiMessageCollector),
       midiPanicker (hardwareClient, state.connectivityState, state.assignmentState, midiPanic),
@@ -32,8 +36,27 @@ CoreDependencyManager::CoreDependencyManager (juce::AudioProcessor& p, PluginsCo
                          state.modeMembers.padState, multiVodivManager, undoManager, soundLibrary, midiMessageCollector)
 {
     analytics.addEndpoint (Analytics::AnalyticsEndpointID::mainService, getAnalyticsProjectToken());
+    // The pad list shows single drum parts only, whatever clears its filters.
+    padDataSource.setDrumPresetKindClearedByClearAll (false);
+    padDataSource.setDrumPresetKind ({ PresetList::Filters::DrumPresetKind::drumPart });
+
     midiMessageCollector.reset (44100.0);
+    setUpDataSources();
+    setUpAnalytics();
+    stateSynchroniser.initialise (pluginsConfig.synthType);
 }
 
 CoreDependencyManager::~CoreDependencyManager() = default;
+
+void CoreDependencyManager::setUpDataSources()
+{
+    vodivDataSource.setSortComparator (&AnalyticsSession::comparePresetsByFirstTagThenName);
+    vodivDataSource.triggerAsyncUpdate();
+    synthDataSource.setDrumPresetKind ({ PresetList::Filters::DrumPresetKind::kit });
+}
+
+void CoreDependencyManager::setUpAnalytics()
+{
+    AnalyticsSession::start (analytics, AnalyticsSession::getMachineIdFile(), processor.wrapperType, state.sharedInstanceState.instanceIndex);
+}
 } // namespace kavi

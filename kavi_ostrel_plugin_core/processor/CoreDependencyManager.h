@@ -37,8 +37,11 @@ public:
     OstrelState state;
     OstrelPluginParameters* parameters;
     MultiVodivManager multiVodivManager;
+    PresetList::DataSource synthDataSource;
+    PresetList::DataSource vodivDataSource;
     AudioHooks audioHooks;
     MidiHooks midiHooks;
+    PresetList::DataSource padDataSource;
     OmbrelithPadsSynchroniser padsSynchroniser;
     juce::MidiMessageCollector midiMessageCollector;
     MidiPanic midiPanic;
@@ -47,6 +50,11 @@ public:
     OstrelStateSynchroniser stateSynchroniser;
 
 private:
+    /** The effect-rack list's order and the kit list's filter. */
+    void setUpDataSources();
+    /** Identifies the machine and starts the analytics session. */
+    void setUpAnalytics();
+
     JUCE_DECLARE_NON_COPYABLE (CoreDependencyManager)
 };
 } // namespace kavi

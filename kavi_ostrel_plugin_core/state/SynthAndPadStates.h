@@ -19,6 +19,8 @@ public:
 
     void setSynthPreset (const Preset& preset);
     void synthPresetChanged (const juce::String& presetUid) override;
+    /** The uid of the chain's synth preset (empty when it has none). */
+    juce::String getSynthPresetUid() const { return arranger.getSynthPresetUid(); }
 
     PolicyMulticallback<detail::NoLockingPolicy, const Preset&> onPresetChanged;
 

@@ -108,6 +108,22 @@ juce::String MultiVodivManager::getPresetUid (int rackIndex) const
     return uid;
 }
 
+void MultiVodivManager::setPreset (int rackIndex, const Preset& preset)
+{
+    if (preset.uid == getPresetUid (rackIndex) || ! PresetHelpers::isUsable (preset))
+        return;
+
+    const int position = getAudioEffectPositionOfRack (rackIndex);
+    auto tree = arranger.getTree();
+    if (position >= getIdentifiersMatchingDescription (&isAudioEffect, tree, chain).size())
+        return;
+
+    const auto [stateData, uid] = PresetHelpers::getPresetValueTreeData (preset);
+    auto entry = tree.getChild (getIndexOfFirstAudioEffect (tree, chain) + position);
+    entry.setProperty (ids::PluginGraph::stateData, stateData, arranger.getUndoManager());
+    entry.setProperty (ids::PluginGraph::presetUid, uid, arranger.getUndoManager());
+}
+
 void MultiVodivManager::audioEffectPresetChanged (int position, const juce::String& presetUid)
 {
     const auto types = getAudioEffectTypes();

@@ -48,6 +48,9 @@ public:
 
     /** The cached uid of the rack, or (on a miss) the arranger's, then cached. */
     juce::String getPresetUid (int rackIndex) const;
+    /** Loads a usable preset into the rack's chain entry (an undoable change)
+        unless the rack already holds its uid; anything else changes nothing. */
+    void setPreset (int rackIndex, const Preset& preset);
 
     PolicyMulticallback<detail::NoLockingPolicy, int, const juce::String&> onPresetChanged;
 

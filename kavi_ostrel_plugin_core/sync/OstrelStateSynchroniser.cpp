@@ -33,7 +33,24 @@ OstrelStateSynchroniser::~OstrelStateSynchroniser()
     chain.removeListener (this);
     undoManager.removeChangeListener (this);
     attachments.clear();
+    if (startupSynchroniser != nullptr)
+        startupSynchroniser->removeChangeListener (this);
+    startupSynchroniser.reset();
     stopTimer();
+}
+
+void OstrelStateSynchroniser::initialise (PluginType synthType)
+{
+    if (startupSynchroniser != nullptr)
+        startupSynchroniser->removeChangeListener (this);
+    startupSynchroniser.reset();
+
+    // Catches the synth state (and the pads that follow it) up with the
+    // start-up synth preset, as if the arranger had reported it.
+    auto forward = [this] (const Preset& preset) { synthState.synthPresetChanged (preset.uid); };
+    startupSynchroniser = std::make_unique<StartupSynchroniser> (
+        padState, synthState, chain, multiVodivManager, soundLibrary, undoManager, synthType, std::move (forward));
+    startupSynchroniser->addChangeListener (this);
 }
 
 Scales::Type OstrelStateSynchroniser::currentType() const
@@ -50,6 +67,8 @@ void OstrelStateSynchroniser::changeListenerCallback (juce::ChangeBroadcaster* s
 {
     if (source == &undoManager)
         startTimer (undoGroupingMs);
+    else if (startupSynchroniser != nullptr && source == startupSynchroniser.get())
+        startupSynchroniser.reset();
 }
 
 void OstrelStateSynchroniser::timerCallback()

@@ -2,6 +2,7 @@
 
 #include "kavi_ostrel_plugin_core/state/OstrelState.h"
 #include "kavi_ostrel_plugin_core/sync/PluginParameterSynchroniser.h"
+#include "kavi_ostrel_plugin_core/sync/StartupSynchroniser.h"
 
 namespace kavi
 {
@@ -30,6 +31,12 @@ public:
 
     PluginParameterSynchroniser& getParameterSynchroniser() noexcept { return parameterSynchroniser; }
 
+    /** Builds the start-up synchroniser (replacing one that is there), which
+        lives until every preset-carrying plug-in has shown its preset. */
+    void initialise (PluginType synthType);
+    /** The start-up synchroniser while start-up has not completed, else null. */
+    const StartupSynchroniser* getStartupSynchroniser() const noexcept { return startupSynchroniser.get(); }
+
     void updateGlobalScaleInformation (Scales::Type type, Scales::Root root);
 
     void changeListenerCallback (juce::ChangeBroadcaster* source) override;
@@ -50,6 +57,7 @@ private:
     juce::MidiMessageCollector& midiMessageCollector;
     DrumPad::State& padState;
     PluginParameterSynchroniser parameterSynchroniser;
+    std::unique_ptr<StartupSynchroniser> startupSynchroniser;
     std::vector<std::unique_ptr<AttachmentBase>> attachments;
 };
 } // namespace kavi

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "kavi_ostrel_plugin_core/neighbours/NeighbourServices.h"
+
+namespace kavi
+{
+/** How an instance describes itself to the analytics service when it starts,
+    and how the effect-rack preset list is ordered. Message thread. */
+namespace AnalyticsSession
+{
+/** "machine.id" in the machine data folder (see ProductFolders). */
+juce::File getMachineIdFile();
+
+/** The machine identifier kept in the file: creates the file (with its
+    folders) and writes a new dashed lower-case UUID when it is missing, then
+    reads its first line. Empty when the file cannot be created. */
+juce::String readOrCreateMachineId (const juce::File& file);
+
+/** The wrapper type as the "format" session property names it. */
+juce::String getWrapperTypeText (juce::AudioProcessor::WrapperType type);
+
+/** Identifies the machine to every endpoint and, unless the session has
+    already started, sets the session properties, starts the session and logs
+    "session_initialised". */
+void start (Analytics& analytics, const juce::File& machineIdFile, juce::AudioProcessor::WrapperType wrapperType, int instanceIndex);
+
+/** First tag, then name; case-sensitive by character code. A preset without
+    tags has the empty first tag. */
+bool comparePresetsByFirstTagThenName (const Preset& a, const Preset& b);
+} // namespace AnalyticsSession
+} // namespace kavi
