@@ -45,17 +45,22 @@ namespace
     };
 
     /** The library step, in registration order: converters and the port array,
-        then the node classes, then the sound-file classes. */
-    const ClassFn kLibraryClasses[] = {
+        then the node classes (this library's, then those of the libraries
+        above it through their providers), then the sound-file classes. */
+    const ClassFn kLibraryClassesBeforeNodes[] = {
         // VConvertSSLDecibel and VConvertSSLQ (tone and dynamics effects) come first
         &VConvertDoubleScaled::TheClass,
         &VConvertTimeBeat::TheClass,
         &VDSPPortArray::TheClass,
-        // node classes, in the order of the library's node list, join here as
-        // their subsystems are built
-        &VDSPNodeBlank::TheClass,
+    };
+
+    const ClassFn kLibraryNodeClasses[] = {
         &VDSPNodeCode::TheClass,
+        &VDSPNodeBlank::TheClass,
         &VDSPNodeGraphHost::TheClass,
+    };
+
+    const ClassFn kLibraryClassesAfterNodes[] = {
         &VAudioBuffer::TheClass,
         &VRiffFile::TheClass,
         &VRiffWav::TheClass,
@@ -65,13 +70,56 @@ namespace
     template <size_t N>
     int registerClasses (const ClassFn (&classes)[N])
     {
+        return RegisterClassList (classes, static_cast<int> (N));
+    }
+
+    /** The providers of the libraries above this one, in the order they were
+        added. A fixed table: providers are added at start-up, possibly during
+        static initialisation, where nothing here may depend on the order in
+        which statics of other files are made. */
+    constexpr int kMaxProviders = 16;
+    LibraryClassProvider g_providers[kMaxProviders] = {};
+    int g_providerCount = 0;
+
+    int runProviders()
+    {
         int missing = 0;
-        for (ClassFn fn : classes)
-            if (fn() == nullptr)
-                ++missing;
+        for (int i = 0; i < g_providerCount; ++i)
+            missing += g_providers[i]();
         return missing;
     }
 } // namespace
+
+int RegisterClassList (VClass* (*const* classes)(), int count)
+{
+    int missing = 0;
+    for (int i = 0; i < count; ++i)
+        if (classes[i] == nullptr || classes[i]() == nullptr)
+            ++missing;
+    return missing;
+}
+
+bool AddLibraryClassProvider (LibraryClassProvider provider)
+{
+    if (provider == nullptr)
+        return false;
+    for (int i = 0; i < g_providerCount; ++i)
+        if (g_providers[i] == provider)
+            return true;
+    if (g_providerCount >= kMaxProviders)
+    {
+        VLog::Trace ("VDSP class provider list is full.\n");
+        return false;
+    }
+    g_providers[g_providerCount++] = provider;
+    if (g_initialized)
+    {
+        const int missing = provider();
+        if (missing > 0)
+            VLog::Trace ("%i VDSP classes failed to initialize.\n", missing);
+    }
+    return true;
+}
 
 void InitializeLibrary_Common()
 {
@@ -94,7 +142,10 @@ void InitializeLibrary()
     VTrig::init();
     VBLStep::init (1.0f);
     registerClasses (kCommonClasses); // present already; nothing changes
-    const int missing = registerClasses (kLibraryClasses);
+    int missing = registerClasses (kLibraryClassesBeforeNodes);
+    missing += registerClasses (kLibraryNodeClasses);
+    missing += runProviders();
+    missing += registerClasses (kLibraryClassesAfterNodes);
     if (missing > 0)
         VLog::Trace ("%i VDSP classes failed to initialize.\n", missing);
     g_initialized = true;

@@ -81,3 +81,49 @@ TEST_F (LibraryTest, CountedStartAndStop)
     again->ConvertToText (-1.0f, buf, 32, 0.0f, VDSPPortConvert::kDisplay);
     EXPECT_STREQ (buf, "1/8 note");
 }
+
+namespace
+{
+int g_providerRuns = 0;
+int countingProvider()
+{
+    ++g_providerRuns;
+    return kavi::test::TestNode::TheClass() != nullptr ? 0 : 1;
+}
+bool g_failing = false;
+int failingProvider() // stays added for the rest of the process: fails only when asked
+{
+    return g_failing ? 2 : 0;
+}
+} // namespace
+
+TEST_F (LibraryTest, ClassProvidersJoinEveryStart)
+{
+    g_providerRuns = 0;
+    EXPECT_FALSE (VDSP::AddLibraryClassProvider (nullptr));
+
+    // Added before the start: runs in the library step of every start.
+    ASSERT_TRUE (VDSP::AddLibraryClassProvider (&countingProvider));
+    EXPECT_TRUE (VDSP::AddLibraryClassProvider (&countingProvider)); // once only
+    EXPECT_EQ (g_providerRuns, 0);
+    VDSP::InitializeLibrary();
+    EXPECT_EQ (g_providerRuns, 1);
+    EXPECT_NE (VClass::ClassForClassName ("TestNode"), nullptr);
+    VDSP::InitializeLibrary(); // counted: no second library step
+    EXPECT_EQ (g_providerRuns, 1);
+    VDSP::UninitializeLibrary();
+    VDSP::UninitializeLibrary();
+    VDSP::InitializeLibrary();
+    EXPECT_EQ (g_providerRuns, 2);
+
+    // Added while initialised: runs at once; its missing classes are logged.
+    auto* log = new LinesLog();
+    VLog::SetLog (log);
+    g_failing = true;
+    EXPECT_TRUE (VDSP::AddLibraryClassProvider (&failingProvider));
+    g_failing = false;
+    VLog::SetLog (nullptr);
+    ASSERT_EQ (log->lines.size(), 1u);
+    EXPECT_EQ (log->lines[0], "2 VDSP classes failed to initialize.\n");
+    log->Release();
+}
