@@ -3,10 +3,9 @@
 #include "dsp/framework/CAutoTimerCallback.h"
 #include "dsp/framework/VDSPSlotNodeState.h"
 #include "dsp/framework/VStateExchange.h"
+#include "dsp/framework/VstEventRecords.h"
 
 #include <atomic>
-
-struct VstEvents;
 
 namespace VDSP
 {

@@ -2,6 +2,7 @@
 
 #include "dsp/framework/VConvertEnum.h"
 #include "dsp/framework/VDSPNodeTmplStateful.h"
+#include "dsp/framework/VDSPEngineFlags.h"
 #include "dsp/support/TUNScale.h"
 #include "dsp/voices/VVoiceIndexPool.h"
 #include "foundation/VArray.h"
@@ -66,11 +67,7 @@ class VMidiInRoot : public VDSPNodeTmplStateful<VMidiInRoot>
 
     /** The engine part's flags as the root sees them (the engine adaptor
         overwrites the whole record after it creates the graph). */
-    struct EngineFlags
-    {
-        bool m_flags[7] = { false, true, true, true, true, false, true };
-        std::int32_t m_values[2] = { 0, 0 };
-    };
+    using EngineFlags = VDSPEngineFlags;
 
     //==========================================================================
     class ConvertGlide : public VConvertEnum
@@ -236,6 +233,7 @@ class VMidiInRoot : public VDSPNodeTmplStateful<VMidiInRoot>
     // Read access for the voices, the graph and tests
     VVoiceIndexPoolImpl<kMaxVoices>& GetVoicePool() { return m_pool; }
     float GetGlobalValue (int source) const { return m_globalBank[source]; }
+    void SetGlobalValue (int source, float value) { m_globalBank[source] = value; }
     float* Keyzone (int zone) { return m_keyzones[zone].data(); }
     float GetChannelSlide (int channel) const { return m_channelSlide[channel]; }
     float GetMonoBendTarget() const { return m_monoBendTarget; }

@@ -1,0 +1,259 @@
+#pragma once
+
+#include "dsp/framework/IDSPAdaptor2.h"
+#include "dsp/framework/IDSPRoot.h"
+#include "dsp/framework/VDSPEngineFlags.h"
+#include "dsp/framework/VDSPNodeAdaptorMod.h"
+#include "dsp/framework/VstEventRecords.h"
+#include "dsp/support/ResamplerFixed.h"
+#include "foundation/VObject.h"
+#include "foundation/VString.h"
+
+#include <memory>
+#include <vector>
+
+namespace VDSP
+{
+class VDSPAdaptor;
+class VMidiInRoot;
+
+/** The four per-part settings of an engine part, read and written as floats. */
+class VDSPAdaptorSettings
+{
+public:
+    explicit VDSPAdaptorSettings (VDSPAdaptor* owner) : m_owner (owner) {}
+    virtual ~VDSPAdaptorSettings() = default;
+    virtual int GetParameterCount() const { return 4; }
+    virtual void GetParameterName (int index, VFoundation::VString& name) const;
+    virtual float GetParameterValue (int index) const;
+    virtual void SetParameterValue (int index, float value);
+
+private:
+    VDSPAdaptor* m_owner;
+};
+
+/** One engine part: a voice-graph root, an arpeggiator slot, six insert
+    slots, the buffers and resamplers between host and engine rate, the
+    parameter caches and the queue of host event lists.
+
+    Everything the audio thread touches is allocated by the constructor;
+    Process, StoreEvents and the parameter setters allocate, lock and wait on
+    nothing. Engine buffers are sized for the largest oversampling factor. */
+class VDSPAdaptor : public IDSPAdaptor2, public VFoundation::VObject, public IDSPSlotOwner
+{
+    V_DECLARE_CLASS (VDSPAdaptor)
+
+    static constexpr int kMaxParameters = 512;
+    static constexpr int kMaxOversample = 8;
+    static constexpr int kInsertSlotCount = 6;
+    static constexpr int kClipboardColumns = 96;
+    static constexpr int kMaxQueuedLists = 128;
+    static constexpr int kOwnEventCapacity = 1024;
+
+    /** Called from Process on the audio thread. */
+    class ITickCallback
+    {
+    public:
+        virtual void TickCallback() = 0;
+        virtual void InvalidateParameter (int index) = 0;
+
+    protected:
+        ~ITickCallback() = default;
+    };
+
+    /** Makes the generated root of an engine at a processor level (1 SSE2,
+        2 SSE4.1, 3 AVX, 4 AVX+FMA); null for an unknown name or level. */
+    using RootFactory = IDSPRoot* (*) (const char* engineName, int level);
+    /** Installs the factory used without a graph path (null: no generated roots). */
+    static void SetRootFactory (RootFactory factory);
+    /** The processor level the constructor builds for (0: none). */
+    static int ChooseRootLevel (int maxVoices);
+
+    VDSPAdaptor (const char* engineName, const char* graphPath, VDSPEngineFlags& flags, int maxVoices,
+                 int songInfoValue, int oversample, int blockLengthMax, int blockLength, float maxSampleRate,
+                 float sampleRate, int inputChannels, int outputChannels, bool modEnabled);
+    ~VDSPAdaptor() override;
+    VDSPAdaptor (const VDSPAdaptor&) = delete;
+    VDSPAdaptor& operator= (const VDSPAdaptor&) = delete;
+
+    // IDSPAdaptor2
+    int GetParameterCount() const override { return m_paramCount; }
+    float GetParameterValue01 (int i) const override { return m_target[i]; }
+    void SetParameterValue01 (int i, float v) override;
+    float GetParameterValueMod01 (int i, int slot) const override { return m_root->GetParameterMod01 (slot, i); }
+    void SetParameterValueMod01 (int i, int slot, float v) override { m_root->SetParameterFastMod (slot, i, v); }
+    void GetParameterInformation (SParameterInfo& info, VDSPPortConvert::ConvertType type) override;
+    void SetParameterValue01Smooth (int i, float v) override;
+    int GetParameterSnapMode (int i) const override;
+    int GetParameterOutCount() const override { return m_root->GetParameterOutCount(); }
+    void SetVoiceCount (int n) override { m_root->SetVoiceCount (n); }
+    void SetUnisonCount (int n) override { m_root->SetUnisonCount (n); }
+
+    // IDSPSlotOwner
+    SongInfo* GetSlotSongInfo() override { return m_songInfo; }
+
+    virtual VMidiInRoot* GetMidiInRoot() const;
+    virtual void SetSampleRate (float rate);
+    virtual float GetSampleRate() const { return m_sampleRate; }
+    virtual void SetBlockLengthMax (int n);
+    virtual void SetBlockLength (int n);
+    virtual void InitializeSongInfo();
+    virtual void UpdateSampleRate();
+    virtual SongInfo* GetSongInfo() const { return m_songInfo; }
+    virtual void GetParameterName (int i, VFoundation::VString& name) const;
+    virtual int GetIndexForParamNamed (const char* name) const { return m_root->GetParameterIndexForName (name); }
+    virtual void GetParameterNameMod (int slot, int i, VFoundation::VString& name) const;
+    virtual float GetParameterValueInternal01 (int i) const { return m_root->GetParameter01 (i); }
+    virtual float GetParameterSummed01 (int i, int voice) const { return m_root->GetParameterSummed01 (i, voice); }
+    virtual void GetParameterInformation (const SPortControlIn* port, SParameterInfo& info,
+                                          VDSPPortConvert::ConvertType type);
+    virtual void GetParameterInformationMod (int slot, SParameterInfo& info, VDSPPortConvert::ConvertType type,
+                                             bool nameOnly);
+    virtual void SetParameterInformation (SParameterInfo& info);
+    virtual bool GetParameterIsEnum (int i) const { return m_root->GetParameterIsEnum (i); }
+    virtual bool GetParameterHasMod (int i) const { return m_modEnabled && m_root->GetParameterHasMod (i); }
+    virtual void SetParameterInformationMod (int slot, SParameterInfo& info);
+    virtual void ClearParameterValueMod (int slot, int i) { SetParameterValueMod01 (i, slot, GetParameterValue01 (i)); }
+    virtual void GetParameterOutName (int i, VFoundation::VString& name) const;
+    virtual float GetParameterOutDisplay (int i) const { return m_root->GetParameterOutDisplay (i); }
+    virtual void ModClear (int slot);
+    virtual void ModClearAll();
+    virtual void ModSwap (int a, int b);
+    virtual void ModCopy (int slot);
+    virtual void ModPaste (int slot, bool withSources);
+    virtual bool GetProcessLevelChanged (int level) const { return m_processLevel != (level == 4 ? 4 : 2); }
+    virtual void SetProcessLevel (int level);
+    virtual int GetVoiceCount() const;
+    virtual int GetUnisonCount() const;
+    virtual void SetOversampleCurrent (int n);
+    virtual void SetOversampleRealtime (int n);
+    virtual void SetOversampleRender (int n);
+    virtual int GetOversampleCurrent() const { return m_oversampleCurrent; }
+    virtual int GetOversampleRealtime() const { return m_oversampleRealtime; }
+    virtual int GetOversampleRender() const { return m_oversampleRender; }
+    virtual VFoundation::VObject* GetSerializable() const;
+    virtual void GetVU (float& left, float& right) const
+    {
+        left = m_vu[0];
+        right = m_vu[1];
+    }
+
+    SPortControlIn* GetControlInPort (int i) const;
+    void SetSongGate (float gate);
+    void Suspend();
+    void Resume();
+    void SetOutputGain (float gain) { m_outputGain = gain; }
+    void SetVU (float left, float right)
+    {
+        m_vu[0] = left;
+        m_vu[1] = right;
+    }
+    VDSPAdaptorSettings& GetSettings() { return m_settings; }
+    IDSPRoot* GetRoot() const { return m_root.get(); }
+    VDSPNodeAdaptorMod* GetInsertSlot (int k) const { return m_inserts[static_cast<size_t> (k)]; }
+    VDSPNodeAdaptorMod* GetArpeggiatorSlot() const { return m_arp; }
+    bool IsPrepared() const { return m_prepared; }
+    /** Rows and row length of the engine output buffer. */
+    int GetEngineOutRows() const { return m_engineOutRows; }
+    int GetEngineRowLength() const { return m_rowLength; }
+
+    // Block processing (audio thread) ------------------------------------------
+    void StoreEvents (VstEvents* list);
+    void Process (float** inputs, float** outputs, int sampleCount, bool replace, ITickCallback* callback,
+                  bool skipWhenSilent);
+    static void ProcessBlank (float** inputs, float** outputs, int channelCount, int sampleCount, bool replace);
+
+private:
+    int AudioDispatchPendingEvents (int start, int end, int sampleCount, ITickCallback* callback);
+    int AudioProcessArp (int start, int end);
+    void AudioProcessFX();
+    void AudioResampleProcessToOutputs (float** outputs, int start, float keep);
+    void deliver (VstEvent* event, bool own, ITickCallback* callback);
+    float summed (int index, int voice, float absent) const;
+    float* outRow (int r) { return m_engineOut.data() + static_cast<size_t> (r) * static_cast<size_t> (m_rowLength); }
+    void swapValues (IDSPAdaptor2& target, int count, int a, int b);
+    void releaseSlots();
+    void prepareNow();
+
+    static VDSPAdaptor* ms_modClipboardInstance;
+    static RootFactory ms_rootFactory;
+
+    // Construction numbers
+    int m_songInfoValue = 0;
+    int m_maxVoices = 0;
+    int m_blockLengthMaxInit = 0;
+    float m_maxSampleRate = 0.0f;
+    float m_sampleRate = 0.0f;
+    int m_blockLength = 0;
+    int m_blockLengthMax = 0;
+    int m_rowLength = 0; ///< engine-rate row length: maximum block length x largest factor
+
+    int m_oversampleCurrent = 1;
+    int m_oversampleRealtime = 1;
+    int m_oversampleRender = 1;
+
+    int m_ownDispatched = 0;
+    int m_arpOn = 0;
+    int m_arpPosition = 0;
+
+    std::vector<VDSPNodeAdaptorMod*> m_inserts;
+    VDSPNodeAdaptorMod* m_arp = nullptr;
+    VDSPAdaptorSettings m_settings { this };
+
+    float m_outputGain = 0.0f;
+    float m_songGate = 0.0f;
+    float m_fx1[2] = { 0.0f, 1.0f };
+    float m_fx2[2] = { 0.0f, 1.0f };
+
+    int m_smoothIndex = -1;
+    int m_paramCount = 0;
+    int m_inputChannels = 0;
+    int m_outputChannels = 0;
+    int m_inResamplerCount = 0;
+    int m_outResamplerCount = 0;
+    int m_processLevel = 2;
+
+    bool m_prepared = false;
+    bool m_forceUpdate = true;
+    bool m_modEnabled = false;
+
+    SongInfo* m_songInfo = nullptr;
+    std::unique_ptr<IDSPRoot> m_root;
+
+    int m_engineInRows = 0;
+    int m_engineOutRows = 0;
+    std::vector<float> m_engineIn;
+    std::vector<float> m_engineOut;
+    std::vector<float*> m_engineInPtrs;
+    std::vector<const float*> m_engineOutPtrs;
+    std::vector<float> m_resampledIn;
+    std::vector<float> m_resampledOut;
+    std::unique_ptr<ResamplerFixed[]> m_outResamplers;
+    std::unique_ptr<ResamplerFixed[]> m_inResamplers;
+
+    std::vector<float> m_clipValues;
+    std::vector<float> m_clipInserts; ///< 6 x 96
+    bool m_clipFilled = false;
+    int m_clipSource = -1;
+    int m_clipVia = -1;
+
+    int m_queuedEventTotal = 0;
+    VDSPEngineFlags m_flags;
+
+    int m_queuedCount = 0;
+    VstEvents* m_queued[kMaxQueuedLists] = {};
+    int m_readPos[kMaxQueuedLists] = {};
+
+    float m_target[kMaxParameters] = {};
+    float m_current[kMaxParameters] = {};
+
+    VstEventsFixed<kOwnEventCapacity> m_ownList;
+    std::vector<VstMidiEvent> m_ownStorage;
+
+    float m_vu[2] = { 0.0f, 0.0f };
+
+    int m_idxAuxMode1 = -1, m_idxFxLevel1 = -1, m_idxAuxMode2 = -1, m_idxFxLevel2 = -1, m_idxMasterVolume = -1;
+    int m_idxFxPower[kInsertSlotCount] = { -1, -1, -1, -1, -1, -1 };
+    int m_idxGlobalFxPower = -1, m_idxGlobalArpPower = -1, m_idxHold = -1;
+};
+} // namespace VDSP
