@@ -249,6 +249,12 @@ bool VDSPNodeAdaptorMod::SetMidi (const unsigned char* midiData)
     return arp != nullptr && arp->SetMidi (midiData);
 }
 
+bool VDSPNodeAdaptorMod::ArpeggiatorHasQueuedEntries() const
+{
+    const IDSPArpeggiatorNode* arp = arpeggiatorOf (m_exchange.Current());
+    return arp != nullptr && arp->HasQueuedEntries();
+}
+
 void VDSPNodeAdaptorMod::ProcessMidi (int position, int sampleCount, VstEvents* events, float* controlOut)
 {
     NodeState* state = m_exchange.Current();

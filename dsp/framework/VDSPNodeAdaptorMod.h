@@ -28,6 +28,9 @@ public:
     virtual ~IDSPArpeggiatorNode() = default;
     virtual bool SetMidi (const unsigned char* message) = 0;
     virtual void ProcessMidi (const SongInfo* info, int position, int sampleCount, VstEvents* events, float* controlOut) = 0;
+    /** Whether the first voice still has queued entries: a switched-off
+        arpeggiator keeps running while it does, so held notes finish. */
+    virtual bool HasQueuedEntries() const { return false; }
     /** Only the arpeggiator with its own tempo input answers this. */
     virtual void ProcessTempo (const SongInfo*) {}
     virtual void SetSlot (VDSPNodeAdaptorMod*) {}
@@ -83,6 +86,9 @@ class VDSPNodeAdaptorMod : public VFoundation::VObject, public CAutoTimerCallbac
     void ProcessAnyIo22 (const float** in, float** out);
     bool SetMidi (const unsigned char* midiData);
     void ProcessMidi (int position, int sampleCount, VstEvents* events, float* controlOut);
+    /** True when the running node is an arpeggiator whose first voice still
+        has queued entries. */
+    bool ArpeggiatorHasQueuedEntries() const;
 
     /** The value control input i of the running node reads. */
     float ParamValue (int i) const { return m_paramValue[i]; }

@@ -925,7 +925,9 @@ int VDSPAdaptor::AudioProcessArp (int start, int end)
     }
     if (n > 0)
     {
-        if (m_arpOn)
+        // A switched-off arpeggiator still runs while its first voice has
+        // queued entries, so that held notes finish.
+        if (m_arpOn || m_arp->ArpeggiatorHasQueuedEntries())
             m_arp->ProcessMidi (m_arpPosition, n, m_ownList.AsList(), o);
         m_arpPosition += n;
         if (midi != nullptr)

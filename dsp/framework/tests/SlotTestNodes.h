@@ -138,9 +138,11 @@ public:
     void ProcessMidi (const VDSP::SongInfo*, int, int count, VstEvents*, float* controlOut) override { controlOut[0] = static_cast<float> (count); }
     void ProcessTempo (const VDSP::SongInfo*) override { ++tempoCalls; }
     void SetSlot (VDSP::VDSPNodeAdaptorMod* s) override { slot = s; }
+    bool HasQueuedEntries() const override { return queuedEntries; }
 
     VDSP::SPortControlIn m_rate;
     int tempoCalls = 0;
+    bool queuedEntries = false;
     VDSP::VDSPNodeAdaptorMod* slot = nullptr;
 };
 template <int Tag>

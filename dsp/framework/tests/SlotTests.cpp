@@ -223,6 +223,14 @@ TEST_F (SlotTest, ArpeggiatorSlotFollowsTheFeatureLevel)
     arp2.ProcessMidi (0, 7, nullptr, control);
     EXPECT_EQ (control[0], 7.0f);
 
+    // A switched-off arpeggiator keeps running while its first voice has
+    // queued entries; an insert slot never reports any.
+    auto* arpNode = static_cast<ArpFx<2>*> (arp2.GetNodeDSP()->GetNode());
+    EXPECT_FALSE (arp2.ArpeggiatorHasQueuedEntries());
+    arpNode->queuedEntries = true;
+    EXPECT_TRUE (arp2.ArpeggiatorHasQueuedEntries());
+    EXPECT_FALSE (insert.ArpeggiatorHasQueuedEntries());
+
     arp3.ProcessCommon (&info);
     EXPECT_EQ (static_cast<ArpFx<3>*> (arp3.GetNodeDSP()->GetNode())->tempoCalls, 1);
     EXPECT_EQ (info.m_tempo, 1.0f); // the arpeggiator keeps its own tempo
