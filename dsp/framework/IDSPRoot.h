@@ -86,4 +86,14 @@ public:
     virtual int GetControlInPortCount() = 0;
     virtual SPortControlIn* GetControlInPort (int param) = 0;
 };
+/** A node with a per-voice auxiliary input (one float per voice, null for
+    none): the curve map's scaling input and the curve spline's input, which a
+    dynamic graph root binds to auxiliary frames of its modulation matrix. */
+class IDSPAuxInputNode
+{
+public:
+    virtual ~IDSPAuxInputNode() = default;
+    virtual void SetAuxInput (const float* perVoice) = 0;
+};
+
 } // namespace VDSP

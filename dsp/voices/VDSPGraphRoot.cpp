@@ -1,5 +1,7 @@
 #include "dsp/voices/VDSPGraphRoot.h"
 
+#include <string>
+
 #include "dsp/framework/VDSPGraph.h"
 #include "foundation/VXMLFile.h"
 
@@ -189,10 +191,46 @@ void VDSPGraphRoot::connectModulation()
     }
 }
 
+namespace
+{
+/** The node's auxiliary input when the node is of the named class (or,
+    unless exact, derives from it). Set-up only: the registry takes a lock. */
+IDSPAuxInputNode* auxInputOf (VDSPNode* node, const char* className, bool exact)
+{
+    if (node == nullptr)
+        return nullptr;
+    const VClass* cls = VClass::ClassForClassName (className);
+    if (cls == nullptr || (exact ? ! node->IsA (cls) : ! node->IsKindOfClass (cls)))
+        return nullptr;
+    return dynamic_cast<IDSPAuxInputNode*> (node);
+}
+} // namespace
+
+void VDSPGraphRoot::connectAuxInputs()
+{
+    for (int n = 1; n <= 4; ++n)
+    {
+        const std::string name = "C-CurveMap" + std::to_string (n);
+        if (IDSPAuxInputNode* map = auxInputOf (m_graph->NodeNamed (name.c_str()), "VControlCurveMap", false))
+            map->SetAuxInput (m_transmod.GetModAuxFrame (7 + n));
+    }
+
+    // The engine flags' first value picks the spline names and frames.
+    static const char* const curveNames[8] = { "CCurve1", "CCurve2", "CCurve3", "CCurve4", "CCurve5", "SplineU1", "SplineU2", "SplineU3" };
+    static const char* const splineNames[8] = { "SplineStrike", "SplinePitch", "SplineSlide", "SplinePress", "SplineLift", "SplineU1", "SplineU2", "SplineU3" };
+    const int selector = m_midiInRoot.GetEngineFlags().m_values[0];
+    const char* const* names = selector == 3 ? curveNames : splineNames;
+    const int firstFrame = (selector == 3 || selector == 2) ? 8 : 0;
+    for (int i = 0; i < 8; ++i)
+        if (IDSPAuxInputNode* spline = auxInputOf (m_graph->NodeNamed (names[i]), "VControlCurveSpline", true))
+            spline->SetAuxInput (m_transmod.GetModAuxFrame (firstFrame + i));
+}
+
 void VDSPGraphRoot::SetModSources()
 {
     connectModulation();
     m_transmod.SetModSources();
+    connectAuxInputs();
 
     // The Euclid node reads the performance pad's X and Y rows.
     if (VDSPNode* euclid = m_graph->NodeNamed ("C-Euclid"); euclid != nullptr && euclid->ControlInCount() >= 2)

@@ -94,6 +94,9 @@ private:
     void dispatchModulation (VParamInMod& m);
     /** Points every parameter target with a modulation object at its buffer. */
     void connectModulation();
+    /** Binds the curve-map and curve-spline nodes to the matrix's auxiliary
+        frames. */
+    void connectAuxInputs();
 
     VDSPGraph* m_graph = nullptr;
     SongInfo m_songInfo;

@@ -359,3 +359,87 @@ TEST_F (GraphRoot, ReadingAnElementWithoutChildrenKeepsTheDefaults)
     root->ProcessNodes();
     EXPECT_EQ (root->GetControlInPortCount(), 5);
 }
+
+namespace
+{
+/** Stand-ins for the curve-map and curve-spline nodes: they only record the
+    auxiliary input the root binds. */
+class TestCurveMap : public VDSPNodeTmpl<TestCurveMap>, public IDSPAuxInputNode
+{
+    V_DECLARE_CLASS (TestCurveMap)
+    TestCurveMap() : VDSPNodeTmpl (TheClass()) {}
+    const char* GetDescriptorString() const override { return "Morvantix/Func/C-CurveMap"; }
+    static const VDSPPortTable<TestCurveMap>& GetPortTable()
+    {
+        static const VDSPPortTable<TestCurveMap> table;
+        return table;
+    }
+    class Voice : public VDSPVoiceTmpl<TestCurveMap>
+    {
+    public:
+        virtual ~Voice() = default;
+        virtual void ProcessBuffer (const SongInfo*) {}
+    };
+    void SetAuxInput (const float* perVoice) override { aux = perVoice; }
+    const float* aux = nullptr;
+};
+V_IMPLEMENT_CLASS_RECORD (TestCurveMap, VDSPNode, "VControlCurveMap")
+TestCurveMap* TestCurveMap::New() { return new TestCurveMap(); }
+void TestCurveMap::InitializeClass() {}
+void TestCurveMap::UninitializeClass() {}
+
+class TestCurveSpline : public VDSPNodeTmpl<TestCurveSpline>, public IDSPAuxInputNode
+{
+    V_DECLARE_CLASS (TestCurveSpline)
+    TestCurveSpline() : VDSPNodeTmpl (TheClass()) {}
+    const char* GetDescriptorString() const override { return "Morvantix/Func/C-CurveSpline"; }
+    static const VDSPPortTable<TestCurveSpline>& GetPortTable()
+    {
+        static const VDSPPortTable<TestCurveSpline> table;
+        return table;
+    }
+    class Voice : public VDSPVoiceTmpl<TestCurveSpline>
+    {
+    public:
+        virtual ~Voice() = default;
+        virtual void ProcessBuffer (const SongInfo*) {}
+    };
+    void SetAuxInput (const float* perVoice) override { aux = perVoice; }
+    const float* aux = nullptr;
+};
+V_IMPLEMENT_CLASS_RECORD (TestCurveSpline, VDSPNode, "VControlCurveSpline")
+TestCurveSpline* TestCurveSpline::New() { return new TestCurveSpline(); }
+void TestCurveSpline::InitializeClass() {}
+void TestCurveSpline::UninitializeClass() {}
+} // namespace
+
+TEST_F (GraphRoot, CurveNodesAreBoundToTheMatrixAuxiliaryFrames)
+{
+    TestCurveMap::TheClass();
+    TestCurveSpline::TheClass();
+    auto* map = add<TestCurveMap> (*root, "C-CurveMap2");
+    auto* pitch = add<TestCurveSpline> (*root, "SplinePitch");
+    auto* curve = add<TestCurveSpline> (*root, "CCurve1");
+    auto* notAMap = add<TestCurveSpline> (*root, "C-CurveMap3"); // wrong class: left alone
+
+    ITransmod* matrix = root->GetTransmod();
+    for (int i = 0; i < 16; ++i)
+        matrix->SetAuxModSourceIndex (i, 20 + i); // a distinct source row per frame
+
+    // The first engine-flag value picks the spline names and the frames they get.
+    struct Case { int selector; int pitchFrame; int curveFrame; };
+    for (const auto& c : { Case { 2, 9, -1 }, Case { 3, -1, 8 }, Case { 0, 1, -1 } })
+    {
+        map->aux = pitch->aux = curve->aux = notAMap->aux = nullptr;
+        auto flags = root->GetMidiInRoot()->GetEngineFlags();
+        flags.m_values[0] = c.selector;
+        root->GetMidiInRoot()->SetEngineFlags (flags);
+        start (*root, true);
+        root->SetModSources();
+
+        EXPECT_EQ (map->aux, matrix->GetModAuxFrame (9)) << "selector " << c.selector;
+        EXPECT_EQ (pitch->aux, c.pitchFrame < 0 ? nullptr : matrix->GetModAuxFrame (c.pitchFrame)) << "selector " << c.selector;
+        EXPECT_EQ (curve->aux, c.curveFrame < 0 ? nullptr : matrix->GetModAuxFrame (c.curveFrame)) << "selector " << c.selector;
+        EXPECT_EQ (notAMap->aux, nullptr);
+    }
+}
