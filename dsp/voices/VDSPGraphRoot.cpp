@@ -3,6 +3,7 @@
 #include <string>
 
 #include "dsp/framework/VDSPGraph.h"
+#include "dsp/voices/VDSPNodeDispatch.h"
 #include "foundation/VXMLFile.h"
 
 #include <algorithm>
@@ -244,22 +245,6 @@ void VDSPGraphRoot::SetModSources()
 }
 
 //==============================================================================
-void VDSPGraphRoot::dispatchModulation (VParamInMod& m)
-{
-    const float* frame = m_transmod.GetTransmodPointer();
-    float* values = m.m_values.Data();
-    if (frame == nullptr || values == nullptr)
-        return;
-    const int voices = std::min ({ std::max (1, m_songInfo.m_voicesToProcess), m.m_count, TransmodDyn::kLaneCount });
-    for (int v = 0; v < voices; ++v)
-    {
-        float sum = m.m_base;
-        for (int k = 0; k < kSlotCount; ++k)
-            sum += m.m_depths[k] * frame[k * TransmodDyn::kLaneCount + v];
-        values[v] = sum;
-    }
-}
-
 void VDSPGraphRoot::ProcessNodes()
 {
     if (m_songInfo.m_voiceCount == 0)
@@ -274,7 +259,7 @@ void VDSPGraphRoot::ProcessNodes()
     m_transmod.ProcessModulation();
     for (auto& m : m_mods)
         if (m->m_hasModulation)
-            dispatchModulation (*m);
+            VDSPNodeDispatchMod<VParamInMod, kSlotCount>::DispatchMod (m.get(), &m_songInfo);
     m_graph->ProcessNodes (&m_songInfo);
     m_midiInRoot.ProcessMonoPost (&m_songInfo);
 }

@@ -91,7 +91,6 @@ private:
     static void renormalizeDepths (VParamInMod& m, const SPortControlIn* t);
     static float toValue (const SPortControlIn* t, float pos) { return t != nullptr ? t->GetValueFromValue01 (pos) : pos; }
     static float toPos (const SPortControlIn* t, float value) { return t != nullptr ? t->GetValue01FromValue (value) : value; }
-    void dispatchModulation (VParamInMod& m);
     /** Points every parameter target with a modulation object at its buffer. */
     void connectModulation();
     /** Binds the curve-map and curve-spline nodes to the matrix's auxiliary

@@ -289,7 +289,10 @@ VParamInMod::VParamInMod() : VObject (TheClass()) { UpdateStaticModulation(); }
 void VParamInMod::SetValueCount (int count)
 {
     m_count = std::max (0, count);
-    m_values.init_aligned (m_count, m_base);
+    // The level dispatch writes whole vector chunks of up to a full row of 32
+    // lanes: the buffer always holds whole rows beyond the counted values.
+    const int rows = (m_count + 31) / 32;
+    m_values.init_aligned (rows * 32, m_base);
 }
 
 void VParamInMod::UpdateStaticModulation()

@@ -182,7 +182,8 @@ class VParamInMod : public VFoundation::VObject
     VParamInMod (const VParamInMod&) = delete;
     VParamInMod& operator= (const VParamInMod&) = delete;
 
-    /** Gives the record count per-voice values (all at the base value). */
+    /** Gives the record count per-voice values (all at the base value); the
+        buffer is sized up to whole rows of 32 lanes. */
     void SetValueCount (int count);
     /** has modulation = some depth is not negligible (or NaN); without
         modulation every value is the base. */
