@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "tests/support/BareProcessor.h"
+
 #include "kavi_internal_plugins/InternalPluginCatalogue.h"
 #include "kavi_internal_plugins/InternalPluginFormat.h"
 #include "kavi_internal_plugins/PluginWrapper.h"
@@ -43,10 +45,10 @@ Created create (InternalPluginFormat& format, const juce::String& identifier)
 }
 
 /** A plain processor with one stereo output bus, two parameters and a latency. */
-class PlainProcessor : public juce::AudioProcessor
+class PlainProcessor : public kavi::test::BareProcessor
 {
 public:
-    PlainProcessor() : juce::AudioProcessor (BusesProperties().withOutput ("Main Out", juce::AudioChannelSet::stereo(), true))
+    PlainProcessor() : BareProcessor (BusesProperties().withOutput ("Main Out", juce::AudioChannelSet::stereo(), true))
     {
         addParameter (new juce::AudioParameterFloat ("gain", "Gain", 0.0f, 1.0f, 0.25f));
         addParameter (new juce::AudioParameterBool ("on", "On", true));
@@ -55,20 +57,8 @@ public:
 
     const juce::String getName() const override { return "Plain"; }
     void prepareToPlay (double, int) override { ++prepared; }
-    void releaseResources() override {}
-    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    double getTailLengthSeconds() const override { return 0.0; }
     bool acceptsMidi() const override { return true; }
-    bool producesMidi() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
     void getStateInformation (juce::MemoryBlock& block) override { block.replaceAll ("plain-state", 11); }
-    void setStateInformation (const void*, int) override {}
     bool canAddBus (bool) const override { return true; }
     bool canRemoveBus (bool) const override { return true; }
     bool isBusesLayoutSupported (const BusesLayout& layout) const override

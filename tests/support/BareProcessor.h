@@ -9,6 +9,9 @@ namespace kavi::test
     override what they observe. */
 struct BareProcessor : juce::AudioProcessor
 {
+    BareProcessor() = default;
+    explicit BareProcessor (const BusesProperties& buses) : juce::AudioProcessor (buses) {}
+
     const juce::String getName() const override { return "bare"; }
     void prepareToPlay (double, int) override {}
     void releaseResources() override {}
