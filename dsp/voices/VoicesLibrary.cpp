@@ -1,6 +1,7 @@
 #include "dsp/voices/VoicesLibrary.h"
 
 #include "dsp/framework/VDSPLibrary.h"
+#include "dsp/voices/DSPRootFactory.h"
 #include "dsp/voices/VDSPGraphRoot.h"
 #include "dsp/voices/VGraphInOut.h"
 #include "dsp/voices/VMidiInRoot.h"
@@ -29,7 +30,7 @@ namespace
     };
 
     /** Joins the registration as soon as this library is part of a program. */
-    [[maybe_unused]] const bool g_added = (AddVoicesLibraryClasses(), true);
+    [[maybe_unused]] const bool g_added = (AddVoicesLibraryClasses(), DSPRootFactory::Install(), true);
 } // namespace
 
 int RegisterVoicesLibraryClasses()

@@ -1,0 +1,198 @@
+#pragma once
+
+// The frame of a generated voice graph: what every generated graph class G
+// gets from its base DSPGraphStaticTmpl<G>, and the table records it fills.
+// The per-bucket blocks are level code (StaticFrameKernels.h); the frame
+// runs the ones its root hands it.
+
+#include "dsp/framework/IDSPRoot.h"
+#include "dsp/framework/SongInfo.h"
+#include "dsp/framework/VDSPNode.h"
+#include "dsp/voices/VMidiInRoot.h"
+#include "foundation/VArray.h"
+
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+namespace VDSP
+{
+    /** Index 0..4 of the voice bucket 1, 4, 8, 16 or 32 for n voices to
+        process, never wider than rows of L lanes. */
+    constexpr int StaticBucketIndex (int n, int L)
+    {
+        const int index = n <= 1 ? 0 : n <= 4 ? 1 : n <= 8 ? 2 : n <= 16 ? 3 : 4;
+        const int widest = L >= 32 ? 4 : L >= 16 ? 3 : L >= 8 ? 2 : L >= 4 ? 1 : 0;
+        return index < widest ? index : widest;
+    }
+
+    /** One parameter of a static root: the control input it drives and its
+        value, per-slot depths and per-voice values (32 lanes of room). */
+    template <int S>
+    struct StaticParam
+    {
+        SPortControlIn* port = nullptr;
+        VDSPNode* node = nullptr;
+        std::int32_t portIndex = 0;
+        float depth[S] = {};
+        float* voiceValues = nullptr;
+        bool hasMod = false;
+        float value = 0.0f;
+        float value01 = 0.0f;
+        const char* name = "";
+    };
+
+    /** One parameter output: a node's control output. */
+    struct StaticParamOut
+    {
+        SPortControlOut* port = nullptr;
+        VDSPNode* node = nullptr;
+        std::int32_t portIndex = 0;
+        const char* name = "";
+    };
+
+    /** One entry of the graph's processing-order node table. */
+    struct ActiveNode
+    {
+        const char* name = "";
+        VDSPNode* node = nullptr;
+    };
+
+    /** Base of a generated graph class G (CRTP). G provides, after this base:
+        m_midiInRoot (VMidiInRoot), its nodes, m_activeNodes[G::kNodeCount]
+        (entry 0 the "C-MidiIn" node), m_paramIns[G::kParamCount],
+        m_paramOuts[G::kParamOutCount], overrides of InitializeSongInfo,
+        PrepareForStreaming and SetModSources that call this frame's versions
+        first, GetMidiInRoot(), and `template <int B, class P, int W> void
+        ProcessImpl()`, one block of all nodes for bucket B over W lanes with
+        policy P (level code). m_blocks holds the level's build of those
+        blocks, by bucket index; the root sets it.
+
+        The graph registers with the engine's timer before any of G's members
+        exist and unregisters after they are gone. Every broadcast visits the
+        node table once in order and allocates nothing; GetDSPNodeList and
+        NodeNamed are for set-up. */
+    template <class G>
+    class DSPGraphStaticTmpl : public IDSPGraph
+    {
+    public:
+        DSPGraphStaticTmpl()
+        {
+            m_tickDivider = 1;
+            m_paused = false;
+            CAutoTimerCallback::RegisterWithTimer (this);
+        }
+
+        ~DSPGraphStaticTmpl() override { CAutoTimerCallback::UnregisterFromTimer (this); }
+        DSPGraphStaticTmpl (const DSPGraphStaticTmpl&) = delete;
+        DSPGraphStaticTmpl& operator= (const DSPGraphStaticTmpl&) = delete;
+
+        void ATC_Tick() override
+        {
+            for (auto& e : table())
+                e.node->Idle();
+        }
+
+        void SetMidiInRoot (VMidiInRoot* root) override
+        {
+            if (root != nullptr)
+                root->SetMidiInRoot (root);
+            for (auto& e : table())
+                e.node->SetMidiInRoot (root);
+        }
+
+        void InitializeSongInfo (const SongInfo* info) override
+        {
+            for (auto& e : table())
+                e.node->VDSPNode::InitializeSongInfo (info, e.node->IsPoly() ? VDSPNode::kNodePoly : VDSPNode::kNodeMono);
+        }
+
+        void PrepareForStreaming (const SongInfo* info) override
+        {
+            for (auto& e : table())
+                e.node->PrepareStream (info);
+        }
+
+        void Reset() override
+        {
+            for (auto& e : table())
+                e.node->VDSPNode::Reset();
+        }
+
+        void UpdateValuesFromStrings() override
+        {
+            for (auto& e : table())
+                e.node->UpdateValuesFromStrings (nullptr);
+        }
+
+        void ProcessNodes (const SongInfo* info) override
+        {
+            songInfo = info;
+            if (BlockFn block = m_blocks[StaticBucketIndex (info->m_voicesToProcess, G::kStride)])
+                block (self());
+        }
+
+        void UpdateResourcePaths() override
+        {
+            for (auto& e : table())
+                e.node->ResourcePathsChanged();
+        }
+
+        void GetDSPNodeList (const VFoundation::VClass* cls, std::vector<VDSPNode*>& nodes, bool) override
+        {
+            nodes.clear();
+            for (auto& e : table())
+                if (e.node->IsKindOfClass (cls))
+                    nodes.push_back (e.node);
+        }
+
+        VDSPNode* NodeNamed (const char* name) const override
+        {
+            if (name == nullptr)
+                return nullptr;
+            const auto& entries = const_cast<DSPGraphStaticTmpl*> (this)->table();
+            if (std::strcmp (name, "VMidiInRoot") == 0)
+                return entries.first->node->GetMidiInRoot();
+            for (auto& e : entries)
+                if (std::strcmp (e.name, name) == 0)
+                    return e.node;
+            return nullptr;
+        }
+
+        virtual void SetModSources (ITransmod*) {}
+
+        using BlockFn = void (*) (G&);
+        const SongInfo* songInfo = nullptr;
+        BlockFn m_blocks[5] = {};
+        VFoundation::VArray1<float> parameterValues;
+
+    protected:
+        /** The last step of G's InitializeSongInfo: 32 floats per parameter,
+            64-byte aligned (kept when already that size), each record's slice
+            connected to its node's control input. */
+        template <class Param, int P>
+        void InitializeParameterBuffers (Param (&params)[P])
+        {
+            if (parameterValues.Count() != 32 * P)
+                parameterValues.init (32 * P, 0.0f);
+            for (int i = 0; i < P; ++i)
+            {
+                params[i].voiceValues = parameterValues.Data() + 32 * i;
+                if (params[i].node != nullptr)
+                    params[i].node->SetControlInConnection (params[i].portIndex, params[i].voiceValues);
+            }
+        }
+
+    private:
+        struct Range
+        {
+            ActiveNode* first;
+            ActiveNode* last;
+            ActiveNode* begin() const { return first; }
+            ActiveNode* end() const { return last; }
+        };
+
+        G& self() { return static_cast<G&> (*this); }
+        Range table() { return { self().m_activeNodes, self().m_activeNodes + G::kNodeCount }; }
+    };
+} // namespace VDSP

@@ -1,0 +1,30 @@
+#pragma once
+
+namespace VDSP
+{
+class IDSPRoot;
+
+/** The static engine roots by engine name, one factory per processor level
+    (each compiled in its level's translation unit). A new root is owned by
+    the caller and deleted through IDSPRoot's virtual destructor; an unknown
+    name (compared exactly) gives null. */
+struct DSPRootFactory
+{
+    /** The frame's self-check graphs: 8 slots over rows of 32 lanes, and 16
+        slots over rows of 4 lanes. Known only until the engine graphs join. */
+    static constexpr const char* kSelfTestEngine = "KaviFrameSelfTest";
+    static constexpr const char* kSelfTestEngine4 = "KaviFrameSelfTest4";
+
+    static IDSPRoot* NewDSPRoot_SSE2 (const char* engineName);
+    static IDSPRoot* NewDSPRoot_SSE4 (const char* engineName);
+    static IDSPRoot* NewDSPRoot_AVX (const char* engineName);
+    static IDSPRoot* NewDSPRoot_FMA (const char* engineName);
+
+    /** The factory of a level (1 SSE2, 2 SSE4.1, 3 AVX, 4 AVX with FMA);
+        null for any other level. The engine adaptor's root factory. */
+    static IDSPRoot* NewDSPRoot (const char* engineName, int level);
+
+    /** Makes NewDSPRoot the engine adaptor's root factory. */
+    static void Install();
+};
+} // namespace VDSP
