@@ -62,6 +62,7 @@ VDSPAdaptor* VDSPAdaptor::ms_modClipboardInstance = nullptr;
 VDSPAdaptor::RootFactory VDSPAdaptor::ms_rootFactory = nullptr;
 
 void VDSPAdaptor::SetRootFactory (RootFactory factory) { ms_rootFactory = factory; }
+VDSPAdaptor::RootFactory VDSPAdaptor::GetRootFactory() { return ms_rootFactory; }
 
 int VDSPAdaptor::ChooseRootLevel (int maxVoices)
 {

@@ -66,6 +66,7 @@ class VDSPAdaptor : public IDSPAdaptor2, public VFoundation::VObject, public IDS
     using RootFactory = IDSPRoot* (*) (const char* engineName, int level);
     /** Installs the factory used without a graph path (null: no generated roots). */
     static void SetRootFactory (RootFactory factory);
+    static RootFactory GetRootFactory();
     /** The processor level the constructor builds for (0: none). */
     static int ChooseRootLevel (int maxVoices);
 

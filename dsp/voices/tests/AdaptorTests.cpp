@@ -3,6 +3,7 @@
 // block processing independent of the host block size, oversampling and the
 // insert slots in the output chain.
 
+#include "dsp/voices/tests/GraphBuildingSupport.h"
 #include "dsp/voices/VDSPAdaptor.h"
 
 #include "dsp/framework/VDSPGraph.h"
@@ -21,6 +22,8 @@
 #include <vector>
 
 using namespace VDSP;
+using kavi::test::graph::add;
+using kavi::test::graph::connect;
 using VFoundation::VString;
 using VFoundation::VXMLFile;
 
@@ -170,41 +173,18 @@ protected:
         AdaptorTestVoice::TheClass();
         AdaptorTestFx::TheClass();
         graphPath = writeGraph();
+        installedFactory = VDSPAdaptor::GetRootFactory();
     }
 
     void TearDown() override
     {
-        VDSPAdaptor::SetRootFactory (nullptr);
+        // Tests swap in factories of their own; the library's stays for the rest of the run.
+        VDSPAdaptor::SetRootFactory (installedFactory);
         VFoundation::VCPUInfo::SetSIMDSupportOverride (0);
         VDSP::UninitializeLibrary();
         ConvertHelpers::UninitializeClass();
         while (VFoundation::LibraryInitCount() > 0)
             VFoundation::UninitializeLibrary (true, true, true);
-    }
-
-    template <class N>
-    static N* add (VDSPGraphRoot& r, const char* name)
-    {
-        auto* node = new N();
-        node->SetDisplayName (VString (name));
-        r.GetDSPGraph()->AddDSPNode (node);
-        node->Release();
-        return node;
-    }
-
-    static void connect (VDSPGraphRoot& r, VDSPNode* src, SPortID from, VDSPNode* dst, SPortID to)
-    {
-        VDSPGraph* graph = r.GetDSPGraph();
-        auto graphNodeOf = [graph] (VDSPNode* node) -> VDSPGraphNode* {
-            for (int i = 0; i < graph->NodeCount(); ++i)
-                if (graph->GraphNodeAt (i)->GetDSPNode() == node)
-                    return graph->GraphNodeAt (i);
-            return nullptr;
-        };
-        auto* edge = new VDSPGraphEdge();
-        edge->SetNodesAndIDs (graphNodeOf (src), VDSPPortID (from), graphNodeOf (dst), VDSPPortID (to));
-        EXPECT_TRUE (graph->AddDSPEdge (edge));
-        edge->Release();
     }
 
     /** MIDI "PlGate+" -> voice gate, parameter "Level" -> voice level, voice
@@ -267,6 +247,7 @@ protected:
     }
 
     std::string graphPath;
+    VDSPAdaptor::RootFactory installedFactory = nullptr;
 };
 } // namespace
 

@@ -2,6 +2,7 @@
 // a block from MIDI through a test voice node to the output buffer, the
 // modulation objects' bases and depths, the voice counts and the XML form.
 
+#include "dsp/voices/tests/GraphBuildingSupport.h"
 #include "dsp/voices/VDSPGraphRoot.h"
 
 #include "dsp/framework/VDSPGraph.h"
@@ -15,6 +16,8 @@
 #include <vector>
 
 using namespace VDSP;
+using kavi::test::graph::add;
+using kavi::test::graph::connect;
 using VFoundation::VString;
 using VFoundation::VXMLFile;
 
@@ -97,31 +100,6 @@ protected:
         ConvertHelpers::UninitializeClass();
         while (VFoundation::LibraryInitCount() > 0)
             VFoundation::UninitializeLibrary (true, true, true);
-    }
-
-    template <class N>
-    N* add (VDSPGraphRoot& r, const char* name)
-    {
-        auto* node = new N();
-        node->SetDisplayName (VString (name));
-        r.GetDSPGraph()->AddDSPNode (node);
-        node->Release();
-        return node;
-    }
-
-    static void connect (VDSPGraphRoot& r, VDSPNode* src, SPortID from, VDSPNode* dst, SPortID to)
-    {
-        VDSPGraph* graph = r.GetDSPGraph();
-        auto graphNodeOf = [graph] (VDSPNode* node) -> VDSPGraphNode* {
-            for (int i = 0; i < graph->NodeCount(); ++i)
-                if (graph->GraphNodeAt (i)->GetDSPNode() == node)
-                    return graph->GraphNodeAt (i);
-            return nullptr;
-        };
-        auto* edge = new VDSPGraphEdge();
-        edge->SetNodesAndIDs (graphNodeOf (src), VDSPPortID (from), graphNodeOf (dst), VDSPPortID (to));
-        EXPECT_TRUE (graph->AddDSPEdge (edge));
-        edge->Release();
     }
 
     /** MIDI in "PlGate+" -> voice "Gate"; parameter "Level" -> voice "Level";
