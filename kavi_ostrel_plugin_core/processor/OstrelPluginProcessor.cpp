@@ -7,6 +7,7 @@
 #include "kavi_ostrel_plugin_core/processor/ZRQPresetUpgrades.h"
 
 #include <climits>
+#include <memory>
 #include <cmath>
 
 using namespace kavi;
@@ -26,6 +27,8 @@ public:
     ~Impl() = default;
 
     void prepareToPlay (double sampleRate, int blockSize);
+    void waitForGraphRebuild();
+    static constexpr int graphRebuildTimeoutMs = 2000;
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi);
     void getStateInformation (juce::MemoryBlock& destination);
     void setStateInformation (const void* data, int sizeInBytes);
@@ -110,6 +113,7 @@ void OstrelPluginProcessor::Impl::prepareToPlay (double sampleRate, int blockSiz
     playHead.internalTransport.sampleRate = sampleRate;
     processor.setRateAndBufferSizeDetails (sampleRate, blockSize);
     pluginChain.getGraph().prepareToPlay (sampleRate, blockSize);
+    waitForGraphRebuild();
     midiMessageCollector.reset (sampleRate);
     jumpThreshold = 2 * blockSize;
     scratchMidi.ensureSize ((size_t) (2 * blockSize));
@@ -117,6 +121,26 @@ void OstrelPluginProcessor::Impl::prepareToPlay (double sampleRate, int blockSiz
 
     const juce::SpinLock::ScopedLockType lock (outputMidiLock);
     outputMidi.ensureSize ((size_t) (2 * blockSize));
+}
+
+void OstrelPluginProcessor::Impl::waitForGraphRebuild()
+{
+    // The graph rebuilds its processing order for the new settings on the
+    // message thread; until then its blocks are silent and drop their MIDI.
+    // A host that prepares the plug-in on another thread would lose the
+    // first notes after every prepare. The rebuild is already queued, so once
+    // a message posted now arrives the graph is ready. The wait is bounded
+    // in case the message thread is held up.
+    auto* messageManager = juce::MessageManager::getInstanceWithoutCreating();
+    if (messageManager == nullptr || messageManager->isThisTheMessageThread())
+        return; // on the message thread the graph rebuilt at once
+
+    auto arrived = std::make_shared<juce::WaitableEvent>();
+    if (! juce::MessageManager::callAsync ([arrived] { arrived->signal(); }))
+        return;
+    if (! arrived->wait (graphRebuildTimeoutMs))
+        juce::Logger::writeToLog ("Kavi Kelvane Rodev: the message thread did not answer while preparing; "
+                                  "the first blocks may be silent");
 }
 
 void OstrelPluginProcessor::Impl::midiTap (const juce::MidiBuffer& midi)

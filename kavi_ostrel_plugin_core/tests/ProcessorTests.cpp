@@ -6,6 +6,7 @@
 #include "kavi_ostrel_plugin_core/processor/ZRQPresetUpgrades.h"
 #include "kavi_internal_plugins/tests/MessagePump.h"
 
+#include <atomic>
 #include <thread>
 
 using namespace kavi;
@@ -419,6 +420,31 @@ TEST_F (BlockFixture, MidiOutIsThisBlocksMidiOnly)
     host.playing = false;
     EXPECT_EQ (process (oneNote (3)).getNumEvents(), 1);
     EXPECT_EQ (process ({}).getNumEvents(), 0);
+}
+
+// A host that prepares and runs the plug-in on its own thread gets this
+// block's MIDI back from the first block after every prepare.
+TEST (BlockProcessing, PrepareOffTheMessageThreadIsReadyForTheFirstBlock)
+{
+    OstrelPluginProcessor processor;
+    ASSERT_TRUE (waitUntilBuilt (processor));
+
+    std::vector<int> returned;
+    std::atomic<bool> finished { false };
+    std::thread host ([&] {
+        juce::AudioBuffer<float> buffer (2, 32);
+        for (const auto& [rate, block] : { std::pair { 48000.0, 32 }, { 44100.0, 32 }, { 96000.0, 32 } })
+        {
+            processor.prepareToPlay (rate, block);
+            auto midi = oneNote (block - 1);
+            processor.processBlock (buffer, midi);
+            returned.push_back (midi.getNumEvents() == 1 ? midi.getFirstEventTime() : -1);
+        }
+        finished = true;
+    });
+    test::pumpUntil ([&] { return finished.load(); }, 10000);
+    host.join();
+    EXPECT_EQ (returned, (std::vector<int> { 31, 31, 31 }));
 }
 
 TEST (BlockProcessing, HeldStateLockSilencesTheBlock)
