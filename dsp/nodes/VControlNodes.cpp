@@ -1,0 +1,215 @@
+#include "dsp/nodes/ControlNodesLibrary.h"
+#include "dsp/nodes/VControlArith.h"
+#include "dsp/nodes/VControlSwitch.h"
+
+#include "dsp/framework/VDSPLibrary.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+
+using namespace VFoundation;
+
+namespace VDSP
+{
+namespace
+{
+    /** Plain float arithmetic for the voice-by-voice form: the same single
+        operations, in the same order, as the vector policies. */
+    struct ScalarControlOps
+    {
+        static float add (float a, float b) { return a + b; }
+        static float mul (float a, float b) { return a * b; }
+    };
+
+    bool fitsVectors (const float* p, int lanes)
+    {
+        return p != nullptr && reinterpret_cast<std::uintptr_t> (p) % (sizeof (float) * static_cast<size_t> (lanes)) == 0;
+    }
+} // namespace
+
+//==============================================================================
+template <class X, int Inputs>
+bool VControlNodeTmpl<X, Inputs>::vectorFormFits (int voicesToProcess) const
+{
+    const int path = NodeDispatchPath (voicesToProcess);
+    if (path < 0)
+        return true; // the dispatch runs nothing and the outputs keep their values
+    const int lanes = path >= 3 ? 8 : 4;
+    const int voices = voicesToProcess < kDispatchRowLanes ? voicesToProcess : kDispatchRowLanes;
+    const int touched = (voices + lanes - 1) / lanes * lanes;
+    if (touched > this->m_voiceCount || touched > this->ControlOutValueArray().Count())
+        return false;
+    if (! fitsVectors (this->ControlOutValueArray().Data(), lanes))
+        return false;
+    for (int i = 0; i < Inputs; ++i)
+        if (! fitsVectors (m_in[i].GetConnection(), lanes))
+            return false;
+    return true;
+}
+
+template <class X, int Inputs>
+void VControlNodeTmpl<X, Inputs>::ProcessBuffer (const SongInfo* info)
+{
+    if (info == nullptr || this->Voices() == nullptr)
+        return;
+    if (! this->m_poly)
+    {
+        VDSPNodeTmpl<X>::ProcessBuffer (info); // voice 0 alone
+        return;
+    }
+    const int voices = info->m_voicesToProcess;
+    if (voices <= 0)
+        return;
+    if (vectorFormFits (voices))
+        VDSPNodeDispatch<X>::Dispatch (static_cast<X*> (this), info);
+    else
+        VDSPNodeTmpl<X>::ProcessBuffer (info); // voice by voice, same values
+}
+
+template <class X, int Inputs>
+void VControlNodeTmpl<X, Inputs>::ReadInputValues (float (&values)[Inputs]) const
+{
+    for (int i = 0; i < Inputs; ++i)
+        values[i] = m_in[i].GetValue();
+}
+
+template <class X, int Inputs>
+void VControlNodeTmpl<X, Inputs>::ComputeVoice (int voice)
+{
+    if (voice < 0 || voice >= this->m_voiceCount || voice >= this->ControlOutValueArray().Count())
+        return;
+    const auto in = [this, voice] (int i) {
+        const float* connected = m_in[i].GetConnection();
+        return m_in[i].GetValue() + (connected != nullptr ? connected[voice] : 0.0f);
+    };
+    this->ControlOutValues (0)[voice] = X::template Formula<ScalarControlOps> (static_cast<const X&> (*this), in);
+}
+
+//==============================================================================
+template <class X, int Choices>
+VControlSwitchTmpl<X, Choices>::VControlSwitchTmpl (VClass* cls) : VControlNodeTmpl<X, Choices + 1> (cls)
+{
+    m_choices.adopt (new VConvertEnum());
+    char name[16];
+    for (int i = 0; i < Choices; ++i)
+    {
+        std::snprintf (name, sizeof (name), "In%d", i + 1);
+        m_choices->AppendItem (name);
+        this->m_in[i + 1] = SPortControlIn (name, 0.0f, -1.0f, 1.0f, ConvertHelpers::sc_double, nullptr, true);
+    }
+    this->m_in[0] = SPortControlIn ("Switch", 0, m_choices.get());
+}
+
+template <class X, int Choices>
+VControlSwitchTmpl<X, Choices>& VControlSwitchTmpl<X, Choices>::operator= (const VControlSwitchTmpl& other)
+{
+    if (this != &other)
+    {
+        VControlNodeTmpl<X, Choices + 1>::operator= (other);
+        *m_choices = *other.m_choices;
+        this->m_in[0].SetConvert (m_choices.get());
+    }
+    return *this;
+}
+
+template <class X, int Choices>
+void VControlSwitchTmpl<X, Choices>::UpdateValuesFromStrings (VDSPPortArray* saved)
+{
+    for (int i = 0; i < Choices; ++i)
+        m_choices->UpdateName (i, this->m_in[i + 1].GetName());
+    VDSPNode::UpdateValuesFromStrings (saved);
+}
+
+template <class X, int Choices>
+int VControlSwitchTmpl<X, Choices>::SwitchChoice() const
+{
+    const SPortControlIn& control = this->m_in[0];
+    const float* modulation = control.GetConnection();
+    float s = control.GetValue() + (modulation != nullptr ? modulation[0] : 0.0f);
+    if (! (s >= 0.0f)) // also a value that is not a number
+        s = 0.0f;
+    if (s > static_cast<float> (Choices - 1))
+        s = static_cast<float> (Choices - 1);
+    // Exact in double, so the half-up rule holds whatever the rounding mode.
+    return static_cast<int> (std::floor (static_cast<double> (s) + 0.5));
+}
+
+//==============================================================================
+V_IMPLEMENT_CLASS (VControlConst, VDSPNode)
+V_IMPLEMENT_CLASS (VControlAdd2, VDSPNode)
+V_IMPLEMENT_CLASS (VControlAdd4, VDSPNode)
+V_IMPLEMENT_CLASS (VControlMult2, VDSPNode)
+V_IMPLEMENT_CLASS (VControlCubeMult2, VDSPNode)
+V_IMPLEMENT_CLASS (VControlSwitch4, VDSPNode)
+V_IMPLEMENT_CLASS (VControlSwitch8, VDSPNode)
+
+namespace
+{
+    /** Inputs "In1".."In<count>": default 0, range 0..1, plain numbers. */
+    template <int N>
+    void nameUnitInputs (SPortControlIn (&in)[N])
+    {
+        char name[16];
+        for (int i = 0; i < N; ++i)
+        {
+            std::snprintf (name, sizeof (name), "In%d", i + 1);
+            in[i] = SPortControlIn (name, 0.0f, 0.0f, 1.0f, ConvertHelpers::sc_double);
+        }
+    }
+} // namespace
+
+VControlConst::VControlConst() : VControlNodeTmpl (TheClass())
+{
+    m_in[0] = SPortControlIn ("In", 0.0f, 0.0f, 1.0f, sc_double);
+}
+
+VControlAdd2::VControlAdd2() : VControlNodeTmpl (TheClass()) { nameUnitInputs (m_in); }
+
+VControlAdd4::VControlAdd4() : VControlNodeTmpl (TheClass()) { nameUnitInputs (m_in); }
+
+VControlMult2::VControlMult2() : VControlNodeTmpl (TheClass()) { nameUnitInputs (m_in); }
+
+VControlCubeMult2::VControlCubeMult2() : VControlNodeTmpl (TheClass())
+{
+    nameUnitInputs (m_in);
+    // Shown cubed: the texts "0", "-1" and "1" read as 0, -1 and 1.
+    m_in[0] = SPortControlIn ("In1", 0.0f, -1.0f, 1.0f, sc_cube);
+}
+
+VControlSwitch4::VControlSwitch4() : VControlSwitchTmpl (TheClass()) {}
+
+VControlSwitch8::VControlSwitch8() : VControlSwitchTmpl (TheClass()) {}
+
+template class VControlNodeTmpl<VControlConst, 1>;
+template class VControlNodeTmpl<VControlAdd2, 2>;
+template class VControlNodeTmpl<VControlAdd4, 4>;
+template class VControlNodeTmpl<VControlMult2, 2>;
+template class VControlNodeTmpl<VControlCubeMult2, 2>;
+template class VControlNodeTmpl<VControlSwitch4, 5>;
+template class VControlNodeTmpl<VControlSwitch8, 11>;
+template class VControlSwitchTmpl<VControlSwitch4, 4>;
+template class VControlSwitchTmpl<VControlSwitch8, 10>;
+
+//==============================================================================
+namespace
+{
+    using ClassFn = VClass* (*)();
+
+    const ClassFn kControlNodeClasses[] = {
+        &VControlConst::TheClass,   &VControlAdd2::TheClass,    &VControlAdd4::TheClass, &VControlMult2::TheClass,
+        &VControlCubeMult2::TheClass, &VControlSwitch4::TheClass, &VControlSwitch8::TheClass,
+    };
+
+    /** Joins the registration as soon as this library is part of a program. */
+    [[maybe_unused]] const bool g_added = (AddControlNodeClasses(), true);
+} // namespace
+
+int RegisterControlNodeClasses()
+{
+    return RegisterClassList (kControlNodeClasses,
+                              static_cast<int> (sizeof (kControlNodeClasses) / sizeof (kControlNodeClasses[0])));
+}
+
+void AddControlNodeClasses() { AddLibraryClassProvider (&RegisterControlNodeClasses); }
+} // namespace VDSP

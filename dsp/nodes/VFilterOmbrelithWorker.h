@@ -1,0 +1,647 @@
+#pragma once
+
+// The vector worker of VFilterOmbrelith, written once over the gather record
+// G = IOGather_VDSP<M, VFilterOmbrelith, RowLanes> and compiled per processor
+// level: include only from a level translation unit (kavi_add_simd_levels).
+//
+// One lane per voice. Audio rows are RowLanes floats wide (sample n of voice v
+// at n * RowLanes + v); the dynamic graph uses rows of 32, the drum voice graph
+// rows of 4. The code lives in the level's namespace (FilterOmbrelithWorker);
+// VFilterOmbrelith::Worker<G> takes its functions from there. It calls no
+// inline function of the level-neutral classes (a copy of one compiled for
+// another level could be shared): port values come from the node's own
+// out-of-line VoiceValues.
+//
+// Products and sums are rounded one by one at every level; only M::madd fuses,
+// and it is used exactly where the FMA build is meant to fuse (the two cubics
+// in g of the ladder and the input tracker's update).
+
+#include "dsp/nodes/VFilterOmbrelith.h"
+#include "dsp/voices/VDSPNodeDispatchTmpl.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+namespace VDSP
+{
+namespace KAVI_SIMD_NS
+{
+template <class G>
+struct FilterOmbrelithWorker
+{
+    using Voice = VFilterOmbrelith::Voice;
+    static constexpr int kCombLineLength = VFilterOmbrelith::kCombLineLength;
+    static constexpr int kFirstCombMode = VFilterOmbrelith::kFirstCombMode;
+    enum
+    {
+        kDrive = VFilterOmbrelith::kDriveInput,
+        kMode = VFilterOmbrelith::kModeInput,
+        kPitch = VFilterOmbrelith::kPitchInput,
+        kRes = VFilterOmbrelith::kResInput,
+        kFmDepth1 = VFilterOmbrelith::kFmDepth1Input,
+        kGate = VFilterOmbrelith::kGateInput
+    };
+    using M = typename G::Mathops;
+    using vec = typename M::vec_float;
+    using veci = typename M::vec_int;
+    static constexpr int kLanes = G::kLanes;
+    static constexpr int kRow = G::kRowLanes;
+    static constexpr std::ptrdiff_t kVoiceBytes = static_cast<std::ptrdiff_t> (sizeof (Voice));
+    static constexpr int kLineMask = kCombLineLength - 1;
+
+    static_assert (kRow % kLanes == 0, "a group's lanes lie within one row");
+
+    /** Per-call options of the ladder; none are used. */
+    struct ProcessAttributes
+    {
+    };
+
+    //==============================================================================
+    static KAVI_SIMD_INLINE vec c (float f) { return M::set1 (f); }
+
+    static KAVI_SIMD_INLINE vec clamp (const vec& x, float lo, float hi) { return M::min (M::max (x, c (lo)), c (hi)); }
+
+    /** 2^n for whole-number lanes n in [-126, 126], built in the exponent field. */
+    static KAVI_SIMD_INLINE vec pow2i (const vec& n)
+    {
+        return M::as_float (M::template shl<23> (M::add_int (M::to_int (n), M::set1_int (127))));
+    }
+
+    /** 2^x with the cubic polynomial (block set-ups, gain laws). */
+    static KAVI_SIMD_INLINE vec exp2Cubic (vec x)
+    {
+        x = clamp (x, -126.0f, 126.0f);
+        const vec n = M::floor (x);
+        const vec f = M::sub (x, n);
+        vec p = M::add (M::mul (c (0.079440236f), f), c (0.22449434f));
+        p = M::add (M::mul (p, f), c (0.69606566f));
+        p = M::add (M::mul (p, f), c (1.0f));
+        return M::mul (p, pow2i (n));
+    }
+
+    /** 2^x with the quartic polynomial. */
+    static KAVI_SIMD_INLINE vec exp2Quartic (vec x)
+    {
+        x = clamp (x, -126.0f, 126.0f);
+        const vec n = M::floor (x);
+        const vec f = M::sub (x, n);
+        vec p = M::add (M::mul (c (0.013534167f), f), c (0.052011464f));
+        p = M::add (M::mul (p, f), c (0.24144275f));
+        p = M::add (M::mul (p, f), c (0.69300383f));
+        p = M::add (M::mul (p, f), c (1.0000026f));
+        return M::mul (p, pow2i (n));
+    }
+
+    /** x - (0.4 x)^3, the saturator stage. */
+    static KAVI_SIMD_INLINE vec soft (const vec& x)
+    {
+        const vec q = M::mul (c (0.4f), x);
+        return M::sub (x, M::mul (M::mul (q, q), q));
+    }
+
+    /** Scalar cubic 2^x of the gate latch. The exponent is the conversion of
+        x - 0.5 k, k the conversion of 0.6: floor(x) while rounding down. */
+    static KAVI_SIMD_INLINE float exp2CubicScalar (float x)
+    {
+        x = x > 126.0f ? 126.0f : (x >= -126.0f ? x : -126.0f);
+        const std::int32_t k = M::to_int_s (0.6f);
+        const std::int32_t n = M::to_int_s (x + static_cast<float> (k) * -0.5f);
+        const float f = x - static_cast<float> (n);
+        const float p = ((0.079440236f * f + 0.22449434f) * f + 0.69606566f) * f + 1.0f;
+        const std::uint32_t bits = static_cast<std::uint32_t> (n + 127) << 23;
+        float scale;
+        std::memcpy (&scale, &bits, sizeof (scale));
+        return p * scale;
+    }
+
+    /** Lane k = control input value for voice first + k (value plus modulation). */
+    static KAVI_SIMD_INLINE vec voiceValues (const VFilterOmbrelith& node, int input, int first)
+    {
+        alignas (64) float values[kLanes];
+        node.VoiceValues (input, first, kLanes, values);
+        return M::load (values);
+    }
+
+    /** Sum of the lanes in the level's order. */
+    static KAVI_SIMD_INLINE float laneSum (const vec& v)
+    {
+        float sum = M::hsum (v, 0);
+        for (int k = 1; k < M::kWidth; ++k)
+            sum += M::hsum (v, k);
+        return sum;
+    }
+
+    static KAVI_SIMD_INLINE vec gatherField (const Voice* first, const float Voice::*field)
+    {
+        return M::gather (&(first->*field), kVoiceBytes);
+    }
+
+    static KAVI_SIMD_INLINE void scatterField (const vec& v, Voice* first, float Voice::*field)
+    {
+        M::scatter (v, &(first->*field), kVoiceBytes);
+    }
+
+    //==============================================================================
+    /** The block: gate handling per voice, then the ladder or the comb for
+        each group of lanes, chosen by voice 0's mode. */
+    __attribute__ ((noinline)) static void ProcessBufferLoop (VFilterOmbrelith* node, const SongInfo* info)
+    {
+        Voice* voices = node->Voices();
+        const int n = info->m_voicesToProcess;
+        if (voices == nullptr || n < 1 || info->m_voiceLevels.Count() < 1)
+            return;
+        if (n == 1 && std::fabs (info->m_voiceLevels[0]) < 1e-6f)
+            return;
+        // Buffers hold rows of the node's voice count: the rows the worker
+        // addresses, the per-voice arrays and the voice records must all exist.
+        const int held = node->AllocatedVoiceCount();
+        if (held < kRow || info->m_voiceLevels.Count() < kRow || info->m_analogNoiseAmount.Count() < kRow)
+            return;
+        // Port buffers and the analog-noise streams hold the maximum block.
+        if (info->m_blockLength > info->m_blockLengthMax || info->m_analogNoise1.Count() < info->m_blockLength
+            || info->m_analogNoise2.Count() < info->m_blockLength)
+            return;
+
+        float m0;
+        node->VoiceValues (kMode, 0, 1, &m0);
+        const bool comb = M::to_int_s (m0 + 0.5f) >= kFirstCombMode;
+        int combIndex = 0;
+        if (comb)
+        {
+            const float last = static_cast<float> (VFilterOmbrelith::ModeItemCount() - 1);
+            const float m = m0 > last ? last : (m0 >= 0.0f ? m0 : 0.0f);
+            combIndex = M::to_int_s (m + 0.5f) - kFirstCombMode;
+            combIndex = combIndex < 0 ? 0 : (combIndex > 7 ? 7 : combIndex);
+        }
+
+        const float refT = info->m_referenceFrequency * info->m_inverseInternalSampleRate;
+        for (int b = 0; b < n && b + kLanes <= kRow; b += kLanes)
+        {
+            G io (node, b);
+            if (io.m_out[0] == nullptr || io.m_in[0] == nullptr || io.m_in[1] == nullptr || io.m_in[2] == nullptr
+                || io.m_in[3] == nullptr)
+                return;
+
+            float gates[kLanes], pitches[kLanes];
+            node->VoiceValues (kGate, b, kLanes, gates);
+            node->VoiceValues (kPitch, b, kLanes, pitches);
+            for (int k = 0; k < kLanes; ++k)
+            {
+                Voice& v = voices[b + k];
+                float gate = gates[k];
+                gate = gate > 1.0f ? 1.0f : (gate >= -1.0f ? gate : -1.0f);
+                if (gate > v.lastGate)
+                {
+                    v.dcIn = v.dcMix = v.xPrev = 0.0f;
+                    v.s1 = v.s2 = v.s3 = v.s4 = 0.0f;
+                    std::memset (v.cleared, 0, sizeof (v.cleared));
+                    const float cut = exp2CubicScalar (pitches[k]) * refT;
+                    v.cutoff = cut > 1.0f ? 1.0f : (cut >= 0.0f ? cut : 0.0f);
+                }
+                v.lastGate = gate;
+            }
+
+            if (! comb)
+            {
+                ProcessBufferN (info, io, ProcessAttributes {});
+                continue;
+            }
+
+            // The comb addresses rows of kRow floats of the delay memory and
+            // reads the silent buffer as its second input.
+            const int samples = info->m_blockLength;
+            if (node->DelayMemoryCount() < kCombLineLength * kRow
+                || info->m_silentBuffer.Count() < (samples > 0 ? samples : 0) * kRow)
+                return;
+            float res[kLanes];
+            node->VoiceValues (kRes, b, kLanes, res);
+            for (int k = 0; k < kLanes; ++k)
+                PrepareComb (voices[b + k], pitches[k], res[k], combIndex, info);
+            ProcessBuffer_CombVars (info, io, io.m_in[0], info->m_silentBuffer.Data() + b, io.m_out[0], io.m_in[1], 0.0f,
+                                    1.0f, 8.0f * info->m_smoothing[0], true, combIndex, b, node->DelayMemory());
+        }
+    }
+
+    //==============================================================================
+    /** The ladder for the group that io describes. */
+    __attribute__ ((noinline)) static void ProcessBufferN (const SongInfo* info, G& io, const ProcessAttributes& = {})
+    {
+        const int first = io.m_group;
+        Voice* vr = io.m_voice;
+        VFilterOmbrelith& node = *io.m_node;
+
+        {
+            alignas (64) float levels[kLanes];
+            for (int k = 0; k < kLanes; ++k)
+                levels[k] = info->m_voiceLevels[first + k];
+            if (std::fabs (laneSum (M::load (levels))) < 1e-6f)
+                return;
+        }
+
+        const vec rampFactor = c (info->m_inverseWholeBlockLength);
+        const float T = info->m_inverseInternalSampleRate;
+
+        // Tap weights: a tenth of the way to twice the table per nominal block.
+        vec w[5], wStep[5];
+        {
+            const veci rows = M::to_int (clamp (voiceValues (node, kMode, first), 0.0f, 29.0f));
+            alignas (64) std::int32_t row[kLanes];
+            M::store_int (row, rows);
+            alignas (64) float target[5][kLanes];
+            for (int k = 0; k < kLanes; ++k)
+            {
+                const int r = row[k] < 0 ? 0 : (row[k] > 29 ? 29 : row[k]);
+                for (int j = 0; j < 5; ++j)
+                    target[j][k] = 2.0f * VFilterOmbrelith::filter_tap_mix_coeffs[r][j];
+            }
+            for (int j = 0; j < 5; ++j)
+            {
+                w[j] = M::gather (&vr->mix[j], kVoiceBytes);
+                wStep[j] = M::mul (M::mul (M::sub (M::load (target[j]), w[j]), c (0.1f)), rampFactor);
+            }
+        }
+
+        vec cutoff = gatherField (vr, &Voice::cutoff);
+        vec drive = gatherField (vr, &Voice::drive);
+        vec res = gatherField (vr, &Voice::res);
+
+        const vec cutoffTarget = clamp (M::mul (exp2Quartic (clamp (voiceValues (node, kPitch, first), -12.0f, 12.0f)),
+                                                c (info->m_referenceFrequency * T)),
+                                        0.0f, 1.0f);
+        const vec cutoffStep = M::mul (M::sub (cutoffTarget, cutoff), rampFactor);
+
+        const vec driveValue = M::min (voiceValues (node, kDrive, first), c (10.0f));
+        const vec driveTarget =
+            M::mul (M::max (M::sub (exp2Cubic (driveValue), c (0.016367754f)), M::zero()), c (0.5f));
+        const vec driveStep = M::mul (M::sub (driveTarget, drive), rampFactor);
+
+        const vec resTarget = M::max (M::min (M::mul (c (4.03f), voiceValues (node, kRes, first)), c (32.0f)), M::zero());
+        const vec resStep = M::mul (M::sub (resTarget, res), rampFactor);
+
+        vec fmScale[3];
+        for (int m = 0; m < 3; ++m)
+        {
+            const vec depth = voiceValues (node, kFmDepth1 + m, first);
+            const vec e = exp2Quartic (M::sub (M::mul (c (8.0f), depth), c (8.0f)));
+            fmScale[m] = M::mul (M::mul (M::mul (M::sub (e, c (0.00390625f)), c (T)), c (48000.0f)),
+                                 c (info->m_rateRatio));
+        }
+
+        const float noiseScale = 0.03f * info->m_rateScale;
+        const float noiseLevel = 0.25f * info->m_analogNoiseAmount[0];
+        const float* analogNoise = info->m_analogNoise1.Data();
+        const vec k = c (info->m_smoothing[0]);
+
+        // Stored state, +0 clears denormals under denormals-are-zero.
+        vec xPrev = M::add (gatherField (vr, &Voice::xPrev), M::zero());
+        vec y1 = M::add (gatherField (vr, &Voice::s1), M::zero());
+        vec y2 = M::add (gatherField (vr, &Voice::s2), M::zero());
+        vec y3 = M::add (gatherField (vr, &Voice::s3), M::zero());
+        vec y4 = M::add (gatherField (vr, &Voice::s4), M::zero());
+        vec dcIn = M::add (gatherField (vr, &Voice::dcIn), M::zero());
+        vec dcMix = M::add (gatherField (vr, &Voice::dcMix), M::zero());
+        vec dcOut = gatherField (vr, &Voice::dcOut);
+
+        const float* in = io.m_in[0];
+        const float* fm1 = io.m_in[1];
+        const float* fm2 = io.m_in[2];
+        const float* fm3 = io.m_in[3];
+        float* out = io.m_out[0];
+
+        std::uint32_t seed = 0xfeedfaceu;
+        const int samples = info->m_blockLength;
+        for (int i = 0; i < samples; ++i)
+        {
+            cutoff = M::add (cutoff, cutoffStep);
+            drive = M::add (drive, driveStep);
+            res = M::add (res, resStep);
+
+            seed = seed * 196314163u + 907633515u;
+            const std::uint32_t bits = 0x40000000u | (seed >> 9);
+            float r;
+            std::memcpy (&r, &bits, sizeof (r));
+            r -= 3.0f;
+            const vec noise = c ((r * noiseScale + analogNoise[i]) * noiseLevel);
+
+            vec fc = M::add (M::mul (M::load (fm1), fmScale[0]), cutoff);
+            fc = M::add (fc, M::mul (M::load (fm2), fmScale[1]));
+            fc = M::add (fc, M::mul (M::load (fm3), fmScale[2]));
+            fc = clamp (fc, 0.0f, 0.2f);
+
+            const vec g = M::sub (c (1.0f), exp2Quartic (M::mul (c (-9.06472f), fc)));
+            vec a = M::madd (c (0.393442f), g, c (-0.131474f));
+            a = M::madd (a, g, c (0.111105f));
+            a = M::madd (a, g, c (0.991549f));
+            a = M::mul (a, g);
+            vec comp = M::madd (c (-0.22f), g, c (-0.0408209f));
+            comp = M::madd (comp, g, c (-0.0635353f));
+            comp = M::madd (comp, g, c (1.00175f));
+
+            const vec fb = clamp (M::mul (M::mul (M::mul (comp, res), y4), c (0.4f)), -2.0f, 2.0f);
+            const vec z = M::sub (M::mul (M::add (M::load (in), noise), drive), dcIn);
+            dcIn = M::madd (k, z, dcIn);
+            const vec u = M::sub (z, M::mul (c (2.5f), M::sub (fb, M::mul (M::mul (M::abs (fb), fb), c (0.25f)))));
+
+            const vec n1 = stage (u, xPrev, y1, noise, a, 1);
+            const vec n2 = stage (n1, y1, y2, noise, a, 2);
+            const vec n3 = stage (n2, y2, y3, noise, a, 3);
+            const vec n4 = stage (n3, y3, y4, noise, a, 4);
+            y1 = n1;
+            y2 = n2;
+            y3 = n3;
+            y4 = n4;
+
+            const vec mix = M::add (M::sub (M::mul (w[4], y4), dcMix),
+                                    M::add (M::add (M::mul (w[3], y3), M::mul (w[2], y2)),
+                                            M::add (M::mul (w[1], y1), M::mul (w[0], u))));
+            dcMix = M::add (dcMix, M::mul (k, mix));
+
+            vec o = clamp (mix, -2.281f, 2.281f);
+            o = soft (o);
+            o = M::sub (soft (o), dcOut);
+            dcOut = M::add (dcOut, M::mul (k, o));
+
+            M::store (out, o);
+            xPrev = u;
+            for (int j = 0; j < 5; ++j)
+                w[j] = M::add (w[j], wStep[j]);
+
+            in += kRow;
+            fm1 += kRow;
+            fm2 += kRow;
+            fm3 += kRow;
+            out += kRow;
+        }
+        io.m_in[0] = in;
+        io.m_in[1] = fm1;
+        io.m_in[2] = fm2;
+        io.m_in[3] = fm3;
+        io.m_out[0] = out;
+
+        scatterField (cutoff, vr, &Voice::cutoff);
+        scatterField (res, vr, &Voice::res);
+        scatterField (drive, vr, &Voice::drive);
+        scatterField (xPrev, vr, &Voice::xPrev);
+        scatterField (y1, vr, &Voice::s1);
+        scatterField (y2, vr, &Voice::s2);
+        scatterField (y3, vr, &Voice::s3);
+        scatterField (y4, vr, &Voice::s4);
+        scatterField (dcIn, vr, &Voice::dcIn);
+        scatterField (dcMix, vr, &Voice::dcMix);
+        scatterField (dcOut, vr, &Voice::dcOut);
+        for (int j = 0; j < 5; ++j)
+            M::scatter (w[j], &vr->mix[j], kVoiceBytes);
+    }
+
+    /** One ladder stage: new output from the stage's new input x, its
+        previous input p and its own output y. */
+    static KAVI_SIMD_INLINE vec stage (const vec& x, const vec& p, const vec& y, const vec& noise, const vec& a, int index)
+    {
+        vec t = M::add (M::sub (M::add (M::mul (c (0.74f), x), M::mul (c (0.26f), p)), y), noise);
+        t = clamp (t, -12.0f, 12.0f);
+        const vec t2 = M::mul (t, t);
+        t = M::add (t, M::mul (M::mul (t2, t), M::sub (M::mul (M::abs (t), c (0.00028935185f)), c (0.0069444445f))));
+        const vec tt = M::mul (t, t);
+        vec shaped;
+        if (index == 1)
+            shaped = M::add (t, M::mul (M::mul (tt, c (-0.5f)), c (0.083333336f)));
+        else
+        {
+            const float e = index == 2 ? 0.039166667f : (index == 3 ? 0.041666668f : 0.040833335f);
+            shaped = M::sub (t, M::mul (tt, c (e)));
+        }
+        return M::add (y, M::mul (a, shaped));
+    }
+
+    /** Offset of delay row p (taken modulo the line length) in the delay memory. */
+    static KAVI_SIMD_INLINE std::size_t row (std::uint32_t p)
+    {
+        return static_cast<std::size_t> (p & static_cast<std::uint32_t> (kLineMask)) * kRow;
+    }
+
+    //==============================================================================
+    /** The comb's per-block set-up of one voice. */
+    static void PrepareComb (Voice& v, float pitch, float resValue, int combIndex, const SongInfo* info)
+    {
+        v.damped = (combIndex & 1) != 0 ? 1.0f : 0.0f;
+        v.high = (combIndex | 4) == 7 ? 1.0f : 0.0f;
+        v.low = (combIndex | 4) == 6 ? 1.0f : 0.0f;
+        static const float kSign[2] = { 1.0f, -1.0f };
+        v.polarity = kSign[combIndex > 3 ? 1 : 0];
+
+        float f = info->m_referenceFrequency * std::exp2 (pitch);
+        f = f > 1.0f ? f : 1.0f; // also replaces NaN
+        if (v.damped != 0.0f)
+            f *= 1.05f;
+        if (v.polarity < 0.0f)
+            f *= 2.0f;
+        v.combFreq = f;
+
+        float r = resValue - 1.0f;
+        r = r > 1.0f ? 1.0f : (r >= -1.0f ? r : -1.0f);
+        v.combFb = r * r * r + 1.0f;
+
+        float h = v.combFb < 1.2f ? v.combFb : 1.2f;
+        h = h * h * 1.025f;
+        const float gainTarget = v.polarity * h;
+        const float w = 1.0f / (h + 1.0f);
+        const float histWeightTarget = 0.5f * w * w;
+        const float loopWeightTarget = w * (0.5f * v.polarity);
+        const float delayTarget = info->m_internalSampleRate / f;
+
+        if (v.combReady != 1)
+        {
+            v.writePos = 1;
+            v.delay = delayTarget;
+            v.fb = gainTarget;
+            v.combReady = 1;
+        }
+
+        const float u = info->m_inverseWholeBlockLength;
+        v.delayStep = (delayTarget - v.delay) * u * 0.5f;
+        v.fbStep = (gainTarget - v.fb) * u;
+        v.gainCStep = (histWeightTarget - v.gainC) * u;
+        v.gainDStep = (loopWeightTarget - v.gainD) * u;
+        v.inGain = 1.0f;
+    }
+
+    /** The comb for one group of lanes. in, in2, out and fm point at the
+        group's first lane of row 0; the delay memory holds 4096 rows of
+        kRow floats (lane k of the group in column firstVoice + k). The FM
+        input does not act in the comb. */
+    __attribute__ ((noinline)) static void ProcessBuffer_CombVars (const SongInfo* info, G& io, const float* in, const float* in2, float* out,
+                                        const float* fm, float in2Gain, float outGain, float /*smoothing8*/,
+                                        bool /*flag*/, int /*combIndex*/, int firstVoice, float* delayMemory)
+    {
+        (void) fm;
+        Voice* vr = io.m_voice;
+
+        alignas (64) float noiseAmount[kLanes];
+        for (int k = 0; k < kLanes; ++k)
+            noiseAmount[k] = 2.0f * info->m_analogNoiseAmount[firstVoice + k];
+        const vec s = M::load (noiseAmount);
+
+        vec delay = gatherField (vr, &Voice::delay);
+        const vec delayStep = gatherField (vr, &Voice::delayStep);
+        vec gain = gatherField (vr, &Voice::fb);
+        const vec gainStep = gatherField (vr, &Voice::fbStep);
+        vec histWeight = gatherField (vr, &Voice::gainC);
+        const vec histWeightStep = gatherField (vr, &Voice::gainCStep);
+        vec loopWeight = gatherField (vr, &Voice::gainD);
+        const vec loopWeightStep = gatherField (vr, &Voice::gainDStep);
+        vec dc = gatherField (vr, &Voice::dcDelay);
+        vec lp1 = gatherField (vr, &Voice::dampA);
+        vec lp2 = gatherField (vr, &Voice::dampB);
+        vec ol1 = gatherField (vr, &Voice::mixA);
+        vec ol2 = gatherField (vr, &Voice::mixB);
+        vec oh1 = gatherField (vr, &Voice::hpA);
+        vec oh2 = gatherField (vr, &Voice::hpB);
+        const vec damped = gatherField (vr, &Voice::damped);
+        const vec low = gatherField (vr, &Voice::low);
+        const vec high = gatherField (vr, &Voice::high);
+        const vec inGain = gatherField (vr, &Voice::inGain);
+        vec d0 = gatherField (vr, &Voice::tap0);
+        vec d1 = gatherField (vr, &Voice::tap1);
+        vec d2 = gatherField (vr, &Voice::tap2);
+        vec d3 = gatherField (vr, &Voice::tap3);
+        vec w1 = gatherField (vr, &Voice::hist1);
+        vec w2 = gatherField (vr, &Voice::hist2);
+        vec w3 = gatherField (vr, &Voice::hist3);
+        veci readOffset = M::gather_int (&vr->readOffset, kVoiceBytes);
+
+        const vec v = M::div (c (1.0f), M::max (delay, c (9.99999975e-06f)));
+        const vec kL = M::min (M::mul (c (32.0f), v), c (0.7f));
+        const vec kO = M::min (M::mul (c (16.0f), v), c (0.7f));
+        const vec kH = M::min (M::mul (c (4.0f), v), c (0.7f));
+        const vec kD = M::min (M::mul (c (0.25f), v), c (0.7f));
+        const vec one = c (1.0f);
+        const vec kLc = M::sub (one, kL);
+        const vec dampedC = M::sub (one, damped);
+        const vec lowC = M::sub (one, low);
+        const vec highC = M::sub (one, high);
+        const vec in2g = c (in2Gain);
+        const vec outG = c (outGain);
+
+        const float* noiseA = info->m_analogNoise1.Data();
+        const float* noiseB = info->m_analogNoise2.Data();
+        std::int32_t P = vr->writePos & kLineMask;
+        float* column = delayMemory + firstVoice;
+
+        alignas (64) std::int32_t whole[kLanes];
+        alignas (64) float tap[4][kLanes];
+
+        const int samples = info->m_blockLength;
+        for (int n = 0; n < samples; ++n)
+        {
+            const vec nA = M::mul (s, c (noiseA[n]));
+            const vec nB = M::mul (s, c (noiseB[n]));
+
+            vec x = M::mul (M::add (M::mul (M::load (in2), in2g), M::load (in)), inGain);
+            x = soft (soft (clamp (x, -2.2809999f, 2.2809999f)));
+
+            P = (P + 1) & kLineMask;
+            delay = M::add (delay, delayStep);
+            gain = M::add (gain, gainStep);
+            histWeight = M::add (histWeight, histWeightStep);
+            loopWeight = M::add (loopWeight, loopWeightStep);
+
+            const veci i = M::to_int (delay);
+            const vec t = M::sub (one, M::sub (delay, M::to_float (i)));
+            const veci next = M::add_int (i, M::set1_int (1));
+            M::store_int (whole, i);
+            if (! M::all (M::as_float (M::cmp_eq_int (next, readOffset))))
+            {
+                for (int k = 0; k < kLanes; ++k)
+                {
+                    const std::uint32_t base = static_cast<std::uint32_t> (P) - static_cast<std::uint32_t> (whole[k]);
+                    tap[0][k] = column[row (base - 2u) + k];
+                    tap[1][k] = column[row (base - 1u) + k];
+                    tap[2][k] = column[row (base) + k];
+                    tap[3][k] = column[row (base + 1u) + k];
+                }
+                d0 = M::load (tap[0]);
+                d1 = M::load (tap[1]);
+                d2 = M::load (tap[2]);
+                d3 = M::load (tap[3]);
+                readOffset = next;
+            }
+            else
+            {
+                for (int k = 0; k < kLanes; ++k)
+                    tap[3][k] = column[row (static_cast<std::uint32_t> (P) - static_cast<std::uint32_t> (whole[k]) + 1u) + k];
+                d0 = d1;
+                d1 = d2;
+                d2 = d3;
+                d3 = M::load (tap[3]);
+            }
+
+            const vec third = c (0.333333343f);
+            const vec sixth = c (0.166666672f);
+            const vec c1 = M::sub (M::sub (M::sub (d2, M::mul (d0, third)), M::mul (d1, c (0.5f))), M::mul (d3, sixth));
+            const vec c2 = M::sub (M::mul (M::add (d0, d2), c (0.5f)), d1);
+            const vec c3 = M::add (M::mul (M::sub (d1, d2), c (0.5f)), M::mul (M::sub (d3, d0), sixth));
+            const vec y = M::add (M::mul (M::add (M::mul (M::add (M::mul (c3, t), c2), t), c1), t), d1);
+
+            const vec e = M::sub (y, dc);
+            dc = M::add (M::mul (kD, e), dc);
+
+            lp1 = M::add (M::mul (kL, e), M::mul (kLc, lp1));
+            lp2 = M::add (M::mul (kL, lp1), M::mul (kLc, lp2));
+            const vec q = M::add (M::mul (dampedC, e), M::mul (damped, lp2));
+
+            ol1 = M::add (M::mul (M::sub (M::add (M::mul (loopWeight, q), M::mul (histWeight, w3)), ol1), kO), ol1);
+            ol2 = M::add (M::mul (M::sub (ol1, ol2), kO), ol2);
+            const vec a = M::add (M::mul (lowC, q), M::mul (low, ol2));
+
+            oh1 = M::add (M::mul (M::sub (a, oh1), kH), oh1);
+            const vec bb = M::sub (a, oh1);
+            oh2 = M::add (M::mul (M::sub (bb, oh2), kH), oh2);
+            const vec hp = M::sub (bb, oh2);
+
+            M::store (out, M::mul (M::add (M::mul (high, hp), M::mul (highC, a)), outG));
+
+            vec zf = M::add (M::add (nA, x), M::mul (M::add (gain, nB), q));
+            zf = soft (soft (clamp (zf, -2.2809999f, 2.2809999f)));
+            M::store (column + P * kRow, zf);
+            w3 = w2;
+            w2 = w1;
+            w1 = zf;
+
+            in += kRow;
+            in2 += kRow;
+            out += kRow;
+        }
+
+        scatterField (delay, vr, &Voice::delay);
+        scatterField (gain, vr, &Voice::fb);
+        scatterField (histWeight, vr, &Voice::gainC);
+        scatterField (loopWeight, vr, &Voice::gainD);
+        scatterField (dc, vr, &Voice::dcDelay);
+        scatterField (lp1, vr, &Voice::dampA);
+        scatterField (lp2, vr, &Voice::dampB);
+        scatterField (ol1, vr, &Voice::mixA);
+        scatterField (ol2, vr, &Voice::mixB);
+        scatterField (oh1, vr, &Voice::hpA);
+        scatterField (oh2, vr, &Voice::hpB);
+        scatterField (d0, vr, &Voice::tap0);
+        scatterField (d1, vr, &Voice::tap1);
+        scatterField (d2, vr, &Voice::tap2);
+        scatterField (d3, vr, &Voice::tap3);
+        scatterField (w1, vr, &Voice::hist1);
+        scatterField (w2, vr, &Voice::hist2);
+        scatterField (w3, vr, &Voice::hist3);
+        M::scatter_int (readOffset, &vr->readOffset, kVoiceBytes);
+        for (int k = 0; k < kLanes; ++k)
+            vr[k].writePos = P;
+    }
+};
+} // namespace KAVI_SIMD_NS
+
+/** The worker of this level: ProcessBufferLoop, ProcessBufferN and
+    ProcessBuffer_CombVars of FilterOmbrelithWorker<G>. */
+template <class G>
+struct VFilterOmbrelith::Worker : KAVI_SIMD_NS::FilterOmbrelithWorker<G>
+{
+};
+} // namespace VDSP
