@@ -1,4 +1,5 @@
 #include "dsp/voices/VDSPAdaptor.h"
+#include "dsp/voices/VDSPNodeDispatch.h"
 
 #include "dsp/framework/SongInfo.h"
 #include "dsp/framework/VDSPPort.h"
@@ -158,7 +159,12 @@ VDSPAdaptor::VDSPAdaptor (const char* engineName, const char* graphPath, VDSPEng
     if (VMidiInRoot* midi = m_root->GetMidiInRoot())
         midi->SetEngineFlags (flags);
     m_songInfo = m_root->GetSongInfo();
-    m_songInfo->Initialize (songInfoValue, maxVoices, m_rowLength, maxSampleRate);
+    // The vector workers of a dynamic graph's nodes address sample rows of 32
+    // lanes, and node buffers and voice records are laid out by the block
+    // context's maximum voice count: a dynamic graph is laid out for 32 lanes
+    // whatever its part's voice count, which then limits the voices that play.
+    const int layoutVoices = graphPath != nullptr ? std::max (maxVoices, kDispatchRowLanes) : maxVoices;
+    m_songInfo->Initialize (songInfoValue, layoutVoices, m_rowLength, maxSampleRate);
     for (auto* slot : m_inserts)
         slot->InitializeSongInfo (m_songInfo);
     m_arp->InitializeSongInfo (m_songInfo);
@@ -172,6 +178,8 @@ VDSPAdaptor::VDSPAdaptor (const char* engineName, const char* graphPath, VDSPEng
     SetSampleRate (sampleRate);
     SetBlockLength (blockLength);
     InitializeSongInfo();
+    if (layoutVoices > maxVoices)
+        m_root->SetVoiceCount (maxVoices);
 
     // Step 6
     int params = 0, paramOuts = 0, audioIns = 0, audioOuts = 0;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include "dsp/framework/IDSPAdaptor2.h"
 #include "dsp/framework/IDSPRoot.h"
 #include "dsp/framework/VDSPEngineFlags.h"
@@ -87,7 +88,8 @@ class VDSPAdaptor : public IDSPAdaptor2, public VFoundation::VObject, public IDS
     void SetParameterValue01Smooth (int i, float v) override;
     int GetParameterSnapMode (int i) const override;
     int GetParameterOutCount() const override { return m_root->GetParameterOutCount(); }
-    void SetVoiceCount (int n) override { m_root->SetVoiceCount (n); }
+    /** At most the part's voice count, also where the block context is laid out for more lanes. */
+    void SetVoiceCount (int n) override { m_root->SetVoiceCount (std::min (n, m_maxVoices)); }
     void SetUnisonCount (int n) override { m_root->SetUnisonCount (n); }
 
     // IDSPSlotOwner

@@ -5,6 +5,7 @@
 
 #include "dsp/voices/tests/GraphBuildingSupport.h"
 #include "dsp/voices/VDSPAdaptor.h"
+#include "dsp/voices/VDSPNodeDispatch.h"
 
 #include "dsp/framework/VDSPGraph.h"
 #include "dsp/framework/VDSPLibrary.h"
@@ -404,6 +405,21 @@ TEST_F (Adaptor, SettingsAndOversamplingRoundTrip)
     a->SetProcessLevel (3);
     EXPECT_EQ (a->GetOversampleCurrent(), 1);
     EXPECT_TRUE (a->IsPrepared()); // rate changes prepare at once, off the audio thread
+}
+
+// A dynamic graph is laid out for the 32 lanes its vector workers address,
+// while the part's own voice count limits the voices that play.
+TEST_F (Adaptor, DynamicGraphOfFewVoicesHasRowsOf32Lanes)
+{
+    auto a = make(); // a part of 4 voices
+    ASSERT_NE (a->GetRoot(), nullptr);
+    EXPECT_EQ (a->GetSongInfo()->m_maxVoices, kDispatchRowLanes);
+    EXPECT_EQ (a->GetRoot()->GetGraph()->NodeNamed ("Voice")->AllocatedVoiceCount(), kDispatchRowLanes);
+    EXPECT_EQ (a->GetVoiceCount(), 4);
+    a->GetSettings().SetParameterValue (0, 12.0f);
+    EXPECT_EQ (a->GetVoiceCount(), 4);
+    a->GetSettings().SetParameterValue (0, 2.0f);
+    EXPECT_EQ (a->GetVoiceCount(), 2);
 }
 
 TEST_F (Adaptor, OutputIsSampleAccurateAndIndependentOfTheHostBlock)
