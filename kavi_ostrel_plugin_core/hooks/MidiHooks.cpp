@@ -58,6 +58,14 @@ void MidiHooks::mpeConfigurationChanged (const MPEConfiguration& configuration)
 
 void MidiHooks::reattachMidiListeners()
 {
+    if (auto* arpeggiator = chain.getProcessorOfType<KelvaneArpeggiator>())
+        arpeggiatorConnection = arpeggiator->onMidiGenerated.connect (
+            [this] (const juce::MidiMessage& m, const ExpressiveNote::MetaData& metaData) { onArpeggiatorMidi (m, metaData); });
+
+    if (auto* chordGenerator = chain.getProcessorOfType<KelvaneChordGenerator>())
+        chordGeneratorConnection = chordGenerator->onMidiGenerated.connect (
+            [this] (const juce::MidiMessage& m, const ExpressiveNote::MetaData& metaData) { onChordGeneratorMidi (m, metaData); });
+
     auto* inspector = chain.getProcessorOfType<MidiMessageTransmitter>();
     if (inspector == nullptr)
         return;
@@ -69,8 +77,17 @@ void MidiHooks::reattachMidiListeners()
 
 void MidiHooks::detachMidiListeners()
 {
+    // Listeners let go of every note they show as held; nothing of this
+    // reaches the audio path.
+    const ExpressiveNote::MetaData noMetaData;
     MidiPanic::forEachMidiPanicMessage (juce::Time::getMillisecondCounterHiRes() * 0.001,
-                                        [this] (const juce::MidiMessage& m) { onMidiInputMessage (nullptr, m); });
+                                        [this, &noMetaData] (const juce::MidiMessage& m) {
+                                            onArpeggiatorMidi (m, noMetaData);
+                                            onChordGeneratorMidi (m, noMetaData);
+                                            onMidiInputMessage (nullptr, m);
+                                        });
+    arpeggiatorConnection = Connection {};
+    chordGeneratorConnection = Connection {};
     midiBufferConnection = Connection {};
     midiInputConnection = Connection {};
 }

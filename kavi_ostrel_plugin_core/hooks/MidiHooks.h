@@ -2,6 +2,7 @@
 
 #include "kavi_core_framework/mpe/MPEConfigurationState.h"
 #include "kavi_core_framework/signals/PolicyMulticallback.h"
+#include "kavi_ostrel_plugin_core/neighbours/MidiEffectServices.h"
 #include "kavi_plugin_chain/SynthChainArranger.h"
 
 #include <juce_audio_devices/juce_audio_devices.h>
@@ -9,8 +10,8 @@
 namespace kavi
 {
 /** The long-lived MIDI signals of an instance, relayed from whatever MIDI
-    inspector the chain holds after each rebuild. Keeps an inspector as the
-    first and last MIDI effect of the chain. */
+    inspector, arpeggiator and chord generator the chain holds after each
+    rebuild. Keeps an inspector as the first and last MIDI effect of the chain. */
 class MidiHooks : private PluginChain::Listener
 {
 public:
@@ -26,6 +27,10 @@ public:
     PolicyMulticallback<detail::NoLockingPolicy, const juce::MidiBuffer&> onMidiBuffer;
     /** Message thread: the inspector's messages with their input (null), and panic messages. */
     PolicyMulticallback<detail::NoLockingPolicy, juce::MidiInput*, const juce::MidiMessage&> onMidiInputMessage;
+    /** Message thread: each message the chain's arpeggiator generated, with its metadata. */
+    PolicyMulticallback<detail::NoLockingPolicy, const juce::MidiMessage&, const ExpressiveNote::MetaData&> onArpeggiatorMidi;
+    /** Message thread: each message the chain's chord generator generated, with its metadata. */
+    PolicyMulticallback<detail::NoLockingPolicy, const juce::MidiMessage&, const ExpressiveNote::MetaData&> onChordGeneratorMidi;
 
 private:
     void pluginChainWillDeleteNode (const juce::PluginDescription&) override { detachMidiListeners(); }
@@ -40,5 +45,6 @@ private:
     MPEConfigurationState& mpeState;
     ScopedConnection mpeConnection;
     ScopedConnection midiMessageConnection, midiBufferConnection, midiInputConnection;
+    ScopedConnection arpeggiatorConnection, chordGeneratorConnection;
 };
 } // namespace kavi

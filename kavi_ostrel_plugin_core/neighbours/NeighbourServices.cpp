@@ -349,4 +349,38 @@ void PresetList::DataSource::handleAsyncUpdate()
     presets = std::move (list);
     onListChanged();
 }
+
+//==============================================================================
+PresetList::PresetScroller::PresetScroller (DataSource& source, Setter set, Getter get)
+    : dataSource (source), setter (std::move (set)), getter (std::move (get))
+{
+}
+
+void PresetList::PresetScroller::setNextOrPreviousPreset (bool next)
+{
+    const auto& list = dataSource.getPresets();
+    if (list.empty() || ! setter)
+        return;
+
+    const auto current = getter ? getter() : Preset {};
+    const auto count = (int) list.size();
+    int index = -1;
+    if (current.uid.isNotEmpty())
+        for (int i = 0; i < count; ++i)
+            if (list[(size_t) i].uid.equalsIgnoreCase (current.uid))
+            {
+                index = i;
+                break;
+            }
+
+    int target;
+    if (index < 0)
+        target = next ? 0 : count - 1;
+    else
+        target = (index + (next ? 1 : count - 1)) % count;
+
+    // A copy: the setter may rebuild the list it came from.
+    const auto preset = list[(size_t) target];
+    setter (preset);
+}
 } // namespace kavi

@@ -376,6 +376,20 @@ std::vector<juce::File> get2019FactoryLocations (PluginType type);
 juce::File getSoundpackLocation();
 } // namespace PresetLocations
 
+/** Stand-in for the sound library's favourites: the user's favourite presets
+    as a tree. Reading and writing the favourites file belongs to the sound
+    library, which is not built yet; until then the tree starts empty. */
+class FavouriteLibrary
+{
+public:
+    FavouriteLibrary() = default;
+
+    juce::ValueTree tree { "favourites" };
+
+private:
+    JUCE_DECLARE_NON_COPYABLE (FavouriteLibrary)
+};
+
 /** The preset library. Its loading thread is not built yet: it keeps the
     types and folders it is given, and holds the presets handed to it with
     setPresets (none until then). Message thread, except where said. */
@@ -407,6 +421,8 @@ public:
     bool isConfigured() const;
     bool isLoading() const noexcept { return loading; }
 
+    FavouriteLibrary& getFavourites() noexcept { return favourites; }
+
     /** A copy of the first preset whose uid equals this one ignoring case;
         an empty preset when there is none. */
     Preset getPresetWithUid (const juce::String& uid) const;
@@ -426,6 +442,7 @@ public:
 private:
     void notifyChanged();
 
+    FavouriteLibrary favourites;
     std::vector<Preset> presets;
     bool loading = false;
     juce::Array<Listener*> listeners;
@@ -502,6 +519,30 @@ private:
     std::set<Filters::DrumPresetKind::Kind> drumKinds;
     bool drumKindClearedByClearAll = false;
     std::vector<Preset> presets;
+};
+
+/** Steps through a data source's list: the getter names the current preset,
+    the setter makes another one current. */
+class PresetScroller
+{
+public:
+    using Setter = std::function<void (const Preset&)>;
+    using Getter = std::function<Preset()>;
+
+    PresetScroller (DataSource& dataSource, Setter setter, Getter getter);
+
+    /** Hands the setter the preset after (or before) the current one in the
+        list as last rebuilt, wrapping around at either end. A current preset
+        that is not in the list counts as sitting just before the first entry
+        (next: the first, previous: the last). An empty list changes nothing. */
+    void setNextOrPreviousPreset (bool next);
+
+private:
+    DataSource& dataSource;
+    Setter setter;
+    Getter getter;
+
+    JUCE_DECLARE_NON_COPYABLE (PresetScroller)
 };
 } // namespace PresetList
 } // namespace kavi

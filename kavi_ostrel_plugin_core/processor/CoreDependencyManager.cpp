@@ -25,13 +25,45 @@ CoreDependencyManager::CoreDependencyManager (juce::AudioProcessor& p, PluginsCo
       parameters (&state.parameters),
       multiVodivManager (synthChainArranger, pluginChain),
       synthDataSource (soundLibrary, pluginsConfig.synthTypes),
+      synthPresetScroller (
+          synthDataSource,
+          [this] (const Preset& preset) { state.synthState.setSynthPreset (preset); },
+          [this] { return soundLibrary.getPresetWithUid (synthChainArranger.getSynthPresetUid()); }),
       vodivDataSource (soundLibrary, { PluginType::Vodiv }),
       midiHooks (pluginChain, synthChainArranger, state.mpeConfigurationState),
+      stateChangeHooks (pluginChain),
       padDataSource (soundLibrary, { PluginType::Ombrelith }),
+      padPresetScroller (
+          padDataSource,
+          [this] (const Preset& preset) {
+              auto& pads = state.modeMembers.padState;
+              pads.setPadPreset (pads.selectedPad, preset);
+          },
+          [this] {
+              const auto& pads = state.modeMembers.padState;
+              return juce::isPositiveAndBelow (pads.selectedPad, (int) pads.pads.size()) ? pads.pads[(size_t) pads.selectedPad].preset
+                                                                                          : Preset {};
+          }),
       padsSynchroniser (soundLibrary, pluginChain, state.synthState, state.modeMembers.padState),
       midiPanic (midiMessageCollector),
       midiPanicker (hardwareClient, state.connectivityState, state.assignmentState, midiPanic),
       hardwareAnalyticsTracker (hardwareClient, state.assignmentState, analytics),
+      cubelsAttachments (hardwareClient,
+                         midiHooks,
+                         multiVodivManager,
+                         state.parameters,
+                         state.synthState,
+                         state.guiState,
+                         state.vodivGUIState,
+                         { state.modeMembers.padState, state.modeMembers.presetBrowserGUIState, padPresetScroller },
+                         state.keyboardState,
+                         state.assignmentState,
+                         state.liveCubelModes,
+                         state.mpeConfigurationState,
+                         vodivDataSource,
+                         synthPresetScroller,
+                         soundLibrary.getFavourites(),
+                         analytics),
       stateSynchroniser (state.parameters, pluginChain, synthChainArranger, state.synthState, state.mpeConfigurationState,
                          state.modeMembers.padState, multiVodivManager, undoManager, soundLibrary, midiMessageCollector)
 {

@@ -4,6 +4,8 @@
 #include "kavi_ostrel_plugin_core/hooks/HardwareAnalyticsTracker.h"
 #include "kavi_ostrel_plugin_core/hooks/MidiHooks.h"
 #include "kavi_ostrel_plugin_core/hooks/MidiPanic.h"
+#include "kavi_ostrel_plugin_core/hooks/OstrelStateChangeHooks.h"
+#include "kavi_ostrel_plugin_core/neighbours/CubelsAttachments.h"
 #include "kavi_ostrel_plugin_core/neighbours/NeighbourServices.h"
 #include "kavi_ostrel_plugin_core/playhead/PlayHeads.h"
 #include "kavi_ostrel_plugin_core/processor/ChainLayout.h"
@@ -38,15 +40,20 @@ public:
     OstrelPluginParameters* parameters;
     MultiVodivManager multiVodivManager;
     PresetList::DataSource synthDataSource;
+    PresetList::PresetScroller synthPresetScroller;
     PresetList::DataSource vodivDataSource;
     AudioHooks audioHooks;
     MidiHooks midiHooks;
+    OstrelStateChangeHooks stateChangeHooks;
+    // The desktop-mode members: the pad presets and the pads synchroniser.
     PresetList::DataSource padDataSource;
+    PresetList::PresetScroller padPresetScroller;
     OmbrelithPadsSynchroniser padsSynchroniser;
     juce::MidiMessageCollector midiMessageCollector;
     MidiPanic midiPanic;
     MidiPanicker midiPanicker;
     HardwareAnalyticsTracker hardwareAnalyticsTracker;
+    CubelsAttachments cubelsAttachments;
     OstrelStateSynchroniser stateSynchroniser;
 
 private:
