@@ -4,6 +4,7 @@
 // block. Levels the processor lacks are skipped.
 
 #include "dsp/voices/DSPRootFactory.h"
+#include "dsp/voices/MathopsKernels.h"
 
 #include "dsp/framework/IDSPRoot.h"
 #include "dsp/framework/SongInfo.h"
@@ -23,18 +24,6 @@ constexpr int kBlock = 128;
 constexpr int kPitch = 5, kLevel = 6; // parameters of the self-check graph
 constexpr int kToneOut = VDSP::VMidiInRoot::kBuiltInSourceCount, kLevelOut = kToneOut + 1;
 
-bool levelAvailable (int level)
-{
-    switch (level)
-    {
-        case 1: return __builtin_cpu_supports ("sse2");
-        case 2: return __builtin_cpu_supports ("sse4.1");
-        case 3: return __builtin_cpu_supports ("avx");
-        case 4: return __builtin_cpu_supports ("avx2") && __builtin_cpu_supports ("fma");
-        default: return false;
-    }
-}
-
 struct Libraries
 {
     Libraries()
@@ -49,7 +38,7 @@ void frameBlock (benchmark::State& state, int level)
 {
     static Libraries libraries;
     const int voices = static_cast<int> (state.range (0));
-    if (! levelAvailable (level))
+    if (! VDSP::ProcessorRunsMathopsLevel (level))
     {
         state.SkipWithError ("the processor lacks this level");
         return;

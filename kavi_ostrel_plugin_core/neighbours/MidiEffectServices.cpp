@@ -62,21 +62,22 @@ void ValueTreeStateChangeBroadcaster::changed (const juce::ValueTree& changedTre
 }
 
 //==============================================================================
-KelvaneArpeggiator::KelvaneArpeggiator() : juce::AudioProcessor (BusesProperties()) {}
+StandInMidiEffect::StandInMidiEffect (const juce::String& name)
+    : juce::AudioProcessor (BusesProperties()), effectName (name)
+{
+}
+
+StandInMidiEffect::~StandInMidiEffect() = default;
+
+void StandInMidiEffect::setMPELegacyMode (int pitchBendRange, juce::Range<int> channelRange)
+{
+    legacyPitchBendRange = pitchBendRange;
+    legacyChannelRange = channelRange;
+}
+
+KelvaneArpeggiator::KelvaneArpeggiator() : StandInMidiEffect ("KelvaneArpeggiator") {}
 KelvaneArpeggiator::~KelvaneArpeggiator() = default;
 
-void KelvaneArpeggiator::setMPELegacyMode (int pitchBendRange, juce::Range<int> channelRange)
-{
-    legacyPitchBendRange = pitchBendRange;
-    legacyChannelRange = channelRange;
-}
-
-KelvaneChordGenerator::KelvaneChordGenerator() : juce::AudioProcessor (BusesProperties()) {}
+KelvaneChordGenerator::KelvaneChordGenerator() : StandInMidiEffect ("KelvaneChordGenerator") {}
 KelvaneChordGenerator::~KelvaneChordGenerator() = default;
-
-void KelvaneChordGenerator::setMPELegacyMode (int pitchBendRange, juce::Range<int> channelRange)
-{
-    legacyPitchBendRange = pitchBendRange;
-    legacyChannelRange = channelRange;
-}
 } // namespace kavi

@@ -109,24 +109,20 @@ private:
 };
 
 //==============================================================================
-/** Stand-in for the MIDI effects' arpeggiator: a MIDI effect with no audio
-    buses that passes its MIDI through unchanged. Its state tree is changed on
-    the message thread only; stateBroadcaster announces every change of it. */
-class KelvaneArpeggiator : public juce::AudioProcessor,
-                           public BroadcastsMidiMetaData,
-                           public WantsMPEConfigurationInformation
+/** What the stand-ins for the MIDI effects share: a MIDI effect with no audio
+    buses that passes its MIDI through unchanged and keeps the MPE settings it
+    is handed. */
+class StandInMidiEffect : public juce::AudioProcessor,
+                          public WantsMPEConfigurationInformation
 {
 public:
-    KelvaneArpeggiator();
-    ~KelvaneArpeggiator() override;
-
-    juce::ValueTree state { "KelvaneArpeggiator" };
-    ValueTreeStateChangeBroadcaster stateBroadcaster { state };
+    explicit StandInMidiEffect (const juce::String& name);
+    ~StandInMidiEffect() override;
 
     void setMPEZoneLayout (juce::MPEZoneLayout layout) override { zoneLayout = layout; }
     void setMPELegacyMode (int pitchBendRange, juce::Range<int> channelRange) override;
 
-    const juce::String getName() const override { return "KelvaneArpeggiator"; }
+    const juce::String getName() const override { return effectName; }
     void prepareToPlay (double, int) override {}
     void releaseResources() override {}
     void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
@@ -147,14 +143,29 @@ public:
     juce::MPEZoneLayout zoneLayout;
     int legacyPitchBendRange = 48;
     juce::Range<int> legacyChannelRange { 1, 17 };
+
+private:
+    const juce::String effectName;
 };
 
-/** Stand-in for the MIDI effects' chord generator: a MIDI effect with no
-    audio buses that passes its MIDI through unchanged. */
-class KelvaneChordGenerator : public juce::AudioProcessor,
+/** Stand-in for the MIDI effects' arpeggiator. Its state tree is changed on
+    the message thread only; stateBroadcaster announces every change of it. */
+class KelvaneArpeggiator : public StandInMidiEffect,
+                           public BroadcastsMidiMetaData
+{
+public:
+    KelvaneArpeggiator();
+    ~KelvaneArpeggiator() override;
+
+    juce::ValueTree state { "KelvaneArpeggiator" };
+    ValueTreeStateChangeBroadcaster stateBroadcaster { state };
+};
+
+/** Stand-in for the MIDI effects' chord generator; keeps the global key it
+    is handed. */
+class KelvaneChordGenerator : public StandInMidiEffect,
                               public juce::MPEInstrument::Listener,
                               public WantsGlobalKeyInformation,
-                              public WantsMPEConfigurationInformation,
                               public BroadcastsMidiMetaData
 {
 public:
@@ -166,31 +177,8 @@ public:
         scaleType = type;
         scaleRoot = root;
     }
-    void setMPEZoneLayout (juce::MPEZoneLayout layout) override { zoneLayout = layout; }
-    void setMPELegacyMode (int pitchBendRange, juce::Range<int> channelRange) override;
-
-    const juce::String getName() const override { return "KelvaneChordGenerator"; }
-    void prepareToPlay (double, int) override {}
-    void releaseResources() override {}
-    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    double getTailLengthSeconds() const override { return 0.0; }
-    bool acceptsMidi() const override { return true; }
-    bool producesMidi() const override { return true; }
-    bool isMidiEffect() const override { return true; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
 
     Scales::Type scaleType {};
     Scales::Root scaleRoot {};
-    juce::MPEZoneLayout zoneLayout;
-    int legacyPitchBendRange = 48;
-    juce::Range<int> legacyChannelRange { 1, 17 };
 };
 } // namespace kavi

@@ -1,4 +1,5 @@
 #include "dsp/voices/DSPRootFactory.h"
+#include "dsp/voices/MathopsKernels.h"
 
 #include "dsp/framework/IDSPRoot.h"
 #include "dsp/framework/SongInfo.h"
@@ -24,18 +25,6 @@ namespace
 constexpr int kPitch = 5, kLevel = 6, kSpare = 7; // parameter indices of the self-check graph
 constexpr int kToneOut = VMidiInRoot::kBuiltInSourceCount, kLevelOut = kToneOut + 1;
 constexpr int kBlock = 16;
-
-bool levelAvailable (int level)
-{
-    switch (level)
-    {
-        case 1: return __builtin_cpu_supports ("sse2");
-        case 2: return __builtin_cpu_supports ("sse4.1");
-        case 3: return __builtin_cpu_supports ("avx");
-        case 4: return __builtin_cpu_supports ("avx2") && __builtin_cpu_supports ("fma");
-        default: return false;
-    }
-}
 
 /** A root of the self-check graph, initialised as the engine adaptor does. */
 struct Rig
@@ -97,7 +86,7 @@ TEST_F (StaticRoot, FactoryByNameAndLevel)
 {
     for (int level = 1; level <= 4; ++level)
     {
-        if (! levelAvailable (level))
+        if (! VDSP::ProcessorRunsMathopsLevel (level))
             continue;
         for (const char* engine : { DSPRootFactory::kSelfTestEngine, DSPRootFactory::kSelfTestEngine4 })
         {
@@ -173,7 +162,7 @@ TEST_F (StaticRoot, EveryLevelMatchesSSE2)
         const Run reference = run (1, n);
         for (int level = 2; level <= 4; ++level)
         {
-            if (! levelAvailable (level))
+            if (! VDSP::ProcessorRunsMathopsLevel (level))
                 continue;
             const Run r = run (level, n);
             ASSERT_EQ (r.frame.size(), reference.frame.size());
@@ -208,7 +197,7 @@ TEST_F (StaticRoot, VoiceBucketsAndLanes)
     };
     for (int level = 1; level <= 4; ++level)
     {
-        if (! levelAvailable (level))
+        if (! VDSP::ProcessorRunsMathopsLevel (level))
             continue;
         for (const auto& c : cases)
         {
@@ -240,7 +229,7 @@ TEST_F (StaticRoot, MatrixProductsMutesAndDisplayRing)
 {
     for (int level = 1; level <= 4; ++level)
     {
-        if (! levelAvailable (level))
+        if (! VDSP::ProcessorRunsMathopsLevel (level))
             continue;
         Rig rig (DSPRootFactory::kSelfTestEngine, level, 32);
         ITransmod& m = rig.matrix();
