@@ -235,776 +235,590 @@ namespace KAVI_SIMD_NS
         };
     } // namespace mathops_detail
 
+    namespace mathops_detail
+    {
+        // One register of each family. Each operation is one register's
+        // share of the policy operation of the same name; the policies below
+        // apply it to each of their W registers in order.
+
+        /** A 128-bit register of 4 floats. */
+        template <int Level>
+        struct Reg128
+        {
+            using F = __m128;
+            using I = __m128i;
+            using D = __m128d;
+            static constexpr int kFloats = 4;
+            static constexpr std::size_t kAlignment = 16;
+            using Q = Quad<Level>;
+
+            static KAVI_SIMD_INLINE F load (const float* p) { return _mm_load_ps (p); }
+            static KAVI_SIMD_INLINE void store (float* p, F a) { _mm_store_ps (p, a); }
+            static KAVI_SIMD_INLINE I load_int (const std::int32_t* p) { return _mm_load_si128 (reinterpret_cast<const __m128i*> (p)); }
+            static KAVI_SIMD_INLINE void store_int (std::int32_t* p, I a) { _mm_store_si128 (reinterpret_cast<__m128i*> (p), a); }
+            static KAVI_SIMD_INLINE F zero() { return _mm_setzero_ps(); }
+
+            static KAVI_SIMD_INLINE F broadcast (const float* p)
+            {
+                if constexpr (Level <= 2)
+                {
+                    const __m128 x = _mm_load_ss (p);
+                    return _mm_shuffle_ps (x, x, 0);
+                }
+                else
+                    return _mm_broadcast_ss (p);
+            }
+
+            static KAVI_SIMD_INLINE F set1 (float f)
+            {
+                const __m128 x = _mm_set_ss (f);
+                if constexpr (Level <= 2)
+                    return _mm_shuffle_ps (x, x, 0);
+                else if constexpr (Level == 3)
+                    return _mm_permute_ps (x, 0);
+                else
+                    return _mm_broadcastss_ps (x);
+            }
+
+            static KAVI_SIMD_INLINE I set1_int (std::int32_t i) { return _mm_set1_epi32 (i); }
+
+            static KAVI_SIMD_INLINE F gather (const void* first, std::ptrdiff_t stride, int k0) { return Q::gather (first, stride, k0); }
+            static KAVI_SIMD_INLINE void scatter (F a, void* first, std::ptrdiff_t stride, int k0) { Q::scatter (a, first, stride, k0); }
+            static KAVI_SIMD_INLINE I gather_int (const void* first, std::ptrdiff_t stride, int k0) { return Q::gatherInt (first, stride, k0); }
+            static KAVI_SIMD_INLINE void scatter_int (I a, void* first, std::ptrdiff_t stride, int k0) { Q::scatterInt (a, first, stride, k0); }
+
+#define KAVI_REG_BINARY(T, name, intrinsic) \
+    static KAVI_SIMD_INLINE T name (T a, T b) { return intrinsic (a, b); }
+            KAVI_REG_BINARY (F, add, _mm_add_ps)
+            KAVI_REG_BINARY (F, sub, _mm_sub_ps)
+            KAVI_REG_BINARY (F, mul, _mm_mul_ps)
+            KAVI_REG_BINARY (F, div, _mm_div_ps)
+            KAVI_REG_BINARY (F, min, _mm_min_ps)
+            KAVI_REG_BINARY (F, max, _mm_max_ps)
+            KAVI_REG_BINARY (F, and_, _mm_and_ps)
+            KAVI_REG_BINARY (F, andnot, _mm_andnot_ps)
+            KAVI_REG_BINARY (F, or_, _mm_or_ps)
+            KAVI_REG_BINARY (F, xor_, _mm_xor_ps)
+            KAVI_REG_BINARY (I, add_int, _mm_add_epi32)
+            KAVI_REG_BINARY (I, sub_int, _mm_sub_epi32)
+            KAVI_REG_BINARY (I, mul_int, Q::mullo)
+            KAVI_REG_BINARY (I, and_int, _mm_and_si128)
+            KAVI_REG_BINARY (I, andnot_int, _mm_andnot_si128)
+            KAVI_REG_BINARY (I, or_int, _mm_or_si128)
+            KAVI_REG_BINARY (I, xor_int, _mm_xor_si128)
+            KAVI_REG_BINARY (I, cmp_eq_int, _mm_cmpeq_epi32)
+            KAVI_REG_BINARY (I, cmp_gt_int, _mm_cmpgt_epi32)
+            KAVI_REG_BINARY (I, cmp_lt_int, _mm_cmplt_epi32)
+            KAVI_REG_BINARY (D, add_d, _mm_add_pd)
+            KAVI_REG_BINARY (D, sub_d, _mm_sub_pd)
+            KAVI_REG_BINARY (D, mul_d, _mm_mul_pd)
+#undef KAVI_REG_BINARY
+
+            static KAVI_SIMD_INLINE F abs (F a) { return _mm_and_ps (a, _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff))); }
+            static KAVI_SIMD_INLINE F neg (F a)
+            {
+                return _mm_xor_ps (a, _mm_castsi128_ps (_mm_set1_epi32 (static_cast<std::int32_t> (0x80000000u))));
+            }
+            static KAVI_SIMD_INLINE F rcp (F a) { return _mm_rcp_ps (a); }
+
+            static KAVI_SIMD_INLINE F madd (F a, F b, F c)
+            {
+                if constexpr (Level >= 4)
+                    return _mm_fmadd_ps (a, b, c);
+                else
+                    return _mm_add_ps (_mm_mul_ps (a, b), c);
+            }
+
+#define KAVI_REG_COMPARE(name, legacy, predicate) \
+    static KAVI_SIMD_INLINE F name (F a, F b)     \
+    {                                             \
+        if constexpr (Level <= 2)                 \
+            return legacy (a, b);                 \
+        else                                      \
+            return _mm_cmp_ps (a, b, predicate);  \
+    }
+            KAVI_REG_COMPARE (cmp_lt, _mm_cmplt_ps, _CMP_LT_OS)
+            KAVI_REG_COMPARE (cmp_le, _mm_cmple_ps, _CMP_LE_OS)
+            KAVI_REG_COMPARE (cmp_eq, _mm_cmpeq_ps, _CMP_EQ_UQ)
+            KAVI_REG_COMPARE (cmp_neq, _mm_cmpneq_ps, _CMP_NEQ_OQ)
+            KAVI_REG_COMPARE (cmp_nlt, _mm_cmpnlt_ps, _CMP_NLT_US)
+#undef KAVI_REG_COMPARE
+
+            static KAVI_SIMD_INLINE F select (F mask, F a, F b)
+            {
+                if constexpr (Level == 1)
+                    return _mm_or_ps (_mm_and_ps (a, mask), _mm_andnot_ps (mask, b));
+                else
+                    return _mm_blendv_ps (b, a, mask);
+            }
+
+            static KAVI_SIMD_INLINE std::uint32_t movemask (F a) { return static_cast<std::uint32_t> (_mm_movemask_ps (a)); }
+
+            static KAVI_SIMD_INLINE F floor (F a)
+            {
+                if constexpr (Level == 1)
+                    return _mm_cvtepi32_ps (_mm_cvtps_epi32 (a));
+                else
+                    return _mm_round_ps (a, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC);
+            }
+
+            static KAVI_SIMD_INLINE I to_int (F a) { return _mm_cvtps_epi32 (a); }
+            static KAVI_SIMD_INLINE F to_float (I a) { return _mm_cvtepi32_ps (a); }
+            static KAVI_SIMD_INLINE I as_int (F a) { return _mm_castps_si128 (a); }
+            static KAVI_SIMD_INLINE F as_float (I a) { return _mm_castsi128_ps (a); }
+
+            template <int N>
+            static KAVI_SIMD_INLINE I shl (I a) { return _mm_slli_epi32 (a, N); }
+            template <int N>
+            static KAVI_SIMD_INLINE I shr (I a) { return _mm_srli_epi32 (a, N); }
+            template <int N>
+            static KAVI_SIMD_INLINE I sra (I a) { return _mm_srai_epi32 (a, N); }
+
+            static KAVI_SIMD_INLINE float hsum (F a) { return Q::hsum (a); }
+
+            static KAVI_SIMD_INLINE void to_double (F a, D& low, D& high)
+            {
+                low = _mm_cvtps_pd (a);
+                high = _mm_cvtps_pd (_mm_movehl_ps (a, a));
+            }
+
+            static KAVI_SIMD_INLINE F from_double (D low, D high) { return _mm_movelh_ps (_mm_cvtpd_ps (low), _mm_cvtpd_ps (high)); }
+        };
+
+        /** A 256-bit register of 8 floats (AVX levels). Integer work runs in
+            one step at level 4 and as two 128-bit halves at level 3. */
+        template <int Level>
+        struct Reg256
+        {
+            static_assert (Level >= 3, "the AVX family needs an AVX level");
+
+            using F = __m256;
+            using I = __m256i;
+            using D = __m256d;
+            static constexpr int kFloats = 8;
+            static constexpr std::size_t kAlignment = 32;
+            using Q = Quad<Level>;
+
+            static KAVI_SIMD_INLINE F load (const float* p) { return _mm256_load_ps (p); }
+            static KAVI_SIMD_INLINE void store (float* p, F a) { _mm256_store_ps (p, a); }
+            static KAVI_SIMD_INLINE I load_int (const std::int32_t* p) { return _mm256_load_si256 (reinterpret_cast<const __m256i*> (p)); }
+            static KAVI_SIMD_INLINE void store_int (std::int32_t* p, I a) { _mm256_store_si256 (reinterpret_cast<__m256i*> (p), a); }
+            static KAVI_SIMD_INLINE F zero() { return _mm256_setzero_ps(); }
+            static KAVI_SIMD_INLINE F broadcast (const float* p) { return _mm256_broadcast_ss (p); }
+
+            static KAVI_SIMD_INLINE F set1 (float f)
+            {
+                const __m128 x = _mm_set_ss (f);
+                if constexpr (Level == 3)
+                {
+                    const __m128 q = _mm_permute_ps (x, 0);
+                    return join (q, q);
+                }
+                else
+                    return _mm256_broadcastss_ps (x);
+            }
+
+            static KAVI_SIMD_INLINE I set1_int (std::int32_t i) { return _mm256_set1_epi32 (i); }
+
+            static KAVI_SIMD_INLINE F gather (const void* first, std::ptrdiff_t stride, int k0)
+            {
+                return join (Q::gather (first, stride, k0), Q::gather (first, stride, k0 + 4));
+            }
+
+            static KAVI_SIMD_INLINE void scatter (F a, void* first, std::ptrdiff_t stride, int k0)
+            {
+                Q::scatter (_mm256_castps256_ps128 (a), first, stride, k0);
+                Q::scatter (_mm256_extractf128_ps (a, 1), first, stride, k0 + 4);
+            }
+
+            static KAVI_SIMD_INLINE I gather_int (const void* first, std::ptrdiff_t stride, int k0)
+            {
+                return joinInt (Q::gatherInt (first, stride, k0), Q::gatherInt (first, stride, k0 + 4));
+            }
+
+            static KAVI_SIMD_INLINE void scatter_int (I a, void* first, std::ptrdiff_t stride, int k0)
+            {
+                Q::scatterInt (lo (a), first, stride, k0);
+                Q::scatterInt (hi (a), first, stride, k0 + 4);
+            }
+
+#define KAVI_REG_BINARY(T, name, intrinsic) \
+    static KAVI_SIMD_INLINE T name (T a, T b) { return intrinsic (a, b); }
+            KAVI_REG_BINARY (F, add, _mm256_add_ps)
+            KAVI_REG_BINARY (F, sub, _mm256_sub_ps)
+            KAVI_REG_BINARY (F, mul, _mm256_mul_ps)
+            KAVI_REG_BINARY (F, div, _mm256_div_ps)
+            KAVI_REG_BINARY (F, min, _mm256_min_ps)
+            KAVI_REG_BINARY (F, max, _mm256_max_ps)
+            KAVI_REG_BINARY (F, and_, _mm256_and_ps)
+            KAVI_REG_BINARY (F, andnot, _mm256_andnot_ps)
+            KAVI_REG_BINARY (F, or_, _mm256_or_ps)
+            KAVI_REG_BINARY (F, xor_, _mm256_xor_ps)
+            KAVI_REG_BINARY (D, add_d, _mm256_add_pd)
+            KAVI_REG_BINARY (D, sub_d, _mm256_sub_pd)
+            KAVI_REG_BINARY (D, mul_d, _mm256_mul_pd)
+#undef KAVI_REG_BINARY
+
+#define KAVI_REG_INT_BINARY(name, op128, op256)                                   \
+    static KAVI_SIMD_INLINE I name (I a, I b)                                     \
+    {                                                                             \
+        if constexpr (Level >= 4)                                                 \
+            return op256 (a, b);                                                  \
+        else                                                                      \
+            return joinInt (op128 (lo (a), lo (b)), op128 (hi (a), hi (b)));      \
+    }
+            KAVI_REG_INT_BINARY (add_int, _mm_add_epi32, _mm256_add_epi32)
+            KAVI_REG_INT_BINARY (sub_int, _mm_sub_epi32, _mm256_sub_epi32)
+            KAVI_REG_INT_BINARY (mul_int, _mm_mullo_epi32, _mm256_mullo_epi32)
+            KAVI_REG_INT_BINARY (and_int, _mm_and_si128, _mm256_and_si256)
+            KAVI_REG_INT_BINARY (andnot_int, _mm_andnot_si128, _mm256_andnot_si256)
+            KAVI_REG_INT_BINARY (or_int, _mm_or_si128, _mm256_or_si256)
+            KAVI_REG_INT_BINARY (xor_int, _mm_xor_si128, _mm256_xor_si256)
+            KAVI_REG_INT_BINARY (cmp_eq_int, _mm_cmpeq_epi32, _mm256_cmpeq_epi32)
+            KAVI_REG_INT_BINARY (cmp_gt_int, _mm_cmpgt_epi32, _mm256_cmpgt_epi32)
+#undef KAVI_REG_INT_BINARY
+
+            static KAVI_SIMD_INLINE I cmp_lt_int (I a, I b) { return cmp_gt_int (b, a); }
+
+            static KAVI_SIMD_INLINE F abs (F a) { return _mm256_and_ps (a, _mm256_castsi256_ps (_mm256_set1_epi32 (0x7fffffff))); }
+            static KAVI_SIMD_INLINE F neg (F a)
+            {
+                return _mm256_xor_ps (a, _mm256_castsi256_ps (_mm256_set1_epi32 (static_cast<std::int32_t> (0x80000000u))));
+            }
+            static KAVI_SIMD_INLINE F rcp (F a) { return _mm256_rcp_ps (a); }
+
+            static KAVI_SIMD_INLINE F madd (F a, F b, F c)
+            {
+                if constexpr (Level >= 4)
+                    return _mm256_fmadd_ps (a, b, c);
+                else
+                    return _mm256_add_ps (_mm256_mul_ps (a, b), c);
+            }
+
+#define KAVI_REG_COMPARE(name, predicate) \
+    static KAVI_SIMD_INLINE F name (F a, F b) { return _mm256_cmp_ps (a, b, predicate); }
+            KAVI_REG_COMPARE (cmp_lt, _CMP_LT_OS)
+            KAVI_REG_COMPARE (cmp_le, _CMP_LE_OS)
+            KAVI_REG_COMPARE (cmp_eq, _CMP_EQ_UQ)
+            KAVI_REG_COMPARE (cmp_neq, _CMP_NEQ_OQ)
+            KAVI_REG_COMPARE (cmp_nlt, _CMP_NLT_US)
+#undef KAVI_REG_COMPARE
+
+            static KAVI_SIMD_INLINE F select (F mask, F a, F b) { return _mm256_blendv_ps (b, a, mask); }
+            static KAVI_SIMD_INLINE std::uint32_t movemask (F a) { return static_cast<std::uint32_t> (_mm256_movemask_ps (a)); }
+            static KAVI_SIMD_INLINE F floor (F a) { return _mm256_round_ps (a, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC); }
+            static KAVI_SIMD_INLINE I to_int (F a) { return _mm256_cvtps_epi32 (a); }
+            static KAVI_SIMD_INLINE F to_float (I a) { return _mm256_cvtepi32_ps (a); }
+            static KAVI_SIMD_INLINE I as_int (F a) { return _mm256_castps_si256 (a); }
+            static KAVI_SIMD_INLINE F as_float (I a) { return _mm256_castsi256_ps (a); }
+
+#define KAVI_REG_INT_SHIFT(name, op128, op256)                   \
+    template <int N>                                             \
+    static KAVI_SIMD_INLINE I name (I a)                         \
+    {                                                            \
+        if constexpr (Level >= 4)                                \
+            return op256 (a, N);                                 \
+        else                                                     \
+            return joinInt (op128 (lo (a), N), op128 (hi (a), N)); \
+    }
+            KAVI_REG_INT_SHIFT (shl, _mm_slli_epi32, _mm256_slli_epi32)
+            KAVI_REG_INT_SHIFT (shr, _mm_srli_epi32, _mm256_srli_epi32)
+            KAVI_REG_INT_SHIFT (sra, _mm_srai_epi32, _mm256_srai_epi32)
+#undef KAVI_REG_INT_SHIFT
+
+            /** The high half added to the low half, then lanes 2-3 to lanes
+                0-1, then lane 1 to lane 0. */
+            static KAVI_SIMD_INLINE float hsum (F a)
+            {
+                __m128 s = _mm_add_ps (_mm256_castps256_ps128 (a), _mm256_extractf128_ps (a, 1));
+                s = _mm_add_ps (s, _mm_movehl_ps (s, s));
+                return _mm_cvtss_f32 (_mm_add_ss (s, _mm_shuffle_ps (s, s, 1)));
+            }
+
+            static KAVI_SIMD_INLINE void to_double (F a, D& low, D& high)
+            {
+                low = _mm256_cvtps_pd (_mm256_castps256_ps128 (a));
+                high = _mm256_cvtps_pd (_mm256_extractf128_ps (a, 1));
+            }
+
+            static KAVI_SIMD_INLINE F from_double (D low, D high) { return join (_mm256_cvtpd_ps (low), _mm256_cvtpd_ps (high)); }
+
+        private:
+            static KAVI_SIMD_INLINE F join (__m128 low, __m128 high) { return _mm256_insertf128_ps (_mm256_castps128_ps256 (low), high, 1); }
+            static KAVI_SIMD_INLINE I joinInt (__m128i low, __m128i high)
+            {
+                return _mm256_insertf128_si256 (_mm256_castsi128_si256 (low), high, 1);
+            }
+            static KAVI_SIMD_INLINE __m128i lo (I a) { return _mm256_castsi256_si128 (a); }
+            static KAVI_SIMD_INLINE __m128i hi (I a) { return _mm256_extractf128_si256 (a, 1); }
+        };
+
+        /** A policy over W registers of kind R: every operation is R's
+            operation on each register, in order. */
+        template <class R, int Level, int W>
+        struct MathopsN : ScalarOps<Level>
+        {
+            static constexpr int kLevel = Level;
+            static constexpr int kWidth = W;
+            static constexpr int kVectorLanes = R::kFloats;
+            static constexpr int kLanes = R::kFloats * W;
+            static constexpr std::size_t kAlignment = R::kAlignment;
+            static constexpr bool kFusesMultiplyAdd = (Level >= 4);
+
+            struct vec_float { typename R::F v[W]; };
+            struct vec_int { typename R::I v[W]; };
+            /** 2W registers of doubles: v[2i] holds the low half of float
+                register i, v[2i+1] its high half. */
+            struct vec_double { typename R::D v[2 * W]; };
+
+            using Q = Quad<Level>;
+
+            //------------------------------------------------------------------------------
+            // Loads, stores and broadcasts. Memory is aligned to kAlignment.
+            static KAVI_SIMD_INLINE vec_float load (const float* p)
+            {
+                vec_float r;
+                _Pragma ("GCC unroll 16") for (int i = 0; i < W; ++i)
+                    r.v[i] = R::load (p + kVectorLanes * i);
+                return r;
+            }
+
+            static KAVI_SIMD_INLINE void store (float* p, const vec_float& a)
+            {
+                _Pragma ("GCC unroll 16") for (int i = 0; i < W; ++i)
+                    R::store (p + kVectorLanes * i, a.v[i]);
+            }
+
+            static KAVI_SIMD_INLINE vec_int load_int (const std::int32_t* p)
+            {
+                vec_int r;
+                _Pragma ("GCC unroll 16") for (int i = 0; i < W; ++i)
+                    r.v[i] = R::load_int (p + kVectorLanes * i);
+                return r;
+            }
+
+            static KAVI_SIMD_INLINE void store_int (std::int32_t* p, const vec_int& a)
+            {
+                _Pragma ("GCC unroll 16") for (int i = 0; i < W; ++i)
+                    R::store_int (p + kVectorLanes * i, a.v[i]);
+            }
+
+            static KAVI_SIMD_INLINE vec_float zero() { return splat (R::zero()); }
+            /** The float at p in every lane. */
+            static KAVI_SIMD_INLINE vec_float broadcast (const float* p) { return splat (R::broadcast (p)); }
+            /** The float f in every lane. */
+            static KAVI_SIMD_INLINE vec_float set1 (float f) { return splat (R::set1 (f)); }
+
+            static KAVI_SIMD_INLINE vec_int set1_int (std::int32_t i)
+            {
+                vec_int r;
+                _Pragma ("GCC unroll 16") for (int k = 0; k < W; ++k)
+                    r.v[k] = R::set1_int (i);
+                return r;
+            }
+
+            //------------------------------------------------------------------------------
+            // Gather and scatter of one 32-bit field of kLanes records spaced
+            // strideBytes apart: lane k is the field of record k.
+            static KAVI_SIMD_INLINE vec_float gather (const void* first, std::ptrdiff_t strideBytes)
+            {
+                vec_float r;
+                _Pragma ("GCC unroll 16") for (int i = 0; i < W; ++i)
+                    r.v[i] = R::gather (first, strideBytes, kVectorLanes * i);
+                return r;
+            }
+
+            static KAVI_SIMD_INLINE void scatter (const vec_float& a, void* first, std::ptrdiff_t strideBytes)
+            {
+                _Pragma ("GCC unroll 16") for (int i = 0; i < W; ++i)
+                    R::scatter (a.v[i], first, strideBytes, kVectorLanes * i);
+            }
+
+            static KAVI_SIMD_INLINE vec_int gather_int (const void* first, std::ptrdiff_t strideBytes)
+            {
+                vec_int r;
+                _Pragma ("GCC unroll 16") for (int i = 0; i < W; ++i)
+                    r.v[i] = R::gather_int (first, strideBytes, kVectorLanes * i);
+                return r;
+            }
+
+            static KAVI_SIMD_INLINE void scatter_int (const vec_int& a, void* first, std::ptrdiff_t strideBytes)
+            {
+                _Pragma ("GCC unroll 16") for (int i = 0; i < W; ++i)
+                    R::scatter_int (a.v[i], first, strideBytes, kVectorLanes * i);
+            }
+
+            //------------------------------------------------------------------------------
+            // Register-wise operations.
+#define KAVI_MATHOPS_UNARY(T, U, name)                                                  \
+    static KAVI_SIMD_INLINE T name (const U& a)                                         \
+    {                                                                                   \
+        T r;                                                                            \
+        _Pragma ("GCC unroll 16") for (int i = 0; i < W; ++i) r.v[i] = R::name (a.v[i]); \
+        return r;                                                                       \
+    }
+#define KAVI_MATHOPS_BINARY(T, name)                                                    \
+    static KAVI_SIMD_INLINE T name (const T& a, const T& b)                             \
+    {                                                                                   \
+        constexpr int n = static_cast<int> (sizeof (T::v) / sizeof (T::v[0]));          \
+        T r;                                                                            \
+        _Pragma ("GCC unroll 16") for (int i = 0; i < n; ++i)                           \
+            r.v[i] = R::name (a.v[i], b.v[i]);                                          \
+        return r;                                                                       \
+    }
+            // Arithmetic: correctly rounded IEEE single precision.
+            KAVI_MATHOPS_BINARY (vec_float, add)
+            KAVI_MATHOPS_BINARY (vec_float, sub)
+            KAVI_MATHOPS_BINARY (vec_float, mul)
+            KAVI_MATHOPS_BINARY (vec_float, div)
+            /** A NaN in either lane gives the second operand. */
+            KAVI_MATHOPS_BINARY (vec_float, min)
+            KAVI_MATHOPS_BINARY (vec_float, max)
+            // Mask logic, on masks or on a mask and values.
+            KAVI_MATHOPS_BINARY (vec_float, and_)
+            /** (not a) and b. */
+            KAVI_MATHOPS_BINARY (vec_float, andnot)
+            KAVI_MATHOPS_BINARY (vec_float, or_)
+            KAVI_MATHOPS_BINARY (vec_float, xor_)
+            KAVI_MATHOPS_UNARY (vec_float, vec_float, abs)
+            KAVI_MATHOPS_UNARY (vec_float, vec_float, neg)
+            /** The processor's reciprocal estimate (about 12 bits), unrefined. */
+            KAVI_MATHOPS_UNARY (vec_float, vec_float, rcp)
+
+            /** a * b + c: fused (one rounding) at level 4, multiply then add below. */
+            static KAVI_SIMD_INLINE vec_float madd (const vec_float& a, const vec_float& b, const vec_float& c)
+            {
+                vec_float r;
+                _Pragma ("GCC unroll 16") for (int i = 0; i < W; ++i)
+                    r.v[i] = R::madd (a.v[i], b.v[i], c.v[i]);
+                return r;
+            }
+
+            // Compares: all ones where true, all zeros where false.
+            KAVI_MATHOPS_BINARY (vec_float, cmp_lt)
+            KAVI_MATHOPS_BINARY (vec_float, cmp_le)
+            KAVI_MATHOPS_BINARY (vec_float, cmp_eq)
+            KAVI_MATHOPS_BINARY (vec_float, cmp_neq)
+            KAVI_MATHOPS_BINARY (vec_float, cmp_nlt)
+
+            /** a where the mask is set, b elsewhere. Masks must be all ones or all
+                zeros per lane (level 1 mixes bits, the others read the sign bit). */
+            static KAVI_SIMD_INLINE vec_float select (const vec_float& mask, const vec_float& a, const vec_float& b)
+            {
+                vec_float r;
+                _Pragma ("GCC unroll 16") for (int i = 0; i < W; ++i)
+                    r.v[i] = R::select (mask.v[i], a.v[i], b.v[i]);
+                return r;
+            }
+
+            /** Sign bits of the mask, lane k in bit k. */
+            static KAVI_SIMD_INLINE std::uint32_t mask_bits (const vec_float& mask)
+            {
+                std::uint32_t bits = 0;
+                _Pragma ("GCC unroll 16") for (int i = 0; i < W; ++i)
+                    bits |= R::movemask (mask.v[i]) << (kVectorLanes * i);
+                return bits;
+            }
+
+            static KAVI_SIMD_INLINE bool any (const vec_float& mask) { return mask_bits (mask) != 0; }
+
+            static KAVI_SIMD_INLINE bool all (const vec_float& mask)
+            {
+                return mask_bits (mask) == static_cast<std::uint32_t> ((std::uint64_t (1) << kLanes) - 1);
+            }
+
+            // Rounding and conversions.
+            KAVI_MATHOPS_UNARY (vec_float, vec_float, floor)
+            /** To 32-bit integers with the processor's current rounding mode. */
+            KAVI_MATHOPS_UNARY (vec_int, vec_float, to_int)
+            KAVI_MATHOPS_UNARY (vec_float, vec_int, to_float)
+            KAVI_MATHOPS_UNARY (vec_int, vec_float, as_int)
+            KAVI_MATHOPS_UNARY (vec_float, vec_int, as_float)
+
+            // 32-bit integer lanes.
+            KAVI_MATHOPS_BINARY (vec_int, add_int)
+            KAVI_MATHOPS_BINARY (vec_int, sub_int)
+            /** Low 32 bits of the product. */
+            KAVI_MATHOPS_BINARY (vec_int, mul_int)
+            KAVI_MATHOPS_BINARY (vec_int, and_int)
+            /** (not a) and b. */
+            KAVI_MATHOPS_BINARY (vec_int, andnot_int)
+            KAVI_MATHOPS_BINARY (vec_int, or_int)
+            KAVI_MATHOPS_BINARY (vec_int, xor_int)
+            KAVI_MATHOPS_BINARY (vec_int, cmp_eq_int)
+            KAVI_MATHOPS_BINARY (vec_int, cmp_gt_int)
+            KAVI_MATHOPS_BINARY (vec_int, cmp_lt_int)
+
+            // Double precision.
+            KAVI_MATHOPS_BINARY (vec_double, add_d)
+            KAVI_MATHOPS_BINARY (vec_double, sub_d)
+            KAVI_MATHOPS_BINARY (vec_double, mul_d)
+#undef KAVI_MATHOPS_BINARY
+#undef KAVI_MATHOPS_UNARY
+
+#define KAVI_MATHOPS_SHIFT(name)                                                        \
+    template <int N>                                                                    \
+    static KAVI_SIMD_INLINE vec_int name (const vec_int& a)                             \
+    {                                                                                   \
+        vec_int r;                                                                      \
+        _Pragma ("GCC unroll 16") for (int i = 0; i < W; ++i)                           \
+            r.v[i] = R::template name<N> (a.v[i]);                                      \
+        return r;                                                                       \
+    }
+            KAVI_MATHOPS_SHIFT (shl)
+            /** Logical shift right. */
+            KAVI_MATHOPS_SHIFT (shr)
+            /** Arithmetic shift right. */
+            KAVI_MATHOPS_SHIFT (sra)
+#undef KAVI_MATHOPS_SHIFT
+
+            /** Sum of the lanes of register k (0 <= k < W), in the level's order. */
+            static KAVI_SIMD_INLINE float hsum (const vec_float& a, int k = 0) { return R::hsum (a.v[k]); }
+
+            static KAVI_SIMD_INLINE vec_double to_double (const vec_float& a)
+            {
+                vec_double r;
+                _Pragma ("GCC unroll 16") for (int i = 0; i < W; ++i)
+                    R::to_double (a.v[i], r.v[2 * i], r.v[2 * i + 1]);
+                return r;
+            }
+
+            /** Rounded with the current rounding mode. */
+            static KAVI_SIMD_INLINE vec_float from_double (const vec_double& a)
+            {
+                vec_float r;
+                _Pragma ("GCC unroll 16") for (int i = 0; i < W; ++i)
+                    r.v[i] = R::from_double (a.v[2 * i], a.v[2 * i + 1]);
+                return r;
+            }
+
+        private:
+            static KAVI_SIMD_INLINE vec_float splat (typename R::F x)
+            {
+                vec_float r;
+                _Pragma ("GCC unroll 16") for (int i = 0; i < W; ++i)
+                    r.v[i] = x;
+                return r;
+            }
+        };
+    } // namespace mathops_detail
+
     //==============================================================================
+    /** W registers of 4 floats (4W lanes). */
     template <int Level, int W>
-    struct Mathops_SSExN : mathops_detail::ScalarOps<Level>
+    struct Mathops_SSExN : mathops_detail::MathopsN<mathops_detail::Reg128<Level>, Level, W>
     {
         static_assert (Level == KAVI_SIMD_LEVEL, "a policy belongs to the translation unit of its own level");
         static_assert (W == 1 || W == 2 || W == 4 || W == 8, "widths are 1, 2, 4 or 8");
-
-        static constexpr int kLevel = Level;
-        static constexpr int kWidth = W;
-        static constexpr int kVectorLanes = 4;
-        static constexpr int kLanes = 4 * W;
-        static constexpr std::size_t kAlignment = 16;
-        static constexpr bool kFusesMultiplyAdd = (Level >= 4);
-
-        struct vec_float { __m128 v[W]; };
-        struct vec_int { __m128i v[W]; };
-        /** 4W doubles: v[2i] holds lanes 4i, 4i+1 and v[2i+1] lanes 4i+2, 4i+3. */
-        struct vec_double { __m128d v[2 * W]; };
-
-        using Q = mathops_detail::Quad<Level>;
-
-        //------------------------------------------------------------------------------
-        // Loads, stores and broadcasts. Memory is 16-byte aligned.
-        static KAVI_SIMD_INLINE vec_float load (const float* p)
-        {
-            vec_float r;
-            _Pragma ("GCC unroll 16") for (int i = 0; i < W; ++i)
-                r.v[i] = _mm_load_ps (p + 4 * i);
-            return r;
-        }
-
-        static KAVI_SIMD_INLINE void store (float* p, const vec_float& a)
-        {
-            _Pragma ("GCC unroll 16") for (int i = 0; i < W; ++i)
-                _mm_store_ps (p + 4 * i, a.v[i]);
-        }
-
-        static KAVI_SIMD_INLINE vec_int load_int (const std::int32_t* p)
-        {
-            vec_int r;
-            _Pragma ("GCC unroll 16") for (int i = 0; i < W; ++i)
-                r.v[i] = _mm_load_si128 (reinterpret_cast<const __m128i*> (p + 4 * i));
-            return r;
-        }
-
-        static KAVI_SIMD_INLINE void store_int (std::int32_t* p, const vec_int& a)
-        {
-            _Pragma ("GCC unroll 16") for (int i = 0; i < W; ++i)
-                _mm_store_si128 (reinterpret_cast<__m128i*> (p + 4 * i), a.v[i]);
-        }
-
-        static KAVI_SIMD_INLINE vec_float zero()
-        {
-            vec_float r;
-            _Pragma ("GCC unroll 16") for (int i = 0; i < W; ++i)
-                r.v[i] = _mm_setzero_ps();
-            return r;
-        }
-
-        /** The float at p in every lane. */
-        static KAVI_SIMD_INLINE vec_float broadcast (const float* p)
-        {
-            __m128 x;
-            if constexpr (Level <= 2)
-            {
-                x = _mm_load_ss (p);
-                x = _mm_shuffle_ps (x, x, 0);
-            }
-            else
-                x = _mm_broadcast_ss (p);
-            return splat (x);
-        }
-
-        /** The float f in every lane. */
-        static KAVI_SIMD_INLINE vec_float set1 (float f)
-        {
-            __m128 x = _mm_set_ss (f);
-            if constexpr (Level <= 2)
-                x = _mm_shuffle_ps (x, x, 0);
-            else if constexpr (Level == 3)
-                x = _mm_permute_ps (x, 0);
-            else
-                x = _mm_broadcastss_ps (x);
-            return splat (x);
-        }
-
-        static KAVI_SIMD_INLINE vec_int set1_int (std::int32_t i)
-        {
-            vec_int r;
-            _Pragma ("GCC unroll 16") for (int k = 0; k < W; ++k)
-                r.v[k] = _mm_set1_epi32 (i);
-            return r;
-        }
-
-        //------------------------------------------------------------------------------
-        // Gather and scatter of one 32-bit field of kLanes records spaced
-        // strideBytes apart: lane k is the field of record k.
-        static KAVI_SIMD_INLINE vec_float gather (const void* first, std::ptrdiff_t strideBytes)
-        {
-            vec_float r;
-            _Pragma ("GCC unroll 16") for (int i = 0; i < W; ++i)
-                r.v[i] = Q::gather (first, strideBytes, 4 * i);
-            return r;
-        }
-
-        static KAVI_SIMD_INLINE void scatter (const vec_float& a, void* first, std::ptrdiff_t strideBytes)
-        {
-            _Pragma ("GCC unroll 16") for (int i = 0; i < W; ++i)
-                Q::scatter (a.v[i], first, strideBytes, 4 * i);
-        }
-
-        static KAVI_SIMD_INLINE vec_int gather_int (const void* first, std::ptrdiff_t strideBytes)
-        {
-            vec_int r;
-            _Pragma ("GCC unroll 16") for (int i = 0; i < W; ++i)
-                r.v[i] = Q::gatherInt (first, strideBytes, 4 * i);
-            return r;
-        }
-
-        static KAVI_SIMD_INLINE void scatter_int (const vec_int& a, void* first, std::ptrdiff_t strideBytes)
-        {
-            _Pragma ("GCC unroll 16") for (int i = 0; i < W; ++i)
-                Q::scatterInt (a.v[i], first, strideBytes, 4 * i);
-        }
-
-        //------------------------------------------------------------------------------
-        // Arithmetic: correctly rounded IEEE single precision.
-#define KAVI_SSE_FLOAT_BINARY(name, intrinsic)                                                  \
-    static KAVI_SIMD_INLINE vec_float name (const vec_float& a, const vec_float& b)             \
-    {                                                                                           \
-        vec_float r;                                                                            \
-        _Pragma ("GCC unroll 16") for (int i = 0; i < W; ++i)                                                             \
-            r.v[i] = intrinsic (a.v[i], b.v[i]);                                                \
-        return r;                                                                               \
-    }
-        KAVI_SSE_FLOAT_BINARY (add, _mm_add_ps)
-        KAVI_SSE_FLOAT_BINARY (sub, _mm_sub_ps)
-        KAVI_SSE_FLOAT_BINARY (mul, _mm_mul_ps)
-        KAVI_SSE_FLOAT_BINARY (div, _mm_div_ps)
-        /** A NaN in either lane gives the second operand. */
-        KAVI_SSE_FLOAT_BINARY (min, _mm_min_ps)
-        KAVI_SSE_FLOAT_BINARY (max, _mm_max_ps)
-        // Mask logic, on masks or on a mask and values.
-        KAVI_SSE_FLOAT_BINARY (and_, _mm_and_ps)
-        /** (not a) and b. */
-        KAVI_SSE_FLOAT_BINARY (andnot, _mm_andnot_ps)
-        KAVI_SSE_FLOAT_BINARY (or_, _mm_or_ps)
-        KAVI_SSE_FLOAT_BINARY (xor_, _mm_xor_ps)
-#undef KAVI_SSE_FLOAT_BINARY
-
-        static KAVI_SIMD_INLINE vec_float abs (const vec_float& a)
-        {
-            const __m128 m = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff));
-            vec_float r;
-            _Pragma ("GCC unroll 16") for (int i = 0; i < W; ++i)
-                r.v[i] = _mm_and_ps (a.v[i], m);
-            return r;
-        }
-
-        static KAVI_SIMD_INLINE vec_float neg (const vec_float& a)
-        {
-            const __m128 m = _mm_castsi128_ps (_mm_set1_epi32 (static_cast<std::int32_t> (0x80000000u)));
-            vec_float r;
-            _Pragma ("GCC unroll 16") for (int i = 0; i < W; ++i)
-                r.v[i] = _mm_xor_ps (a.v[i], m);
-            return r;
-        }
-
-        /** The processor's reciprocal estimate (about 12 bits), unrefined. */
-        static KAVI_SIMD_INLINE vec_float rcp (const vec_float& a)
-        {
-            vec_float r;
-            _Pragma ("GCC unroll 16") for (int i = 0; i < W; ++i)
-                r.v[i] = _mm_rcp_ps (a.v[i]);
-            return r;
-        }
-
-        /** a * b + c: fused (one rounding) at level 4, multiply then add below. */
-        static KAVI_SIMD_INLINE vec_float madd (const vec_float& a, const vec_float& b, const vec_float& c)
-        {
-            vec_float r;
-            _Pragma ("GCC unroll 16") for (int i = 0; i < W; ++i)
-            {
-                if constexpr (Level >= 4)
-                    r.v[i] = _mm_fmadd_ps (a.v[i], b.v[i], c.v[i]);
-                else
-                    r.v[i] = _mm_add_ps (_mm_mul_ps (a.v[i], b.v[i]), c.v[i]);
-            }
-            return r;
-        }
-
-        //------------------------------------------------------------------------------
-        // Compares: all ones where true, all zeros where false.
-#define KAVI_SSE_COMPARE(name, legacy, predicate)                                               \
-    static KAVI_SIMD_INLINE vec_float name (const vec_float& a, const vec_float& b)             \
-    {                                                                                           \
-        vec_float r;                                                                            \
-        _Pragma ("GCC unroll 16") for (int i = 0; i < W; ++i)                                                             \
-        {                                                                                       \
-            if constexpr (Level <= 2)                                                           \
-                r.v[i] = legacy (a.v[i], b.v[i]);                                               \
-            else                                                                                \
-                r.v[i] = _mm_cmp_ps (a.v[i], b.v[i], predicate);                                \
-        }                                                                                       \
-        return r;                                                                               \
-    }
-        KAVI_SSE_COMPARE (cmp_lt, _mm_cmplt_ps, _CMP_LT_OS)
-        KAVI_SSE_COMPARE (cmp_le, _mm_cmple_ps, _CMP_LE_OS)
-        KAVI_SSE_COMPARE (cmp_eq, _mm_cmpeq_ps, _CMP_EQ_UQ)
-        KAVI_SSE_COMPARE (cmp_neq, _mm_cmpneq_ps, _CMP_NEQ_OQ)
-        KAVI_SSE_COMPARE (cmp_nlt, _mm_cmpnlt_ps, _CMP_NLT_US)
-#undef KAVI_SSE_COMPARE
-
-        /** a where the mask is set, b elsewhere. Masks must be all ones or all
-            zeros per lane (level 1 mixes bits, the others read the sign bit). */
-        static KAVI_SIMD_INLINE vec_float select (const vec_float& mask, const vec_float& a, const vec_float& b)
-        {
-            vec_float r;
-            _Pragma ("GCC unroll 16") for (int i = 0; i < W; ++i)
-            {
-                if constexpr (Level == 1)
-                    r.v[i] = _mm_or_ps (_mm_and_ps (a.v[i], mask.v[i]), _mm_andnot_ps (mask.v[i], b.v[i]));
-                else
-                    r.v[i] = _mm_blendv_ps (b.v[i], a.v[i], mask.v[i]);
-            }
-            return r;
-        }
-
-        /** Sign bits of the mask, lane k in bit k. */
-        static KAVI_SIMD_INLINE std::uint32_t mask_bits (const vec_float& mask)
-        {
-            std::uint32_t bits = 0;
-            _Pragma ("GCC unroll 16") for (int i = 0; i < W; ++i)
-                bits |= static_cast<std::uint32_t> (_mm_movemask_ps (mask.v[i])) << (4 * i);
-            return bits;
-        }
-
-        static KAVI_SIMD_INLINE bool any (const vec_float& mask) { return mask_bits (mask) != 0; }
-
-        static KAVI_SIMD_INLINE bool all (const vec_float& mask)
-        {
-            return mask_bits (mask) == static_cast<std::uint32_t> ((std::uint64_t (1) << kLanes) - 1);
-        }
-
-        //------------------------------------------------------------------------------
-        // Rounding and conversions.
-        static KAVI_SIMD_INLINE vec_float floor (const vec_float& a)
-        {
-            vec_float r;
-            _Pragma ("GCC unroll 16") for (int i = 0; i < W; ++i)
-            {
-                if constexpr (Level == 1)
-                    r.v[i] = _mm_cvtepi32_ps (_mm_cvtps_epi32 (a.v[i]));
-                else
-                    r.v[i] = _mm_round_ps (a.v[i], _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC);
-            }
-            return r;
-        }
-
-        /** To 32-bit integers with the processor's current rounding mode. */
-        static KAVI_SIMD_INLINE vec_int to_int (const vec_float& a)
-        {
-            vec_int r;
-            _Pragma ("GCC unroll 16") for (int i = 0; i < W; ++i)
-                r.v[i] = _mm_cvtps_epi32 (a.v[i]);
-            return r;
-        }
-
-        static KAVI_SIMD_INLINE vec_float to_float (const vec_int& a)
-        {
-            vec_float r;
-            _Pragma ("GCC unroll 16") for (int i = 0; i < W; ++i)
-                r.v[i] = _mm_cvtepi32_ps (a.v[i]);
-            return r;
-        }
-
-        static KAVI_SIMD_INLINE vec_int as_int (const vec_float& a)
-        {
-            vec_int r;
-            _Pragma ("GCC unroll 16") for (int i = 0; i < W; ++i)
-                r.v[i] = _mm_castps_si128 (a.v[i]);
-            return r;
-        }
-
-        static KAVI_SIMD_INLINE vec_float as_float (const vec_int& a)
-        {
-            vec_float r;
-            _Pragma ("GCC unroll 16") for (int i = 0; i < W; ++i)
-                r.v[i] = _mm_castsi128_ps (a.v[i]);
-            return r;
-        }
-
-        //------------------------------------------------------------------------------
-        // 32-bit integer lanes.
-#define KAVI_SSE_INT_BINARY(name, intrinsic)                                                    \
-    static KAVI_SIMD_INLINE vec_int name (const vec_int& a, const vec_int& b)                   \
-    {                                                                                           \
-        vec_int r;                                                                              \
-        _Pragma ("GCC unroll 16") for (int i = 0; i < W; ++i)                                                             \
-            r.v[i] = intrinsic (a.v[i], b.v[i]);                                                \
-        return r;                                                                               \
-    }
-        KAVI_SSE_INT_BINARY (add_int, _mm_add_epi32)
-        KAVI_SSE_INT_BINARY (sub_int, _mm_sub_epi32)
-        /** Low 32 bits of the product. */
-        KAVI_SSE_INT_BINARY (mul_int, Q::mullo)
-        KAVI_SSE_INT_BINARY (and_int, _mm_and_si128)
-        /** (not a) and b. */
-        KAVI_SSE_INT_BINARY (andnot_int, _mm_andnot_si128)
-        KAVI_SSE_INT_BINARY (or_int, _mm_or_si128)
-        KAVI_SSE_INT_BINARY (xor_int, _mm_xor_si128)
-        KAVI_SSE_INT_BINARY (cmp_eq_int, _mm_cmpeq_epi32)
-        KAVI_SSE_INT_BINARY (cmp_gt_int, _mm_cmpgt_epi32)
-        KAVI_SSE_INT_BINARY (cmp_lt_int, _mm_cmplt_epi32)
-#undef KAVI_SSE_INT_BINARY
-
-        template <int N>
-        static KAVI_SIMD_INLINE vec_int shl (const vec_int& a)
-        {
-            vec_int r;
-            _Pragma ("GCC unroll 16") for (int i = 0; i < W; ++i)
-                r.v[i] = _mm_slli_epi32 (a.v[i], N);
-            return r;
-        }
-
-        /** Logical shift right. */
-        template <int N>
-        static KAVI_SIMD_INLINE vec_int shr (const vec_int& a)
-        {
-            vec_int r;
-            _Pragma ("GCC unroll 16") for (int i = 0; i < W; ++i)
-                r.v[i] = _mm_srli_epi32 (a.v[i], N);
-            return r;
-        }
-
-        /** Arithmetic shift right. */
-        template <int N>
-        static KAVI_SIMD_INLINE vec_int sra (const vec_int& a)
-        {
-            vec_int r;
-            _Pragma ("GCC unroll 16") for (int i = 0; i < W; ++i)
-                r.v[i] = _mm_srai_epi32 (a.v[i], N);
-            return r;
-        }
-
-        //------------------------------------------------------------------------------
-        /** Sum of the 4 lanes of vector k (0 <= k < W), in the level's order. */
-        static KAVI_SIMD_INLINE float hsum (const vec_float& a, int k = 0) { return Q::hsum (a.v[k]); }
-
-        //------------------------------------------------------------------------------
-        // Double precision.
-        static KAVI_SIMD_INLINE vec_double to_double (const vec_float& a)
-        {
-            vec_double r;
-            _Pragma ("GCC unroll 16") for (int i = 0; i < W; ++i)
-            {
-                r.v[2 * i] = _mm_cvtps_pd (a.v[i]);
-                r.v[2 * i + 1] = _mm_cvtps_pd (_mm_movehl_ps (a.v[i], a.v[i]));
-            }
-            return r;
-        }
-
-        /** Rounded with the current rounding mode. */
-        static KAVI_SIMD_INLINE vec_float from_double (const vec_double& a)
-        {
-            vec_float r;
-            _Pragma ("GCC unroll 16") for (int i = 0; i < W; ++i)
-                r.v[i] = _mm_movelh_ps (_mm_cvtpd_ps (a.v[2 * i]), _mm_cvtpd_ps (a.v[2 * i + 1]));
-            return r;
-        }
-
-#define KAVI_SSE_DOUBLE_BINARY(name, intrinsic)                                                 \
-    static KAVI_SIMD_INLINE vec_double name (const vec_double& a, const vec_double& b)          \
-    {                                                                                           \
-        vec_double r;                                                                           \
-        _Pragma ("GCC unroll 16") for (int i = 0; i < 2 * W; ++i)                                                         \
-            r.v[i] = intrinsic (a.v[i], b.v[i]);                                                \
-        return r;                                                                               \
-    }
-        KAVI_SSE_DOUBLE_BINARY (add_d, _mm_add_pd)
-        KAVI_SSE_DOUBLE_BINARY (sub_d, _mm_sub_pd)
-        KAVI_SSE_DOUBLE_BINARY (mul_d, _mm_mul_pd)
-#undef KAVI_SSE_DOUBLE_BINARY
-
-    private:
-        static KAVI_SIMD_INLINE vec_float splat (__m128 x)
-        {
-            vec_float r;
-            _Pragma ("GCC unroll 16") for (int i = 0; i < W; ++i)
-                r.v[i] = x;
-            return r;
-        }
     };
 
-    //==============================================================================
+    /** W registers of 8 floats (8W lanes), at the AVX levels. */
     template <int Level, int W>
-    struct Mathops_AVXxN : mathops_detail::ScalarOps<Level>
+    struct Mathops_AVXxN : mathops_detail::MathopsN<mathops_detail::Reg256<Level>, Level, W>
     {
         static_assert (Level == KAVI_SIMD_LEVEL, "a policy belongs to the translation unit of its own level");
         static_assert (Level >= 3, "the AVX family needs an AVX level");
         static_assert (W == 1 || W == 2 || W == 4, "widths are 1, 2 or 4");
-
-        static constexpr int kLevel = Level;
-        static constexpr int kWidth = W;
-        static constexpr int kVectorLanes = 8;
-        static constexpr int kLanes = 8 * W;
-        static constexpr std::size_t kAlignment = 32;
-        static constexpr bool kFusesMultiplyAdd = (Level >= 4);
-
-        struct vec_float { __m256 v[W]; };
-        struct vec_int { __m256i v[W]; };
-        /** 8W doubles: v[2i] holds lanes 8i..8i+3 and v[2i+1] lanes 8i+4..8i+7. */
-        struct vec_double { __m256d v[2 * W]; };
-
-        using Q = mathops_detail::Quad<Level>;
-
-        //------------------------------------------------------------------------------
-        // Loads, stores and broadcasts. Memory is 32-byte aligned.
-        static KAVI_SIMD_INLINE vec_float load (const float* p)
-        {
-            vec_float r;
-            _Pragma ("GCC unroll 16") for (int i = 0; i < W; ++i)
-                r.v[i] = _mm256_load_ps (p + 8 * i);
-            return r;
-        }
-
-        static KAVI_SIMD_INLINE void store (float* p, const vec_float& a)
-        {
-            _Pragma ("GCC unroll 16") for (int i = 0; i < W; ++i)
-                _mm256_store_ps (p + 8 * i, a.v[i]);
-        }
-
-        static KAVI_SIMD_INLINE vec_int load_int (const std::int32_t* p)
-        {
-            vec_int r;
-            _Pragma ("GCC unroll 16") for (int i = 0; i < W; ++i)
-                r.v[i] = _mm256_load_si256 (reinterpret_cast<const __m256i*> (p + 8 * i));
-            return r;
-        }
-
-        static KAVI_SIMD_INLINE void store_int (std::int32_t* p, const vec_int& a)
-        {
-            _Pragma ("GCC unroll 16") for (int i = 0; i < W; ++i)
-                _mm256_store_si256 (reinterpret_cast<__m256i*> (p + 8 * i), a.v[i]);
-        }
-
-        static KAVI_SIMD_INLINE vec_float zero()
-        {
-            vec_float r;
-            _Pragma ("GCC unroll 16") for (int i = 0; i < W; ++i)
-                r.v[i] = _mm256_setzero_ps();
-            return r;
-        }
-
-        static KAVI_SIMD_INLINE vec_float broadcast (const float* p) { return splat (_mm256_broadcast_ss (p)); }
-
-        static KAVI_SIMD_INLINE vec_float set1 (float f)
-        {
-            const __m128 x = _mm_set_ss (f);
-            if constexpr (Level == 3)
-            {
-                const __m128 q = _mm_permute_ps (x, 0);
-                return splat (_mm256_insertf128_ps (_mm256_castps128_ps256 (q), q, 1));
-            }
-            else
-                return splat (_mm256_broadcastss_ps (x));
-        }
-
-        static KAVI_SIMD_INLINE vec_int set1_int (std::int32_t i)
-        {
-            vec_int r;
-            _Pragma ("GCC unroll 16") for (int k = 0; k < W; ++k)
-                r.v[k] = _mm256_set1_epi32 (i);
-            return r;
-        }
-
-        //------------------------------------------------------------------------------
-        // Gather and scatter of one 32-bit field of kLanes records.
-        static KAVI_SIMD_INLINE vec_float gather (const void* first, std::ptrdiff_t strideBytes)
-        {
-            vec_float r;
-            _Pragma ("GCC unroll 16") for (int i = 0; i < W; ++i)
-                r.v[i] = join (Q::gather (first, strideBytes, 8 * i), Q::gather (first, strideBytes, 8 * i + 4));
-            return r;
-        }
-
-        static KAVI_SIMD_INLINE void scatter (const vec_float& a, void* first, std::ptrdiff_t strideBytes)
-        {
-            _Pragma ("GCC unroll 16") for (int i = 0; i < W; ++i)
-            {
-                Q::scatter (_mm256_castps256_ps128 (a.v[i]), first, strideBytes, 8 * i);
-                Q::scatter (_mm256_extractf128_ps (a.v[i], 1), first, strideBytes, 8 * i + 4);
-            }
-        }
-
-        static KAVI_SIMD_INLINE vec_int gather_int (const void* first, std::ptrdiff_t strideBytes)
-        {
-            vec_int r;
-            _Pragma ("GCC unroll 16") for (int i = 0; i < W; ++i)
-                r.v[i] = joinInt (Q::gatherInt (first, strideBytes, 8 * i), Q::gatherInt (first, strideBytes, 8 * i + 4));
-            return r;
-        }
-
-        static KAVI_SIMD_INLINE void scatter_int (const vec_int& a, void* first, std::ptrdiff_t strideBytes)
-        {
-            _Pragma ("GCC unroll 16") for (int i = 0; i < W; ++i)
-            {
-                Q::scatterInt (_mm256_castsi256_si128 (a.v[i]), first, strideBytes, 8 * i);
-                Q::scatterInt (_mm256_extractf128_si256 (a.v[i], 1), first, strideBytes, 8 * i + 4);
-            }
-        }
-
-        //------------------------------------------------------------------------------
-        // Arithmetic.
-#define KAVI_AVX_FLOAT_BINARY(name, intrinsic)                                                  \
-    static KAVI_SIMD_INLINE vec_float name (const vec_float& a, const vec_float& b)             \
-    {                                                                                           \
-        vec_float r;                                                                            \
-        _Pragma ("GCC unroll 16") for (int i = 0; i < W; ++i)                                                             \
-            r.v[i] = intrinsic (a.v[i], b.v[i]);                                                \
-        return r;                                                                               \
-    }
-        KAVI_AVX_FLOAT_BINARY (add, _mm256_add_ps)
-        KAVI_AVX_FLOAT_BINARY (sub, _mm256_sub_ps)
-        KAVI_AVX_FLOAT_BINARY (mul, _mm256_mul_ps)
-        KAVI_AVX_FLOAT_BINARY (div, _mm256_div_ps)
-        /** A NaN in either lane gives the second operand. */
-        KAVI_AVX_FLOAT_BINARY (min, _mm256_min_ps)
-        KAVI_AVX_FLOAT_BINARY (max, _mm256_max_ps)
-        KAVI_AVX_FLOAT_BINARY (and_, _mm256_and_ps)
-        /** (not a) and b. */
-        KAVI_AVX_FLOAT_BINARY (andnot, _mm256_andnot_ps)
-        KAVI_AVX_FLOAT_BINARY (or_, _mm256_or_ps)
-        KAVI_AVX_FLOAT_BINARY (xor_, _mm256_xor_ps)
-#undef KAVI_AVX_FLOAT_BINARY
-
-        static KAVI_SIMD_INLINE vec_float abs (const vec_float& a)
-        {
-            const __m256 m = _mm256_castsi256_ps (_mm256_set1_epi32 (0x7fffffff));
-            vec_float r;
-            _Pragma ("GCC unroll 16") for (int i = 0; i < W; ++i)
-                r.v[i] = _mm256_and_ps (a.v[i], m);
-            return r;
-        }
-
-        static KAVI_SIMD_INLINE vec_float neg (const vec_float& a)
-        {
-            const __m256 m = _mm256_castsi256_ps (_mm256_set1_epi32 (static_cast<std::int32_t> (0x80000000u)));
-            vec_float r;
-            _Pragma ("GCC unroll 16") for (int i = 0; i < W; ++i)
-                r.v[i] = _mm256_xor_ps (a.v[i], m);
-            return r;
-        }
-
-        static KAVI_SIMD_INLINE vec_float rcp (const vec_float& a)
-        {
-            vec_float r;
-            _Pragma ("GCC unroll 16") for (int i = 0; i < W; ++i)
-                r.v[i] = _mm256_rcp_ps (a.v[i]);
-            return r;
-        }
-
-        /** a * b + c: fused (one rounding) at level 4, multiply then add at level 3. */
-        static KAVI_SIMD_INLINE vec_float madd (const vec_float& a, const vec_float& b, const vec_float& c)
-        {
-            vec_float r;
-            _Pragma ("GCC unroll 16") for (int i = 0; i < W; ++i)
-            {
-                if constexpr (Level >= 4)
-                    r.v[i] = _mm256_fmadd_ps (a.v[i], b.v[i], c.v[i]);
-                else
-                    r.v[i] = _mm256_add_ps (_mm256_mul_ps (a.v[i], b.v[i]), c.v[i]);
-            }
-            return r;
-        }
-
-        //------------------------------------------------------------------------------
-        // Compares with explicit predicates: eq is true and neq false for a NaN lane.
-#define KAVI_AVX_COMPARE(name, predicate)                                                       \
-    static KAVI_SIMD_INLINE vec_float name (const vec_float& a, const vec_float& b)             \
-    {                                                                                           \
-        vec_float r;                                                                            \
-        _Pragma ("GCC unroll 16") for (int i = 0; i < W; ++i)                                                             \
-            r.v[i] = _mm256_cmp_ps (a.v[i], b.v[i], predicate);                                 \
-        return r;                                                                               \
-    }
-        KAVI_AVX_COMPARE (cmp_lt, _CMP_LT_OS)
-        KAVI_AVX_COMPARE (cmp_le, _CMP_LE_OS)
-        KAVI_AVX_COMPARE (cmp_eq, _CMP_EQ_UQ)
-        KAVI_AVX_COMPARE (cmp_neq, _CMP_NEQ_OQ)
-        KAVI_AVX_COMPARE (cmp_nlt, _CMP_NLT_US)
-#undef KAVI_AVX_COMPARE
-
-        static KAVI_SIMD_INLINE vec_float select (const vec_float& mask, const vec_float& a, const vec_float& b)
-        {
-            vec_float r;
-            _Pragma ("GCC unroll 16") for (int i = 0; i < W; ++i)
-                r.v[i] = _mm256_blendv_ps (b.v[i], a.v[i], mask.v[i]);
-            return r;
-        }
-
-        static KAVI_SIMD_INLINE std::uint32_t mask_bits (const vec_float& mask)
-        {
-            std::uint32_t bits = 0;
-            _Pragma ("GCC unroll 16") for (int i = 0; i < W; ++i)
-                bits |= static_cast<std::uint32_t> (_mm256_movemask_ps (mask.v[i])) << (8 * i);
-            return bits;
-        }
-
-        static KAVI_SIMD_INLINE bool any (const vec_float& mask) { return mask_bits (mask) != 0; }
-
-        static KAVI_SIMD_INLINE bool all (const vec_float& mask)
-        {
-            return mask_bits (mask) == static_cast<std::uint32_t> ((std::uint64_t (1) << kLanes) - 1);
-        }
-
-        //------------------------------------------------------------------------------
-        static KAVI_SIMD_INLINE vec_float floor (const vec_float& a)
-        {
-            vec_float r;
-            _Pragma ("GCC unroll 16") for (int i = 0; i < W; ++i)
-                r.v[i] = _mm256_round_ps (a.v[i], _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC);
-            return r;
-        }
-
-        static KAVI_SIMD_INLINE vec_int to_int (const vec_float& a)
-        {
-            vec_int r;
-            _Pragma ("GCC unroll 16") for (int i = 0; i < W; ++i)
-                r.v[i] = _mm256_cvtps_epi32 (a.v[i]);
-            return r;
-        }
-
-        static KAVI_SIMD_INLINE vec_float to_float (const vec_int& a)
-        {
-            vec_float r;
-            _Pragma ("GCC unroll 16") for (int i = 0; i < W; ++i)
-                r.v[i] = _mm256_cvtepi32_ps (a.v[i]);
-            return r;
-        }
-
-        static KAVI_SIMD_INLINE vec_int as_int (const vec_float& a)
-        {
-            vec_int r;
-            _Pragma ("GCC unroll 16") for (int i = 0; i < W; ++i)
-                r.v[i] = _mm256_castps_si256 (a.v[i]);
-            return r;
-        }
-
-        static KAVI_SIMD_INLINE vec_float as_float (const vec_int& a)
-        {
-            vec_float r;
-            _Pragma ("GCC unroll 16") for (int i = 0; i < W; ++i)
-                r.v[i] = _mm256_castsi256_ps (a.v[i]);
-            return r;
-        }
-
-        //------------------------------------------------------------------------------
-        // 32-bit integer lanes: in one step at level 4, as two 128-bit halves at level 3.
-#define KAVI_AVX_INT_BINARY(name, op128, op256)                                                 \
-    static KAVI_SIMD_INLINE vec_int name (const vec_int& a, const vec_int& b)                   \
-    {                                                                                           \
-        vec_int r;                                                                              \
-        _Pragma ("GCC unroll 16") for (int i = 0; i < W; ++i)                                                             \
-        {                                                                                       \
-            if constexpr (Level >= 4)                                                           \
-                r.v[i] = op256 (a.v[i], b.v[i]);                                                \
-            else                                                                                \
-                r.v[i] = joinInt (op128 (lo (a.v[i]), lo (b.v[i])), op128 (hi (a.v[i]), hi (b.v[i]))); \
-        }                                                                                       \
-        return r;                                                                               \
-    }
-        KAVI_AVX_INT_BINARY (add_int, _mm_add_epi32, _mm256_add_epi32)
-        KAVI_AVX_INT_BINARY (sub_int, _mm_sub_epi32, _mm256_sub_epi32)
-        KAVI_AVX_INT_BINARY (mul_int, _mm_mullo_epi32, _mm256_mullo_epi32)
-        KAVI_AVX_INT_BINARY (and_int, _mm_and_si128, _mm256_and_si256)
-        KAVI_AVX_INT_BINARY (andnot_int, _mm_andnot_si128, _mm256_andnot_si256)
-        KAVI_AVX_INT_BINARY (or_int, _mm_or_si128, _mm256_or_si256)
-        KAVI_AVX_INT_BINARY (xor_int, _mm_xor_si128, _mm256_xor_si256)
-        KAVI_AVX_INT_BINARY (cmp_eq_int, _mm_cmpeq_epi32, _mm256_cmpeq_epi32)
-        KAVI_AVX_INT_BINARY (cmp_gt_int, _mm_cmpgt_epi32, _mm256_cmpgt_epi32)
-#undef KAVI_AVX_INT_BINARY
-
-        static KAVI_SIMD_INLINE vec_int cmp_lt_int (const vec_int& a, const vec_int& b) { return cmp_gt_int (b, a); }
-
-#define KAVI_AVX_INT_SHIFT(name, op128, op256)                                                  \
-    template <int N>                                                                            \
-    static KAVI_SIMD_INLINE vec_int name (const vec_int& a)                                     \
-    {                                                                                           \
-        vec_int r;                                                                              \
-        _Pragma ("GCC unroll 16") for (int i = 0; i < W; ++i)                                                             \
-        {                                                                                       \
-            if constexpr (Level >= 4)                                                           \
-                r.v[i] = op256 (a.v[i], N);                                                     \
-            else                                                                                \
-                r.v[i] = joinInt (op128 (lo (a.v[i]), N), op128 (hi (a.v[i]), N));              \
-        }                                                                                       \
-        return r;                                                                               \
-    }
-        KAVI_AVX_INT_SHIFT (shl, _mm_slli_epi32, _mm256_slli_epi32)
-        /** Logical shift right. */
-        KAVI_AVX_INT_SHIFT (shr, _mm_srli_epi32, _mm256_srli_epi32)
-        /** Arithmetic shift right. */
-        KAVI_AVX_INT_SHIFT (sra, _mm_srai_epi32, _mm256_srai_epi32)
-#undef KAVI_AVX_INT_SHIFT
-
-        //------------------------------------------------------------------------------
-        /** Sum of the 8 lanes of vector k: the high half added to the low half,
-            then lanes 2-3 to lanes 0-1, then lane 1 to lane 0. */
-        static KAVI_SIMD_INLINE float hsum (const vec_float& a, int k = 0)
-        {
-            __m128 s = _mm_add_ps (_mm256_castps256_ps128 (a.v[k]), _mm256_extractf128_ps (a.v[k], 1));
-            s = _mm_add_ps (s, _mm_movehl_ps (s, s));
-            return _mm_cvtss_f32 (_mm_add_ss (s, _mm_shuffle_ps (s, s, 1)));
-        }
-
-        //------------------------------------------------------------------------------
-        static KAVI_SIMD_INLINE vec_double to_double (const vec_float& a)
-        {
-            vec_double r;
-            _Pragma ("GCC unroll 16") for (int i = 0; i < W; ++i)
-            {
-                r.v[2 * i] = _mm256_cvtps_pd (_mm256_castps256_ps128 (a.v[i]));
-                r.v[2 * i + 1] = _mm256_cvtps_pd (_mm256_extractf128_ps (a.v[i], 1));
-            }
-            return r;
-        }
-
-        static KAVI_SIMD_INLINE vec_float from_double (const vec_double& a)
-        {
-            vec_float r;
-            _Pragma ("GCC unroll 16") for (int i = 0; i < W; ++i)
-                r.v[i] = join (_mm256_cvtpd_ps (a.v[2 * i]), _mm256_cvtpd_ps (a.v[2 * i + 1]));
-            return r;
-        }
-
-#define KAVI_AVX_DOUBLE_BINARY(name, intrinsic)                                                 \
-    static KAVI_SIMD_INLINE vec_double name (const vec_double& a, const vec_double& b)          \
-    {                                                                                           \
-        vec_double r;                                                                           \
-        _Pragma ("GCC unroll 16") for (int i = 0; i < 2 * W; ++i)                                                         \
-            r.v[i] = intrinsic (a.v[i], b.v[i]);                                                \
-        return r;                                                                               \
-    }
-        KAVI_AVX_DOUBLE_BINARY (add_d, _mm256_add_pd)
-        KAVI_AVX_DOUBLE_BINARY (sub_d, _mm256_sub_pd)
-        KAVI_AVX_DOUBLE_BINARY (mul_d, _mm256_mul_pd)
-#undef KAVI_AVX_DOUBLE_BINARY
-
-    private:
-        static KAVI_SIMD_INLINE vec_float splat (__m256 x)
-        {
-            vec_float r;
-            _Pragma ("GCC unroll 16") for (int i = 0; i < W; ++i)
-                r.v[i] = x;
-            return r;
-        }
-
-        static KAVI_SIMD_INLINE __m256 join (__m128 low, __m128 high)
-        {
-            return _mm256_insertf128_ps (_mm256_castps128_ps256 (low), high, 1);
-        }
-
-        static KAVI_SIMD_INLINE __m256i joinInt (__m128i low, __m128i high)
-        {
-            return _mm256_insertf128_si256 (_mm256_castsi128_si256 (low), high, 1);
-        }
-
-        static KAVI_SIMD_INLINE __m128i lo (__m256i a) { return _mm256_castsi256_si128 (a); }
-        static KAVI_SIMD_INLINE __m128i hi (__m256i a) { return _mm256_extractf128_si256 (a, 1); }
     };
 
     /** The policies of this translation unit's level. */
