@@ -25,48 +25,12 @@
 using namespace VDSP;
 using kavi::test::graph::add;
 using kavi::test::graph::connect;
+using kavi::test::graph::TestVoiceNode;
 using VFoundation::VString;
 using VFoundation::VXMLFile;
 
 namespace
 {
-/** Control in "Gate" and "Level"; audio out "Out" = gate x level per voice. */
-class AdaptorTestVoice : public VDSPNodeTmpl<AdaptorTestVoice>
-{
-    V_DECLARE_CLASS (AdaptorTestVoice)
-    AdaptorTestVoice()
-        : VDSPNodeTmpl (TheClass()), m_gate ("Gate", 0.0f, 0.0f, 1.0f, sc_double),
-          m_level ("Level", 0.5f, 0.0f, 1.0f, sc_double), m_out ("Out")
-    {
-    }
-    const char* GetDescriptorString() const override { return "Morvantix/Func/A-AdaptorTestVoice"; }
-    static const VDSPPortTable<AdaptorTestVoice>& GetPortTable()
-    {
-        static const auto table = VDSPPortTable<AdaptorTestVoice>()
-                                      .In (&AdaptorTestVoice::m_gate)
-                                      .In (&AdaptorTestVoice::m_level)
-                                      .Out (&AdaptorTestVoice::m_out);
-        return table;
-    }
-    class Voice : public VDSPVoiceTmpl<AdaptorTestVoice>
-    {
-    public:
-        virtual ~Voice() = default;
-        virtual void ProcessBuffer (const SongInfo* info)
-        {
-            const int v = m_voiceIndex;
-            const float amp = m_node->m_gate.GetVoiceValue (v) * m_node->m_level.GetVoiceValue (v);
-            const int stride = std::max (1, m_node->AllocatedVoiceCount());
-            for (int s = 0; s < info->m_blockLength; ++s)
-                m_node->m_out.m_buffer[s * stride + v] = amp;
-        }
-    };
-    SPortControlIn m_gate;
-    SPortControlIn m_level;
-    SPortAudioOut m_out;
-};
-V_IMPLEMENT_CLASS (AdaptorTestVoice, VDSPNode)
-
 /** A stereo insert effect that adds 0.25 to every sample. */
 class AdaptorTestFx : public VDSPNodeTmpl<AdaptorTestFx>
 {
@@ -171,7 +135,7 @@ protected:
         VFoundation::InitializeLibrary();
         ConvertHelpers::InitializeClass();
         VDSP::InitializeLibrary();
-        AdaptorTestVoice::TheClass();
+        TestVoiceNode::TheClass();
         AdaptorTestFx::TheClass();
         graphPath = writeGraph();
         installedFactory = VDSPAdaptor::GetRootFactory();
@@ -195,7 +159,7 @@ protected:
     {
         VDSPGraphRoot* r = VDSPGraphRoot::New();
         auto* midi = add<VMidiIn> (*r, "MidiIn");
-        auto* voice = add<AdaptorTestVoice> (*r, "Voice");
+        auto* voice = add<TestVoiceNode> (*r, "Voice");
         auto* level = add<VParamIn> (*r, "Level");
         add<VParamIn> (*r, "FxPower1");
         add<VParamIn> (*r, "GlobalFxPower");

@@ -18,53 +18,12 @@
 using namespace VDSP;
 using kavi::test::graph::add;
 using kavi::test::graph::connect;
+using kavi::test::graph::TestVoiceNode;
 using VFoundation::VString;
 using VFoundation::VXMLFile;
 
 namespace
 {
-/** Control in "Gate" and "Level" (0..1); audio out "Out" and control out
-    "Amp", both gate x level per voice. */
-class TestVoiceNode : public VDSPNodeTmpl<TestVoiceNode>
-{
-    V_DECLARE_CLASS (TestVoiceNode)
-    TestVoiceNode()
-        : VDSPNodeTmpl (TheClass()), m_gate ("Gate", 0.0f, 0.0f, 1.0f, sc_double),
-          m_level ("Level", 0.5f, 0.0f, 1.0f, sc_double), m_out ("Out"), m_amp ("Amp")
-    {
-    }
-    const char* GetDescriptorString() const override { return "Morvantix/Func/A-TestVoice"; }
-    static const VDSPPortTable<TestVoiceNode>& GetPortTable()
-    {
-        static const auto table = VDSPPortTable<TestVoiceNode>()
-                                      .In (&TestVoiceNode::m_gate)
-                                      .In (&TestVoiceNode::m_level)
-                                      .Out (&TestVoiceNode::m_amp)
-                                      .Out (&TestVoiceNode::m_out);
-        return table;
-    }
-
-    class Voice : public VDSPVoiceTmpl<TestVoiceNode>
-    {
-    public:
-        virtual ~Voice() = default;
-        virtual void ProcessBuffer (const SongInfo* info)
-        {
-            const int v = m_voiceIndex;
-            const float amp = m_node->m_gate.GetVoiceValue (v) * m_node->m_level.GetVoiceValue (v);
-            m_node->ControlOutValues (0)[v] = amp;
-            const int stride = std::max (1, m_node->AllocatedVoiceCount());
-            for (int s = 0; s < info->m_blockLength; ++s)
-                m_node->m_out.m_buffer[s * stride + v] = amp;
-        }
-    };
-
-    SPortControlIn m_gate;
-    SPortControlIn m_level;
-    SPortAudioOut m_out;
-    SPortControlOut m_amp;
-};
-V_IMPLEMENT_CLASS (TestVoiceNode, VDSPNode)
 
 constexpr int kBlock = 16;
 constexpr int kMaxVoices = 8;
