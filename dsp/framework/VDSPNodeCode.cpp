@@ -14,14 +14,7 @@ V_IMPLEMENT_CLASS (VDSPNodeCode, VDSPNode)
 
 VDSPNodeCode::VDSPNodeCode() : VDSPNodeTmpl (TheClass())
 {
-    for (int k = 0; k < 4; ++k)
-    {
-        const std::string n = std::to_string (k);
-        m_audioIn[k].SetName (("Ai_" + n).c_str());
-        m_audioOut[k].SetName (("Ao_" + n).c_str());
-        m_controlIn[k].Set (("Ci_" + n).c_str(), 0.0f, -1.0f, 1.0f, sc_double, nullptr, false);
-        m_controlOut[k].SetName (("Co_" + n).c_str());
-    }
+    SetUpGeneralPorts (m_audioIn, m_audioOut, m_controlIn, m_controlOut);
 }
 
 VDSPNodeCode& VDSPNodeCode::operator= (const VDSPNodeCode& other)

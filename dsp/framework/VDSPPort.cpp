@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 using namespace VFoundation;
 
@@ -594,5 +595,18 @@ void VDSPPortArray::SerializeAsXML (VXMLFile& file)
         m_controlOut[i]->m_port.m_id = SPortID { kPortControlOut, i };
     for (int i = 0; i < m_audioOut.Count(); ++i)
         m_audioOut[i]->m_port.m_id = SPortID { kPortAudioOut, i };
+}
+//==============================================================================
+void SetUpGeneralPorts (SPortAudioIn (&audioIn)[4], SPortAudioOut (&audioOut)[4], SPortControlIn (&controlIn)[4],
+                        SPortControlOut (&controlOut)[4])
+{
+    for (int k = 0; k < 4; ++k)
+    {
+        const std::string n = std::to_string (k);
+        audioIn[k].SetName (("Ai_" + n).c_str());
+        audioOut[k].SetName (("Ao_" + n).c_str());
+        controlIn[k].Set (("Ci_" + n).c_str(), 0.0f, -1.0f, 1.0f, ConvertHelpers::sc_double, nullptr, false);
+        controlOut[k].SetName (("Co_" + n).c_str());
+    }
 }
 } // namespace VDSP

@@ -222,6 +222,11 @@ public:
     float* m_buffer = nullptr;
 };
 
+/** The general-purpose port set of the code and graph-host nodes: four ports
+    of each kind, named "Ai_k", "Ao_k", "Ci_k" (0, range -1..1) and "Co_k". */
+void SetUpGeneralPorts (SPortAudioIn (&audioIn)[4], SPortAudioOut (&audioOut)[4], SPortControlIn (&controlIn)[4],
+                        SPortControlOut (&controlOut)[4]);
+
 //==============================================================================
 // Serialisable port descriptions, for saving and loading nodes.
 
