@@ -7,6 +7,7 @@
 #include "kavi_internal_plugins/PluginWrapper.h"
 #include "kavi_internal_plugins/tests/MessagePump.h"
 #include "kavi_plugin_chain/PluginChain.h"
+#include "tests/support/BareProcessor.h"
 
 #include <map>
 
@@ -14,11 +15,11 @@ namespace kavi::test
 {
 /** A plain processor (the format wraps it) whose state is its label and a
     counter; it counts restores and resets. */
-class TestProcessor : public juce::AudioProcessor
+class TestProcessor : public BareProcessor
 {
 public:
     TestProcessor (juce::String labelToUse, int ins, int outs, bool instrument, bool midiEffect)
-        : juce::AudioProcessor (makeBuses (ins, outs)), label (labelToUse), midiFx (midiEffect), isSynth (instrument)
+        : BareProcessor (makeBuses (ins, outs)), label (labelToUse), midiFx (midiEffect), isSynth (instrument)
     {
     }
 
@@ -33,8 +34,6 @@ public:
     }
 
     const juce::String getName() const override { return label; }
-    void prepareToPlay (double, int) override {}
-    void releaseResources() override {}
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&) override
     {
         if (isSynth)
@@ -42,17 +41,9 @@ public:
                 juce::FloatVectorOperations::fill (buffer.getWritePointer (c), 0.5f, buffer.getNumSamples());
     }
     void reset() override { ++resets; }
-    double getTailLengthSeconds() const override { return 0.0; }
     bool acceptsMidi() const override { return true; }
     bool producesMidi() const override { return midiFx; }
     bool isMidiEffect() const override { return midiFx; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
     void getStateInformation (juce::MemoryBlock& block) override
     {
         const auto text = label + ":" + juce::String (counter);
