@@ -1,4 +1,5 @@
 #include "kavi_core_framework/mpe/MPEConfigurationState.h"
+#include "tests/support/FixedMPEConfigurationState.h"
 
 #include <gtest/gtest.h>
 
@@ -28,19 +29,7 @@ TEST (MPEConfiguration, ActiveZoneFollowsTheZoneType)
 
 TEST (MPEConfiguration, ListenersGetTheirOwnCopyOfTheRecord)
 {
-    struct State : kavi::MPEConfigurationState
-    {
-        MPEConfiguration getCurrentConfig() const override { return config; }
-        void setMPEEnabled (bool) override {}
-        void setMPEZoneType (MPEConfiguration::ZoneType) override {}
-        void setLegacyFirstAndLastChannel (int, int) override {}
-        void setLegacyFirstChannel (int) override {}
-        void setLegacyLastChannel (int) override {}
-        void setMPENumChannels (int) override {}
-        void setPitchBendRange (PitchBendRangeType, int) override {}
-        void resetToDefault() override {}
-        MPEConfiguration config;
-    } state;
+    kavi::test::FixedMPEConfigurationState state;
 
     std::vector<int> seen;
     state.configurationChanged.connect ([&] (MPEConfiguration c) { seen.push_back (c.legacyChannelRange.getStart()); c.legacyChannelRange = { 9, 10 }; });

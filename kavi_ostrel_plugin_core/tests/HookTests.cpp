@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "tests/support/FixedMPEConfigurationState.h"
 #include "tests/support/TestEnvironment.h"
 
 #include "kavi_internal_plugins/InternalPluginCatalogue.h"
@@ -33,19 +34,6 @@ juce::Array<juce::AudioPluginFormat*> formatsWithMidiEffects()
     formats.add (format);
     return formats;
 }
-
-struct FixedMpeState : MPEConfigurationState
-{
-    MPEConfiguration getCurrentConfig() const override { return {}; }
-    void setMPEEnabled (bool) override {}
-    void setMPEZoneType (MPEConfiguration::ZoneType) override {}
-    void setLegacyFirstAndLastChannel (int, int) override {}
-    void setLegacyFirstChannel (int) override {}
-    void setLegacyLastChannel (int) override {}
-    void setMPENumChannels (int) override {}
-    void setPitchBendRange (PitchBendRangeType, int) override {}
-    void resetToDefault() override {}
-};
 
 juce::ValueTree entryOf (PluginType type) { return juce::ValueTree (PluginTypeHelpers::getFromType (type).identifier); }
 
@@ -235,7 +223,7 @@ struct MidiHooksFixture : ChainFixture
 
     juce::UndoManager undoManager;
     KadiZeruvChainArranger arranger { chain, &undoManager };
-    FixedMpeState mpe;
+    test::FixedMPEConfigurationState mpe;
     MidiHooks hooks { chain, arranger, mpe };
 
     std::vector<MidiRecord> arpeggiator, chords;
