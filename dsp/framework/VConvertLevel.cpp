@@ -71,27 +71,11 @@ namespace
 
     void resistanceText (StringFixed<64>& s, float v, VDSPPortConvert::ConvertType type)
     {
-        const double r = std::floor (std::log10 (std::fabs (static_cast<double> (v)) + 1e-10));
         double scaled = v;
-        const char* letter = "";
-        if (r >= 6.0)
-        {
-            scaled = v * 1e-6;
-            letter = "M";
-        }
-        else if (r >= 3.0)
-        {
-            scaled = v * 0.001;
-            letter = "k";
-        }
-        else if (r <= -3.0)
-        {
-            scaled = v * 1000.0;
-            letter = "m";
-        }
+        const char* letter = ChooseSIPrefix (v, scaled);
         appendNumber (s, scaled, type == VDSPPortConvert::kExact ? 6 : 0);
         s.Append (" ");
-        s.Append (letter);
+        s.Append (letter != nullptr ? letter : "");
     }
 
     void noteText (StringFixed<64>& s, float value, VDSPPortConvert::ConvertType type)

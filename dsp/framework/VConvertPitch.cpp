@@ -43,24 +43,8 @@ namespace
 //==============================================================================
 void EngineeringText (StringFixed<64>& out, double x, int decimals)
 {
-    const double e = std::floor (std::log10 (std::fabs (x) + 1e-10));
     double scaled = x;
-    const char* prefix = nullptr;
-    if (e >= 6.0)
-    {
-        scaled = x * 1e-6;
-        prefix = "M";
-    }
-    else if (e >= 3.0)
-    {
-        scaled = x * 0.001;
-        prefix = "k";
-    }
-    else if (e <= -3.0)
-    {
-        scaled = x * 1000.0;
-        prefix = "m";
-    }
+    const char* prefix = ChooseSIPrefix (x, scaled);
     out.Clear();
     if (std::fabs (scaled) < 1e-24)
     {

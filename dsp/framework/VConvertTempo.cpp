@@ -117,7 +117,9 @@ void VTempo::BeatPowerToString (char* buf, int bufLen, float power, bool exact, 
     text.Append (number);
     if (suffix != '\0')
         text.Append (suffix);
-    CopyTextOut (buf, bufLen, text.c_str());
+    // The note text keeps up to bufLen characters: buf holds bufLen + 1.
+    if (bufLen >= 0)
+        CopyTextOut (buf, bufLen + 1, text.c_str());
 }
 
 //==============================================================================
@@ -128,7 +130,7 @@ VDSP_CONVERTER_DEFAULT_CTOR (VConvertBPM)
 void VConvertBPM::ConvertToText (float value, char* buf, int bufLen, float, ConvertType type) const
 {
     char note[64];
-    VTempo::BeatPowerToString (note, 64, value, true, 12.0f);
+    VTempo::BeatPowerToString (note, 63, value, true, 12.0f);
     StringFixed<64> s (note);
     if (type != kNoUnit)
         s.Append (" note");
@@ -154,7 +156,7 @@ void VConvertBPMCube::ConvertToText (float value, char* buf, int bufLen, float, 
 {
     const float t = 10.0f * value * value * value;
     char note[64];
-    VTempo::BeatPowerToString (note, 64, static_cast<float> (std::log2 (2.0f * std::max (1e-16f, t))), true, 12.0f);
+    VTempo::BeatPowerToString (note, 63, static_cast<float> (std::log2 (2.0f * std::max (1e-16f, t))), true, 12.0f);
     StringFixed<64> s (note);
     s.Append (" note");
     CopyTextOut (buf, bufLen, s.c_str());
@@ -466,7 +468,7 @@ void VConvertBeatDetune::ConvertToTextStatic (float value, char* buf, int bufLen
     else
     {
         char note[64];
-        VTempo::BeatPowerToString (note, 64, std::log2 (4.0f / std::fabs (m)), true, 10.0f);
+        VTempo::BeatPowerToString (note, 63, std::log2 (4.0f / std::fabs (m)), true, 10.0f);
         s.Append (note);
     }
     s.Append (" note");

@@ -10,7 +10,8 @@ struct VTempo
 {
     /** Writes "1/4", "1/8d", "1/2t", "1", "4" ..., "0" at or below -limit and
         "oo" at or above limit; "=" first when not exact and on the note grid.
-        At most bufLen - 1 characters and a terminator. */
+        buf holds bufLen + 1 characters: the note text keeps up to bufLen of
+        them, "0" and "oo" up to bufLen - 1, and a terminator follows. */
     static void BeatPowerToString (char* buf, int bufLen, float power, bool exact, float limit);
 };
 

@@ -202,6 +202,32 @@ VObject* CreateSharedConverterOnce (std::atomic<VObject*>& slot, VObject* (*make
 }
 
 //==============================================================================
+const char* ChooseSIPrefix (double x, double& scaled)
+{
+    // The decade bounds of floor (log10 (|x| + 1e-10)) under round-to-nearest:
+    // 6 and up from 1e6, 3 and up from 1e3, -3 and down below 0.01. The
+    // logarithm itself gives 5.999... for 1e6 under round-down. Division by
+    // the exact powers keeps 1e6 at exactly 1 "M" in every mode.
+    const double a = std::fabs (x);
+    if (a >= 1e6)
+    {
+        scaled = x / 1e6;
+        return "M";
+    }
+    if (a >= 1e3)
+    {
+        scaled = x / 1e3;
+        return "k";
+    }
+    if (a < 0.01 - 1e-10)
+    {
+        scaled = x * 1000.0;
+        return "m";
+    }
+    scaled = x;
+    return nullptr;
+}
+
 int f2s (char* dst, int dstLen, double x, int decimals, bool plusSign)
 {
     if (dst == nullptr || dstLen <= 0)

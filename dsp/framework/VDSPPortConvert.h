@@ -260,6 +260,11 @@ public:
 /** Fixed-point text of x; returns the characters written. Too wide numbers
     become "+big" / "-big". */
 int f2s (char* dst, int dstLen, double x, int decimals, bool plusSign);
+/** The SI prefix for x's decade: "M" from 1e6 in magnitude, "k" from 1e3,
+    "m" below 0.01, null otherwise; scaled is x in that unit. Chosen by
+    comparing with the decade bounds, never through a logarithm, so that it
+    is the same under every rounding mode. */
+const char* ChooseSIPrefix (double x, double& scaled);
 /** Seconds as "... s" from 1 s upward, else "... ms"; 8 decimals when exact. */
 void time2s (StringFixed<64>& out, double seconds, bool exact);
 /** Appends a note name and octave (" C5" for 60) to out. */

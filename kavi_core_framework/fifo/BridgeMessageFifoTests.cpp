@@ -56,6 +56,11 @@ BridgeMessageFifoTests::BridgeMessageFifoTests()
 {
 }
 
+BridgeMessageFifoTests& BridgeMessageFifoTests::getRegisteredInstance()
+{
+    return registeredBridgeMessageFifoTests;
+}
+
 template <typename Key, typename Item>
 void BridgeMessageFifoTests::expectState (const BridgeMessageFifo<Key, Item>& fifo, int totalSize, int ready, int freeSpace)
 {

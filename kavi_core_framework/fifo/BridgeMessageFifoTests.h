@@ -13,6 +13,11 @@ class BridgeMessageFifoTests : public juce::UnitTest
 public:
     BridgeMessageFifoTests();
 
+    /** The instance registered with the framework's unit tests. A binary that
+        links this library statically keeps the registration only when it
+        refers to something in this file: the plug-in does, through this. */
+    static BridgeMessageFifoTests& getRegisteredInstance();
+
     void runTest() override;
 
     struct SmallTestItem

@@ -153,4 +153,38 @@ OstrelPluginParameters::OstrelPluginParameters (juce::AudioProcessor& processor,
       vodiv (groups.vodivRefs)
 {
 }
+
+int OstrelPluginParameters::applyStoredValues (const juce::ValueTree& storedState)
+{
+    // The value tree state keeps one "PARAM" child per parameter, with its
+    // identifier and its value in the parameter's own range.
+    static const juce::Identifier paramType { "PARAM" }, idProperty { "id" }, valueProperty { "value" };
+
+    if (! storedState.hasType (ids::ParameterState))
+        return 0;
+
+    int changed = 0;
+    for (const auto& child : storedState)
+    {
+        if (! child.hasType (paramType))
+            continue;
+
+        auto* parameter = valueTreeState.getParameter (child[idProperty].toString());
+        const auto* stored = child.getPropertyPointer (valueProperty);
+        if (parameter == nullptr || stored == nullptr || ! (stored->isDouble() || stored->isInt() || stored->isInt64() || stored->isBool() || stored->isString()))
+            continue;
+
+        const auto value = static_cast<float> (static_cast<double> (*stored));
+        if (! std::isfinite (value))
+            continue;
+
+        const auto normalised = juce::jlimit (0.0f, 1.0f, parameter->convertTo0to1 (value));
+        if (normalised != parameter->getValue())
+        {
+            parameter->setValueNotifyingHost (normalised);
+            ++changed;
+        }
+    }
+    return changed;
+}
 } // namespace kavi

@@ -81,6 +81,15 @@ class OstrelPluginParameters
 public:
     OstrelPluginParameters (juce::AudioProcessor& processor, juce::UndoManager& undoManager);
 
+    /** Sets every host parameter for which a stored parameter tree (a tree of
+        the form valueTreeState keeps) holds a value, before returning. Safe
+        from any thread, as parameter values are: a host that restores a state
+        off the message thread reads the parameters back at once, while the
+        tree itself is replaced later on the message thread. Parameters the
+        tree does not name, and values that are not finite numbers, are left
+        as they are. Answers how many parameters were given a new value. */
+    int applyStoredValues (const juce::ValueTree& storedState);
+
     juce::AudioProcessorValueTreeState valueTreeState;
     params::Global global;
     params::DrumsSynth drumsSynth;

@@ -330,7 +330,15 @@ void OstrelPluginProcessor::Impl::setStateInformation (const void* data, int siz
     if (! tree.isValid())
         juce::Logger::writeToLog ("Kavi Kelvane Rodev: the saved state could not be read; nothing is restored");
 
-    stateApplicator.handOver (ZRQPresetUpgrades::upgradeAndValidate (tree));
+    const auto upgraded = ZRQPresetUpgrades::upgradeAndValidate (tree);
+
+    // Off the message thread the state is applied later, by the message loop;
+    // a host reads the parameters right after restoring, so their values are
+    // set now. The parameter tree follows with the rest of the state.
+    if (upgraded.isValid() && ! juce::MessageManager::getInstance()->isThisTheMessageThread())
+        parameters.applyStoredValues (upgraded.getChildWithName (ids::OstrelState::typeId).getChildWithName (ids::ParameterState));
+
+    stateApplicator.handOver (upgraded);
 }
 
 void OstrelPluginProcessor::Impl::AsyncStateApplicator::handOver (const juce::ValueTree& tree)

@@ -7,7 +7,9 @@
 #include "kavi_internal_plugins/tests/MessagePump.h"
 
 #include <atomic>
+#include <cmath>
 #include <thread>
+#include <vector>
 
 using namespace kavi;
 
@@ -305,6 +307,73 @@ TEST (SavedState, OffThreadRestoresCoalesceAndDestructionCancels)
         processor.reset(); // the pending restore is dropped with the instance
         test::pumpFor (50);
     }
+}
+
+TEST (SavedState, HostThreadRestoreSetsEveryParameterBeforeReturning)
+{
+    OstrelPluginProcessor processor;
+    ASSERT_TRUE (waitUntilBuilt (processor));
+
+    juce::MemoryBlock saved;
+    processor.getStateInformation (saved);
+
+    // Every automatable parameter is moved away from its saved value, then
+    // the state is restored from a host thread and read back at once, as a
+    // VST3 host does through its edit controller.
+    std::vector<juce::AudioProcessorParameter*> moved;
+    std::vector<float> savedValues;
+    for (auto* parameter : processor.getParameters())
+    {
+        if (! parameter->isAutomatable())
+            continue;
+        const float before = parameter->getValue();
+        parameter->setValueNotifyingHost (before > 0.5f ? 0.0f : 1.0f);
+        if (parameter->getValue() == before)
+            continue;
+        moved.push_back (parameter);
+        savedValues.push_back (before);
+    }
+    ASSERT_GE (moved.size(), (size_t) 60);
+
+    std::vector<float> readBack;
+    std::thread host ([&] {
+        processor.setStateInformation (saved.getData(), (int) saved.getSize());
+        for (auto* parameter : moved)
+            readBack.push_back (parameter->getValue());
+    });
+    host.join();
+
+    for (size_t i = 0; i < moved.size(); ++i)
+        EXPECT_NEAR (readBack[i], savedValues[i], 1e-5f) << moved[i]->getName (64);
+
+    // The message thread then applies the rest of the state; the parameters
+    // keep their values and the saved state comes back byte for byte.
+    test::pumpFor (100);
+    for (size_t i = 0; i < moved.size(); ++i)
+        EXPECT_NEAR (moved[i]->getValue(), savedValues[i], 1e-5f) << moved[i]->getName (64);
+    juce::MemoryBlock again;
+    processor.getStateInformation (again);
+    EXPECT_TRUE (again == saved);
+}
+
+TEST (SavedState, StoredParameterValuesSkipUnknownAndNonNumbers)
+{
+    OstrelPluginProcessor processor;
+    auto& parameters = *processor.getCoreDependencies().parameters;
+    juce::AudioProcessorParameter* volume = parameters.global.volume;
+    auto* bpm = parameters.global.bpm;
+    const float volumeBefore = volume->getValue();
+
+    juce::ValueTree stored (ids::ParameterState);
+    stored.appendChild (juce::ValueTree ("PARAM").setProperty ("id", bpm->getParameterID(), nullptr).setProperty ("value", 100.0, nullptr), nullptr);
+    stored.appendChild (juce::ValueTree ("PARAM").setProperty ("id", "noSuchParameter", nullptr).setProperty ("value", 1.0, nullptr), nullptr);
+    stored.appendChild (juce::ValueTree ("PARAM").setProperty ("id", parameters.global.volume->getParameterID(), nullptr).setProperty ("value", std::nan (""), nullptr), nullptr);
+    stored.appendChild (juce::ValueTree ("PARAM").setProperty ("id", parameters.global.volume->getParameterID(), nullptr), nullptr);
+
+    EXPECT_EQ (parameters.applyStoredValues (stored), 1);
+    EXPECT_FLOAT_EQ (bpm->get(), 100.0f);
+    EXPECT_EQ (volume->getValue(), volumeBefore);
+    EXPECT_EQ (parameters.applyStoredValues (juce::ValueTree ("Other")), 0);
 }
 
 //==============================================================================

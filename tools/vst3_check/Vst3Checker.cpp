@@ -1292,6 +1292,40 @@ private:
             report.check ("state.round_trip_identical", problem);
         }
 
+        // A host that restores a state reads the parameters back at once (the
+        // stricter validators do so for every parameter): each parameter moved
+        // away from its saved value must show the saved value as soon as the
+        // component and the controller have been given the state, with no
+        // time for the plug-in's own threads to catch up.
+        {
+            Problems problems;
+            int checked = 0;
+            for (const auto id : automatableParameters())
+            {
+                const auto saved = controller.getParamNormalized (id);
+                const auto moved = saved > 0.5 ? 0.0 : 1.0;
+                controller.setParamNormalized (id, moved);
+                if (std::fabs (controller.getParamNormalized (id) - saved) < 1e-6)
+                    continue; // this parameter cannot be moved from the controller
+                ++checked;
+
+                tresult a, b, c;
+                restore (componentState, controllerState, a, b, c);
+                const auto restored = controller.getParamNormalized (id);
+                if (std::fabs (restored - saved) > 1e-4)
+                    problems.add (format ("\"%s\" reads %.4f right after restoring, saved %.4f",
+                                          titleOf (id).c_str(), restored, saved));
+            }
+            report.note ("state.parameters_restored_at_once", format ("%d parameters moved and restored", checked));
+            report.check ("state.parameters_restored_at_once", problems.text());
+
+            tresult g1;
+            const auto componentAgain = getState (component, g1);
+            const auto difference = firstDifference (componentState, componentAgain);
+            report.check ("state.parameters_restored_state_identical",
+                          difference.empty() ? "" : "component state after the restores: " + difference);
+        }
+
         // Garbage must be refused or survived, never crash.
         {
             std::vector<std::pair<std::string, std::vector<uint8_t>>> garbage;
@@ -1347,6 +1381,14 @@ private:
     }
 
     //==========================================================================
+    std::string titleOf (Vst::ParamID id) const
+    {
+        for (const auto& p : parameters)
+            if (p.info.id == id)
+                return p.title;
+        return format ("parameter %u", (unsigned) id);
+    }
+
     std::vector<Vst::ParamID> automatableParameters() const
     {
         std::vector<Vst::ParamID> ids;

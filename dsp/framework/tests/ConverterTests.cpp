@@ -4,8 +4,13 @@
 #include "dsp/framework/VConvertPitch.h"
 #include "dsp/framework/VConvertTempo.h"
 
+#include <algorithm>
+#include <cfenv>
 #include <cmath>
+#include <iterator>
 #include <memory>
+#include <string>
+#include <vector>
 
 using namespace VDSP;
 using kavi::test::fromText;
@@ -119,6 +124,13 @@ TEST_F (ConverterTest, WrittenTexts)
         { &H::sc_resistance, 100.0f, CT::kDisplay, "100 " },
         { &H::sc_resistance, 0.0047f, CT::kDisplay, "5 m" },
         { &H::sc_resistance, 1e6f, CT::kDisplay, "1 M" },
+        { &H::sc_resistance, 999.0f, CT::kDisplay, "999 " },
+        { &H::sc_resistance, 1000.0f, CT::kDisplay, "1 k" },
+        { &H::sc_resistance, 0.02f, CT::kDisplay, "0 " },
+        { &H::sc_resistance, 0.0099f, CT::kDisplay, "10 m" },
+        { &H::sc_cube, 100.0f, CT::kDisplay, "1.00 M" },
+        { &H::sc_cube, 10.0f, CT::kDisplay, "1.00 k" },
+        { &H::sc_cube, -100.0f, CT::kDisplay, "-1.00 M" },
         { &H::sc_decibel, -144.0f, CT::kDisplay, "-oo dB" },
         { &H::sc_decibel, -143.9f, CT::kDisplay, "-143.9 dB" },
         { &H::sc_frequency, 440.0f, CT::kDisplay, "440.00 Hz" },
@@ -151,8 +163,21 @@ TEST_F (ConverterTest, WrittenTexts)
         { &H::sc_bpm, 8.0f / 3.0f, CT::kDisplay, "1d note" },
         { &H::sc_bpm, 0.5f, CT::kDisplay, "1/2t note" },
     };
-    for (const auto& c : cases)
-        EXPECT_EQ (toText (**c.converter, c.value, c.type), c.text) << (*c.converter)->ClassName() << " " << c.value;
+    // The engine's blocks run with rounding toward minus infinity: the texts
+    // must not depend on the mode.
+    for (const int mode : { FE_TONEAREST, FE_DOWNWARD })
+    {
+        const int previous = std::fegetround();
+        std::fesetround (mode);
+        std::vector<std::string> texts;
+        for (const auto& c : cases)
+            texts.push_back (toText (**c.converter, c.value, c.type));
+        std::fesetround (previous);
+
+        for (size_t i = 0; i < std::size (cases); ++i)
+            EXPECT_EQ (texts[i], cases[i].text) << (*cases[i].converter)->ClassName() << " " << cases[i].value
+                                                << (mode == FE_DOWNWARD ? " rounding down" : " rounding to nearest");
+    }
 }
 
 TEST_F (ConverterTest, ReadTexts)
@@ -317,6 +342,24 @@ TEST_F (ConverterTest, NoteGridAndBeatLengths)
     EXPECT_STREQ (buf, "1/2t");
     VTempo::BeatPowerToString (buf, 16, std::log2 (0.75f), false, 12.0f);
     EXPECT_STREQ (buf, "1/8d");
+
+    // The buffer holds bufLen + 1 characters: a note text keeps bufLen of
+    // them, "0" and "oo" one fewer.
+    const struct
+    {
+        float power;
+        int bufLen;
+        const char* text;
+    } cuts[] = { { 0.0f, 3, "1/4" }, { 0.0f, 2, "1/" }, { -1.0f / 3.0f, 4, "1/8d" }, { -1.0f / 3.0f, 3, "1/8" },
+                 { 0.0f, 0, "" }, { 12.0f, 3, "oo" }, { 12.0f, 2, "o" }, { -12.0f, 2, "0" }, { -12.0f, 1, "" } };
+    for (const auto& c : cuts)
+    {
+        char cut[8];
+        std::fill (std::begin (cut), std::end (cut), 'x');
+        VTempo::BeatPowerToString (cut, c.bufLen, c.power, true, 12.0f);
+        EXPECT_STREQ (cut, c.text) << c.power << " in " << c.bufLen;
+        EXPECT_EQ (cut[c.bufLen + 1], 'x') << "written past bufLen + 1 for " << c.power;
+    }
 
     struct
     {
