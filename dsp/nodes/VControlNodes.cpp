@@ -34,7 +34,7 @@ bool VControlNodeTmpl<X, Inputs>::vectorFormFits (int voicesToProcess) const
 {
     const int path = NodeDispatchPath (voicesToProcess);
     if (path < 0)
-        return true; // the dispatch runs nothing and the outputs keep their values
+        return false;
     const int lanes = path >= 3 ? 8 : 4;
     const int voices = voicesToProcess < kDispatchRowLanes ? voicesToProcess : kDispatchRowLanes;
     const int touched = (voices + lanes - 1) / lanes * lanes;
@@ -61,6 +61,15 @@ void VControlNodeTmpl<X, Inputs>::ProcessBuffer (const SongInfo* info)
     const int voices = info->m_voicesToProcess;
     if (voices <= 0)
         return;
+    if (NodeDispatchPath (voices) < 0)
+    {
+        // No level this processor can run: the block's voices read 0 rather
+        // than what an earlier block left.
+        const int n = voices < this->ControlOutValueArray().Count() ? voices : this->ControlOutValueArray().Count();
+        for (int v = 0; v < n; ++v)
+            this->ControlOutValues (0)[v] = 0.0f;
+        return;
+    }
     if (vectorFormFits (voices))
         VDSPNodeDispatch<X>::Dispatch (static_cast<X*> (this), info);
     else
@@ -181,6 +190,119 @@ VControlSwitch4::VControlSwitch4() : VControlSwitchTmpl (TheClass()) {}
 
 VControlSwitch8::VControlSwitch8() : VControlSwitchTmpl (TheClass()) {}
 
+V_IMPLEMENT_CLASS (VAudioSwitch4, VDSPNode)
+V_IMPLEMENT_CLASS (VControlFXRoute, VDSPNode)
+
+VAudioSwitch4::VAudioSwitch4() : VDSPNodeTmpl (TheClass()), m_output ("Out")
+{
+    m_choices.adopt (new VConvertEnum());
+    char name[16];
+    for (int i = 0; i < kChoiceCount; ++i)
+    {
+        std::snprintf (name, sizeof (name), "In%d", i + 1);
+        m_choices->AppendItem (name);
+        m_inputs[i].SetName (name);
+    }
+    m_switch = SPortControlIn ("Switch", 0, m_choices.get());
+}
+
+VAudioSwitch4& VAudioSwitch4::operator= (const VAudioSwitch4& other)
+{
+    if (this != &other)
+    {
+        VDSPNodeTmpl::operator= (other);
+        *m_choices = *other.m_choices;
+        for (int i = 0; i < kChoiceCount; ++i)
+            m_inputs[i] = other.m_inputs[i];
+        m_output.SetName (other.m_output.GetName());
+        m_switch = other.m_switch;
+        m_switch.SetConvert (m_choices.get());
+    }
+    return *this;
+}
+
+const VDSPPortTable<VAudioSwitch4>& VAudioSwitch4::GetPortTable()
+{
+    static const auto table = VDSPPortTable<VAudioSwitch4>()
+                                  .In (&VAudioSwitch4::m_inputs)
+                                  .Out (&VAudioSwitch4::m_output)
+                                  .In (&VAudioSwitch4::m_switch);
+    return table;
+}
+
+void VAudioSwitch4::UpdateValuesFromStrings (VDSPPortArray* saved)
+{
+    for (int i = 0; i < kChoiceCount; ++i)
+        m_choices->UpdateName (i, m_inputs[i].GetName());
+    VDSPNode::UpdateValuesFromStrings (saved);
+}
+
+int VAudioSwitch4::SwitchChoice (int voice) const
+{
+    float s = m_switch.GetVoiceValue (voice);
+    const float lo = m_switch.GetMin();
+    const float hi = m_switch.GetMax();
+    if (! (s >= lo)) // also a value that is not a number
+        s = lo;
+    if (s > hi)
+        s = hi;
+    const int k = static_cast<int> (std::floor (static_cast<double> (s) + 0.5));
+    return k < 0 ? 0 : (k > kChoiceCount - 1 ? kChoiceCount - 1 : k);
+}
+
+void VAudioSwitch4::Voice::ProcessBuffer (const SongInfo* info)
+{
+    VAudioSwitch4& node = *m_node;
+    const int v = m_voiceIndex;
+    const SPortAudioIn& in = node.m_inputs[node.SwitchChoice (v)];
+    float* out = node.m_output.m_buffer;
+    if (out == nullptr || in.m_input == out)
+        return;
+    const float* from = in.m_input != nullptr ? in.m_input : info->m_silentBuffer.Data();
+    int samples = info->m_blockLength;
+    samples = samples < info->m_blockLengthMax ? samples : info->m_blockLengthMax;
+    if (! node.IsPoly())
+    {
+        for (int n = 0; n < samples; ++n)
+            out[n] = from[n];
+        return;
+    }
+    const size_t stride = static_cast<size_t> (node.AllocatedVoiceCount());
+    if (v >= node.AllocatedVoiceCount())
+        return;
+    for (int n = 0; n < samples; ++n)
+    {
+        const size_t at = static_cast<size_t> (n) * stride + static_cast<size_t> (v);
+        out[at] = from[at];
+    }
+}
+
+VControlFXRoute::VControlFXRoute() : VDSPNodeTmpl (TheClass()), m_out ("Out")
+{
+    m_in[0] = SPortControlIn ("AuxMode1", "off", "off", "on", sc_switch);
+    m_in[1] = SPortControlIn ("AuxMode2", "off", "off", "on", sc_switch);
+    m_in[2] = SPortControlIn ("Level1", "0%", "0%", "100%", sc_percentage);
+    m_in[3] = SPortControlIn ("Level2", "0%", "0%", "100%", sc_percentage);
+}
+
+VControlFXRoute& VControlFXRoute::operator= (const VControlFXRoute& other)
+{
+    if (this != &other)
+    {
+        VDSPNodeTmpl::operator= (other);
+        for (int i = 0; i < 4; ++i)
+            m_in[i] = other.m_in[i];
+        m_out.SetName (other.m_out.GetName());
+    }
+    return *this;
+}
+
+const VDSPPortTable<VControlFXRoute>& VControlFXRoute::GetPortTable()
+{
+    static const auto table = VDSPPortTable<VControlFXRoute>().In (&VControlFXRoute::m_in).Out (&VControlFXRoute::m_out);
+    return table;
+}
+
 template class VControlNodeTmpl<VControlConst, 1>;
 template class VControlNodeTmpl<VControlAdd2, 2>;
 template class VControlNodeTmpl<VControlAdd4, 4>;
@@ -199,6 +321,7 @@ namespace
     const ClassFn kControlNodeClasses[] = {
         &VControlConst::TheClass,   &VControlAdd2::TheClass,    &VControlAdd4::TheClass, &VControlMult2::TheClass,
         &VControlCubeMult2::TheClass, &VControlSwitch4::TheClass, &VControlSwitch8::TheClass,
+        &VAudioSwitch4::TheClass,   &VControlFXRoute::TheClass,
     };
 
     /** Joins the registration as soon as this library is part of a program. */

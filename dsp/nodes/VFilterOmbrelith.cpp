@@ -117,6 +117,20 @@ void VFilterOmbrelith::PrepareStream (const SongInfo* info)
 
 void VFilterOmbrelith::ProcessBuffer (const SongInfo* info)
 {
+    if (info == nullptr)
+        return;
+    if (NodeDispatchPath (info->m_voicesToProcess) < 0)
+    {
+        // No level this processor can run: the block is silent rather than
+        // a repeat of what an earlier block left.
+        if (m_out.m_buffer != nullptr)
+        {
+            const int samples = info->m_blockLength < info->m_blockLengthMax ? info->m_blockLength : info->m_blockLengthMax;
+            if (samples > 0 && m_voiceCount > 0)
+                std::memset (m_out.m_buffer, 0, sizeof (float) * static_cast<size_t> (samples) * static_cast<size_t> (m_voiceCount));
+        }
+        return;
+    }
     VDSPNodeDispatch<VFilterOmbrelith>::Dispatch (this, info);
 }
 

@@ -339,7 +339,7 @@ TEST_F (ControlNodeTest, PathByVoiceCountAndLevelWritesWholeGroups)
         { 9, 1, 12 },
         { 9, 4, 16 },
         { 32, 3, 32 },
-        { 5, 999, 0 },  // no usable level: outputs keep their values
+        { 5, 999, 0 },  // no usable level: the block's voices read 0
         { 0, 3, 0 },    // no voices: nothing
     };
     for (const char* cls : kClassNames)
@@ -355,6 +355,8 @@ TEST_F (ControlNodeTest, PathByVoiceCountAndLevelWritesWholeGroups)
             {
                 if (v < c.written)
                     EXPECT_EQ (rig.out()[v], rig.expected (v)) << "lane " << v;
+                else if (c.level == 999 && v < c.voices)
+                    EXPECT_EQ (rig.out()[v], 0.0f) << "lane " << v;
                 else
                     EXPECT_EQ (rig.out()[v], kUntouched) << "lane " << v;
             }
@@ -425,4 +427,86 @@ TEST_F (ControlNodeTest, SmallVoiceBuffersAndMonoNodesStayInsideTheirVoices)
         mono.run (8);
         EXPECT_EQ (mono.out()[0], mono.expected (0));
     }
+}
+
+TEST_F (ControlNodeTest, AudioSwitchFollowsEachVoiceWithinItsRange)
+{
+    SongInfo info;
+    info.Initialize (0, 4, 16, 48000.0f);
+    info.SetSampleRate (48000.0f);
+    info.SetBlockLength (16, true);
+    info.m_voicesToProcess = 4;
+    VFoundation::VObjectRef<VDSPNode> node;
+    node.adopt (static_cast<VDSPNode*> (VClass::ClassForClassName ("VAudioSwitch4")->NewInstance()));
+    ASSERT_TRUE (node);
+    EXPECT_STREQ (node->GetDescriptorString(), "Morvantix/Switch/A-Switch4");
+    node->InitializeSongInfo (&info, VDSPNode::kNodePoly);
+    ASSERT_EQ (node->AudioInCount(), 4);
+    ASSERT_EQ (node->AudioOutCount(), 1);
+    ASSERT_EQ (node->ControlInCount(), 1);
+
+    // Input i holds 100 i + sample for every voice lane; input 3 is unconnected.
+    std::vector<float> in[3];
+    for (int i = 0; i < 3; ++i)
+    {
+        in[i].assign (16 * 4, 0.0f);
+        for (int n = 0; n < 16; ++n)
+            for (int v = 0; v < 4; ++v)
+                in[i][static_cast<size_t> (n * 4 + v)] = 100.0f * static_cast<float> (i + 1) + static_cast<float> (n);
+        node->SetAudioInP (i, in[i].data());
+    }
+    alignas (16) float mod[4] = { 0.0f, 0.49f, 1.5f, -7.0f };
+    node->SetControlInConnection (0, mod);
+    node->ControlIn (0)->SetValue (1.0f); // voices see 1, 1.49, 2.5, -6
+    node->ProcessBuffer (&info);
+    const float* out = node->GetAudioOutPtr (0);
+    const int expectInput[4] = { 1, 1, 3, 0 };
+    for (int v = 0; v < 4; ++v)
+        for (int n = 0; n < 16; ++n)
+        {
+            const int k = expectInput[v];
+            const float want = k == 3 ? 0.0f : 100.0f * static_cast<float> (k + 1) + static_cast<float> (n);
+            ASSERT_EQ (out[n * 4 + v], want) << "voice " << v << ", sample " << n;
+        }
+
+    // A range narrowed to In1..In2 never reaches In3 or In4.
+    node->ControlIn (0)->SetValMinMaxStr ("In1", "In1", "In2");
+    node->ControlIn (0)->SetValue (3.0f);
+    node->ProcessBuffer (&info);
+    EXPECT_EQ (out[5 * 4 + 2], 205.0f);
+
+    // Renamed inputs rename the choices.
+    node->AudioIn (1)->SetName ("Body");
+    node->UpdateValuesFromStrings (nullptr);
+    EXPECT_STREQ (static_cast<VAudioSwitch4*> (node.get())->GetChoiceList().Item (1), "Body");
+}
+
+TEST_F (ControlNodeTest, FXRouteHoldsTheSendRoutingAndOutputsZero)
+{
+    Rig rig ("VControlFXRoute");
+    ASSERT_TRUE (rig.node);
+    EXPECT_STREQ (rig.node->GetDescriptorString(), "Morvantix/Switch/C-FXRoute");
+    const char* const names[4] = { "AuxMode1", "AuxMode2", "Level1", "Level2" };
+    for (int i = 0; i < 4; ++i)
+    {
+        EXPECT_EQ (rig.node->ControlInIndex (names[i]), i);
+        EXPECT_EQ (rig.node->ControlIn (i)->GetValue(), 0.0f);
+        EXPECT_EQ (rig.node->ControlIn (i)->GetMax(), 1.0f);
+        rig.node->ControlIn (i)->SetValue (1.0f);
+    }
+    for (int b = 0; b < 3; ++b)
+    {
+        rig.run (kLanes);
+        for (int v = 0; v < kLanes; ++v)
+            ASSERT_EQ (rig.out()[v], kUntouched);
+    }
+    SongInfo info;
+    info.Initialize (0, 8, 16, 48000.0f);
+    info.m_voicesToProcess = 8;
+    VFoundation::VObjectRef<VDSPNode> fresh;
+    fresh.adopt (VControlFXRoute::New());
+    fresh->InitializeSongInfo (&info, VDSPNode::kNodePoly);
+    fresh->ProcessBuffer (&info);
+    for (int v = 0; v < 8; ++v)
+        EXPECT_EQ (fresh->ControlOutValues (0)[v], 0.0f);
 }

@@ -127,6 +127,25 @@ TEST_F (FilterOmbrelith, ProcessBufferDispatchesAndWritesOut)
     }
 }
 
+TEST_F (FilterOmbrelith, NoUsableLevelGivesASilentBlock)
+{
+    VFoundation::VCPUInfo::InitializeClass();
+    OmbrelithRig rig (32);
+    rig.setAll (OmbrelithRig::kGate, 1.0f);
+    rig.fillInputs (0);
+    rig.info.m_voicesToProcess = 12;
+    fillOut (rig, kSentinel);
+    VFoundation::VCPUInfo::SetSIMDSupportOverride (999);
+    {
+        EngineRounding rounding;
+        rig.node->ProcessBuffer (&rig.info);
+    }
+    VFoundation::VCPUInfo::SetSIMDSupportOverride (0);
+    for (int n = 0; n < rig.info.m_blockLength; ++n)
+        for (int v = 0; v < 32; ++v)
+            ASSERT_EQ (rig.out()[n * 32 + v], 0.0f) << n << ", " << v;
+}
+
 TEST_F (FilterOmbrelith, ModeOfVoiceZeroChoosesLadderOrComb)
 {
     struct Case
