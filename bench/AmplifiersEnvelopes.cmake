@@ -1,0 +1,8 @@
+# The amplifier, mixer and envelope nodes, one block of a dynamic graph's voices.
+if(TARGET kavi_dsp_amplifier_nodes AND TARGET kavi_dsp_envelope_nodes)
+    add_executable(kavi_dsp_amplifier_nodes_bench "${CMAKE_CURRENT_LIST_DIR}/AmplifiersEnvelopesBench.cpp")
+    kavi_target_defaults(kavi_dsp_amplifier_nodes_bench)
+    target_link_libraries(kavi_dsp_amplifier_nodes_bench PRIVATE kavi_dsp_amplifier_nodes kavi_dsp_envelope_nodes
+                          benchmark::benchmark)
+    kavi_links_juce(kavi_dsp_amplifier_nodes_bench)
+endif()

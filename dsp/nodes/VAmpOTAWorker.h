@@ -1,0 +1,277 @@
+#pragma once
+
+// The vector workers of the OTA amplifiers VAmpOTAD and VAmpOTADS, written once
+// over the gather record G = IOGather_VDSP<M, X, RowLanes> and compiled per
+// processor level: include only from a level translation unit.
+//
+// One lane per voice; audio rows hold RowLanes floats (sample k of voice v at
+// k * RowLanes + v): 32 in the dynamic graph, 4 in the drum voice graph. Each
+// product and sum rounds on its own, except the ramps s + k d inside the sample
+// loops, which are M::madd (fused at the FMA level only).
+
+#include "dsp/nodes/VAmp.h"
+#include "dsp/nodes/VSourceMath.h"
+#include "dsp/voices/VDSPNodeDispatchTmpl.h"
+
+#include <cmath>
+#include <cstddef>
+#include <cstring>
+#include <type_traits>
+
+namespace VDSP
+{
+namespace KAVI_SIMD_NS
+{
+template <class G>
+struct AmpOTAWorker
+{
+    using X = typename G::Node;
+    using Voice = typename X::Voice;
+    using M = typename G::Mathops;
+    using V = SourceMath::Vec<M>;
+    using vec = typename M::vec_float;
+    static constexpr int kLanes = G::kLanes;
+    static constexpr int kRow = G::kRowLanes;
+    static constexpr bool kStereoNode = std::is_same<X, VAmpOTADS>::value;
+    static constexpr std::ptrdiff_t kVoiceBytes = static_cast<std::ptrdiff_t> (sizeof (Voice));
+
+    static_assert (kRow % kLanes == 0, "a group's lanes lie within one row");
+
+    static KAVI_SIMD_INLINE vec c (float f) { return M::set1 (f); }
+
+    static KAVI_SIMD_INLINE vec voiceValues (const X& node, int input, int first)
+    {
+        alignas (64) float values[kLanes];
+        node.VoiceValues (input, first, kLanes, values);
+        return M::load (values);
+    }
+
+    static KAVI_SIMD_INLINE vec load (const float* p, int k) { return M::load (p + static_cast<std::ptrdiff_t> (k) * kRow); }
+    static KAVI_SIMD_INLINE void store (float* p, int k, const vec& v) { M::store (p + static_cast<std::ptrdiff_t> (k) * kRow, v); }
+
+    /** The group's lanes of `out` for N samples to zero. */
+    static KAVI_SIMD_INLINE void zeroLanes (float* out, int samples)
+    {
+        if (out == nullptr)
+            return;
+        for (int k = 0; k < samples; ++k)
+            store (out, k, M::zero());
+    }
+
+    /** The whole block of the node's voices, group by group. */
+    __attribute__ ((noinline)) static void ProcessBufferLoop (X* node, const SongInfo* info)
+    {
+        Voice* voices = node->Voices();
+        const int n = info->m_voicesToProcess;
+        if (voices == nullptr || n <= 0)
+            return;
+        // Rows, voice records and per-voice arrays must cover every lane of a row.
+        if (node->AllocatedVoiceCount() < kRow || info->m_voiceLevels.Count() < kRow
+            || info->m_analogNoiseAmount.Count() < kRow)
+            return;
+        const int samples = info->m_blockLength;
+        if (samples <= 0 || samples > info->m_blockLengthMax || info->m_analogNoise1.Count() < samples
+            || info->m_analogNoise2.Count() < samples)
+            return;
+
+        const float* in[X::kDispatchInputs];
+        float* out[X::kDispatchOutputs];
+        for (int i = 0; i < X::kDispatchInputs; ++i)
+            in[i] = node->DispatchInput (i);
+        for (int o = 0; o < X::kDispatchOutputs; ++o)
+            out[o] = node->DispatchOutput (o);
+        const float* silent = info->m_silentBuffer.Data();
+
+        for (int g = 0; g < n && g < kRow; g += kLanes)
+        {
+            const float* gin[X::kDispatchInputs];
+            float* gout[X::kDispatchOutputs];
+            for (int i = 0; i < X::kDispatchInputs; ++i)
+                gin[i] = in[i] != nullptr ? in[i] + g : nullptr;
+            for (int o = 0; o < X::kDispatchOutputs; ++o)
+                gout[o] = out[o] != nullptr ? out[o] + g : nullptr;
+
+            bool four = false;
+            if constexpr (kStereoNode)
+                four = gin[VAmpOTADS::kIn3] != nullptr;
+            const int written = kStereoNode ? (four ? 4 : 2) : 2;
+
+            // A lone voice that has decayed: silence, states kept.
+            if (info->m_voicesToProcess == 1 && std::fabs (info->m_voiceLevels[0]) < 1e-6f)
+            {
+                for (int o = 0; o < written; ++o)
+                    zeroLanes (gout[o], samples);
+                continue;
+            }
+            for (int o = 0; o < written; ++o)
+                if (gout[o] == nullptr)
+                    return;
+
+            Voice* first = voices + g;
+            vec sL = M::gather (&first->gainA, kVoiceBytes);
+            vec sR = M::gather (&first->gainB, kVoiceBytes);
+            vec sP = M::gather (&first->post, kVoiceBytes);
+
+            const vec amp = voiceValues (*node, VAmpOTACommon::kAmpInput, g);
+            const vec ampLin = voiceValues (*node, VAmpOTACommon::kAmpLinInput, g);
+            const vec pan = voiceValues (*node, VAmpOTACommon::kPanInput, g);
+            const vec post = voiceValues (*node, VAmpOTACommon::kPostInput, g);
+
+            const vec gain = M::mul (M::max (M::zero(), ampLin), V::ampLogGain (amp));
+            const vec tL = M::mul (gain, V::panLeft (pan));
+            const vec tR = M::mul (gain, V::panRight (pan));
+            const vec tP = V::ampLogGain (post);
+            const vec r = c (info->m_inverseWholeBlockLength);
+            const vec dL = M::mul (r, M::sub (tL, sL));
+            const vec dR = M::mul (r, M::sub (tR, sR));
+            const vec dP = M::mul (r, M::sub (tP, sP));
+            const vec eps = c (1e-6f);
+            const bool ramping = M::any (M::or_ (M::or_ (M::cmp_lt (eps, M::abs (dL)), M::cmp_lt (eps, M::abs (dR))),
+                                                 M::cmp_lt (eps, M::abs (dP))));
+
+            if constexpr (kStereoNode)
+            {
+                const float* x1 = gin[VAmpOTADS::kIn1] != nullptr ? gin[VAmpOTADS::kIn1] : silent + g;
+                const float* x2 = gin[VAmpOTADS::kIn2] != nullptr ? gin[VAmpOTADS::kIn2] : silent + g;
+                if (four)
+                {
+                    const float* x3 = gin[VAmpOTADS::kIn3];
+                    const float* x4 = gin[VAmpOTADS::kIn4] != nullptr ? gin[VAmpOTADS::kIn4] : silent + g;
+                    if (ramping)
+                        rampFour (x1, x2, x3, x4, gout, sL, sR, sP, dL, dR, dP, samples);
+                    else
+                        steadyFour (x1, x2, x3, x4, gout, sL, sR, sP, info->m_analogNoiseAmount.Data() + g,
+                                    info->m_analogNoise1.Data(), info->m_analogNoise2.Data(), samples);
+                }
+                else
+                    rampTwo (x1, x2, gin[VAmpOTADS::kInAmp], gout, sL, sR, sP, dL, dR, dP, samples);
+            }
+            else
+            {
+                const float* x = gin[0] != nullptr ? gin[0] : silent + g;
+                if (ramping)
+                    rampMono (x, gout, sL, sR, sP, dL, dR, dP, samples);
+                else
+                    steadyMono (x, gout, sL, sR, sP, samples);
+            }
+
+            const vec nv = c (static_cast<float> (samples));
+            sL = M::add (sL, M::mul (nv, dL));
+            sR = M::add (sR, M::mul (nv, dR));
+            sP = M::add (sP, M::mul (nv, dP));
+            M::scatter (sL, &first->gainA, kVoiceBytes);
+            M::scatter (sR, &first->gainB, kVoiceBytes);
+            M::scatter (sP, &first->post, kVoiceBytes);
+        }
+    }
+
+    /** 2 (p S(y)) formed as the sum of the product with itself. */
+    static KAVI_SIMD_INLINE vec twice (const vec& p, const vec& y)
+    {
+        const vec t = M::mul (p, V::otaSaturate (y));
+        return M::add (t, t);
+    }
+
+    static KAVI_SIMD_INLINE void rampFour (const float* x1, const float* x2, const float* x3, const float* x4,
+                                           float* const* out, const vec& sL, const vec& sR, const vec& sP,
+                                           const vec& dL, const vec& dR, const vec& dP, int samples)
+    {
+        for (int k = 0; k < samples; ++k)
+        {
+            const vec kv = c (static_cast<float> (k));
+            const vec gl = M::mul (M::madd (kv, dL, sL), c (0.2f));
+            const vec gr = M::mul (M::madd (kv, dR, sR), c (0.2f));
+            const vec p = M::madd (kv, dP, sP);
+            store (out[0], k, twice (p, M::mul (gl, load (x1, k))));
+            store (out[2], k, twice (p, M::mul (gl, load (x3, k))));
+            store (out[1], k, twice (p, M::mul (gr, load (x2, k))));
+            store (out[3], k, twice (p, M::mul (gr, load (x4, k))));
+        }
+    }
+
+    static KAVI_SIMD_INLINE void steadyFour (const float* x1, const float* x2, const float* x3, const float* x4,
+                                             float* const* out, const vec& sL, const vec& sR, const vec& sP,
+                                             const float* amounts, const float* noiseL, const float* noiseR,
+                                             int samples)
+    {
+        const vec a = M::load (amounts);
+        const vec p2 = M::add (sP, sP);
+        const vec gl = M::mul (sL, c (0.2f));
+        const vec gr = M::mul (sR, c (0.2f));
+        for (int k = 0; k < samples; ++k)
+        {
+            const vec eL = M::mul (a, c (noiseL[k]));
+            const vec eR = M::mul (a, c (noiseR[k]));
+            const vec fl = M::mul (M::add (eL, c (1.0f)), gl);
+            const vec fr = M::mul (M::add (eR, c (1.0f)), gr);
+            const vec ol = M::mul (eL, c (0.1f));
+            const vec orr = M::mul (eR, c (0.1f));
+            store (out[0], k, M::mul (p2, V::otaSaturate (M::add (M::mul (load (x1, k), fl), ol))));
+            store (out[2], k, M::mul (p2, V::otaSaturate (M::add (M::mul (load (x3, k), fl), ol))));
+            store (out[1], k, M::mul (p2, V::otaSaturate (M::add (M::mul (load (x2, k), fr), orr))));
+            store (out[3], k, M::mul (p2, V::otaSaturate (M::add (M::mul (load (x4, k), fr), orr))));
+        }
+    }
+
+    static KAVI_SIMD_INLINE void rampTwo (const float* x1, const float* x2, const float* inAmp, float* const* out,
+                                          const vec& sL, const vec& sR, const vec& sP, const vec& dL, const vec& dR,
+                                          const vec& dP, int samples)
+    {
+        for (int k = 0; k < samples; ++k)
+        {
+            const vec kv = c (static_cast<float> (k));
+            const vec p = M::madd (kv, dP, sP);
+            vec yl = M::mul (M::mul (M::madd (kv, dL, sL), c (0.2f)), load (x1, k));
+            vec yr = M::mul (M::mul (M::madd (kv, dR, sR), c (0.2f)), load (x2, k));
+            if (inAmp != nullptr)
+            {
+                const vec m = load (inAmp, k);
+                yl = M::mul (yl, m);
+                yr = M::mul (yr, m);
+            }
+            store (out[0], k, twice (p, yl));
+            store (out[1], k, twice (p, yr));
+        }
+    }
+
+    static KAVI_SIMD_INLINE void rampMono (const float* x, float* const* out, const vec& sL, const vec& sR,
+                                           const vec& sP, const vec& dL, const vec& dR, const vec& dP, int samples)
+    {
+        for (int k = 0; k < samples; ++k)
+        {
+            const vec kv = c (static_cast<float> (k));
+            const vec xv = load (x, k);
+            const vec gl = M::madd (kv, dL, sL);
+            const vec gr = M::madd (kv, dR, sR);
+            const vec p = M::madd (kv, dP, sP);
+            store (out[0], k, M::mul (M::mul (p, V::otaSaturate (M::mul (M::mul (xv, gl), c (0.2f)))), c (1.3333f)));
+            store (out[1], k, M::mul (M::mul (p, V::otaSaturate (M::mul (M::mul (xv, gr), c (0.2f)))), c (1.3333f)));
+        }
+    }
+
+    static KAVI_SIMD_INLINE void steadyMono (const float* x, float* const* out, const vec& sL, const vec& sR,
+                                             const vec& sP, int samples)
+    {
+        const vec p = M::mul (sP, c (1.3333f));
+        const vec gl = M::mul (sL, c (0.2f));
+        const vec gr = M::mul (sR, c (0.2f));
+        for (int k = 0; k < samples; ++k)
+        {
+            const vec xv = load (x, k);
+            store (out[0], k, M::mul (p, V::otaSaturate (M::mul (xv, gl))));
+            store (out[1], k, M::mul (p, V::otaSaturate (M::mul (xv, gr))));
+        }
+    }
+};
+} // namespace KAVI_SIMD_NS
+
+template <class G>
+struct VAmpOTADS::Worker : KAVI_SIMD_NS::AmpOTAWorker<G>
+{
+};
+
+template <class G>
+struct VAmpOTAD::Worker : KAVI_SIMD_NS::AmpOTAWorker<G>
+{
+};
+} // namespace VDSP

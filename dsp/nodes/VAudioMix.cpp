@@ -1,0 +1,328 @@
+#include "dsp/nodes/VAudioMix.h"
+
+#include "dsp/nodes/VSourceMath.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+using namespace VFoundation;
+
+namespace VDSP
+{
+namespace
+{
+    const float* InputOrSilence (const SPortAudioIn& port, const SongInfo* info)
+    {
+        if (port.m_input != nullptr)
+            return port.m_input;
+        return info->m_silentBuffer.Data();
+    }
+
+    int BlockSamples (const SongInfo* info)
+    {
+        const int n = info->m_blockLength;
+        return n < 0 ? 0 : (n > info->m_blockLengthMax ? info->m_blockLengthMax : n);
+    }
+
+    /** Whether voice `v` is silent in this block (activity level below 1e-6). */
+    bool VoiceIsSilent (const SongInfo* info, int v)
+    {
+        return v >= info->m_voiceLevels.Count() || std::fabs (info->m_voiceLevels[v]) < 1e-6f;
+    }
+
+    /** Zeroes lane v of `count` outputs for the block (rows of `stride` floats). */
+    void ZeroLane (SPortAudioOut* outs, int count, int samples, int stride, int v)
+    {
+        for (int o = 0; o < count; ++o)
+        {
+            float* out = outs[o].m_buffer;
+            if (out == nullptr)
+                continue;
+            for (int s = 0; s < samples; ++s)
+                out[static_cast<size_t> (s) * static_cast<size_t> (stride) + static_cast<size_t> (v)] = 0.0f;
+        }
+    }
+
+    /** A band as new: no coefficients, no history, no cached type, offset 1e-8. */
+    void InitBand (VFilterEQCommonSingle& b)
+    {
+        std::memset (&b, 0, sizeof (b));
+        b.type = -1;
+        b.denorm = 1e-8f;
+    }
+
+    void ClearBandHistory (VFilterEQCommonSingle& b) { b.x1L = b.x2L = b.y1L = b.y2L = 0.0f; }
+
+    /** One sample through a band (direct form I); the stored input carries the
+        offset, whose sign flips every sample. */
+    float RunBand (VFilterEQCommonSingle& b, float x)
+    {
+        const float y = b.b0 * x + b.b1 * b.x1L + b.b2 * b.x2L - b.a1 * b.y1L - b.a2 * b.y2L;
+        b.x2L = b.x1L;
+        b.x1L = x - b.denorm;
+        b.y2L = b.y1L;
+        b.y1L = y;
+        b.denorm = -b.denorm;
+        return y;
+    }
+} // namespace
+
+//==============================================================================
+V_IMPLEMENT_CLASS_RECORD (VAudioMixDSyn::ConvertMode, VConvertEnum, "VAudioMixDSyn::ConvertMode")
+VAudioMixDSyn::ConvertMode* VAudioMixDSyn::ConvertMode::New() { return new ConvertMode(); }
+void VAudioMixDSyn::ConvertMode::InitializeClass() {}
+void VAudioMixDSyn::ConvertMode::UninitializeClass() {}
+
+std::atomic<VObject*> VAudioMixDSyn::ConvertMode::s_ConvertMode { nullptr };
+
+VAudioMixDSyn::ConvertMode::ConvertMode() : VConvertEnum (TheClass())
+{
+    for (const char* name : { "Bell", "Low Shelf", "High Shelf", "LPF", "BPF", "BPF 0dB", "HPF", "Notch", "Allpass" })
+        AppendItem (name);
+}
+
+VAudioMixDSyn::ConvertMode* VAudioMixDSyn::ConvertMode::GetConvertor()
+{
+    return GetSharedConverter<ConvertMode> (s_ConvertMode);
+}
+
+//==============================================================================
+V_IMPLEMENT_CLASS (VAudioMixDSyn, VDSPNode)
+
+VAudioMixDSyn::VAudioMixDSyn() : VDSPNodeTmpl (TheClass())
+{
+    char name[16];
+    for (int k = 0; k < kSections; ++k)
+    {
+        const int s = k + 1;
+        std::snprintf (name, sizeof (name), "Lev%d", s);
+        m_lev[k] = SPortControlIn (name, 1.0f, 0.0f, 2.0f, sc_amp);
+        std::snprintf (name, sizeof (name), "Route%d", s);
+        m_route[k] = SPortControlIn (name, 0.0f, 0.0f, 1.0f, sc_percentage);
+        std::snprintf (name, sizeof (name), "Fmode%d", s);
+        m_fmode[k] = SPortControlIn (name, 0, ConvertMode::GetConvertor());
+        std::snprintf (name, sizeof (name), "Ffreq%d", s);
+        m_ffreq[k] = SPortControlIn (name, 0.0f, -4.0f, 6.0f, sc_frequency_pitch);
+        std::snprintf (name, sizeof (name), "Fgain%d", s);
+        m_fgain[k] = SPortControlIn (name, "0.0dB", "-24dB", "24dB", sc_decibel);
+        std::snprintf (name, sizeof (name), "FQ%d", s);
+        m_fq[k] = SPortControlIn (name, 0.5f, 0.25f, 4.0f, sc_double_log);
+        std::snprintf (name, sizeof (name), "%dMod1", s);
+        m_mod1[k] = SPortControlIn (name, 0.0f, 0.0f, 1.0f, sc_percentage);
+        std::snprintf (name, sizeof (name), "%dMod2", s);
+        m_mod2[k] = SPortControlIn (name, 0.0f, 0.0f, 1.0f, sc_percentage);
+        std::snprintf (name, sizeof (name), "Mute%d", s);
+        m_mute[k] = SPortControlIn (name, "off", "off", "on", sc_switch);
+    }
+    m_noiseWidth = SPortControlIn ("NoiseWidth", 0.0f, 0.0f, 1.0f, sc_percentage);
+}
+
+VAudioMixDSyn& VAudioMixDSyn::operator= (const VAudioMixDSyn& other)
+{
+    if (this == &other)
+        return *this;
+    VDSPNodeTmpl::operator= (other);
+    for (int i = 0; i < 3; ++i)
+        m_in[i] = other.m_in[i];
+    for (int i = 0; i < 2; ++i)
+        m_modIn[i] = other.m_modIn[i];
+    for (int k = 0; k < kSections; ++k)
+    {
+        m_out[k] = other.m_out[k];
+        m_lev[k] = other.m_lev[k];
+        m_route[k] = other.m_route[k];
+        m_fmode[k] = other.m_fmode[k];
+        m_ffreq[k] = other.m_ffreq[k];
+        m_fgain[k] = other.m_fgain[k];
+        m_fq[k] = other.m_fq[k];
+        m_mod1[k] = other.m_mod1[k];
+        m_mod2[k] = other.m_mod2[k];
+        m_mute[k] = other.m_mute[k];
+    }
+    m_noiseWidth = other.m_noiseWidth;
+    return *this;
+}
+
+const VDSPPortTable<VAudioMixDSyn>& VAudioMixDSyn::GetPortTable()
+{
+    static const auto table = VDSPPortTable<VAudioMixDSyn>()
+                                  .In (&VAudioMixDSyn::m_in)
+                                  .In (&VAudioMixDSyn::m_modIn)
+                                  .Out (&VAudioMixDSyn::m_out)
+                                  .In (&VAudioMixDSyn::m_lev)
+                                  .In (&VAudioMixDSyn::m_route)
+                                  .In (&VAudioMixDSyn::m_fmode)
+                                  .In (&VAudioMixDSyn::m_ffreq)
+                                  .In (&VAudioMixDSyn::m_fgain)
+                                  .In (&VAudioMixDSyn::m_fq)
+                                  .In (&VAudioMixDSyn::m_mod1)
+                                  .In (&VAudioMixDSyn::m_mod2)
+                                  .In (&VAudioMixDSyn::m_mute)
+                                  .In (&VAudioMixDSyn::m_noiseWidth);
+    return table;
+}
+
+void VAudioMixDSyn::InitVoices (int count)
+{
+    VDSPNodeTmpl::InitVoices (count);
+    Voice* voices = Voices();
+    for (int i = 0; voices != nullptr && i < count; ++i)
+    {
+        Voice& v = voices[i];
+        v.noiseL = v.noiseR = SourceMath::kNoiseSeed;
+        for (VFilterEQCommonSingle* b : { &v.eq1, &v.eq2, &v.eq3L, &v.eq3R, &v.eq4 })
+            InitBand (*b);
+    }
+}
+
+void VAudioMixDSyn::Voice::Reset()
+{
+    noiseL = noiseR = SourceMath::kNoiseSeed;
+    for (VFilterEQCommonSingle* b : { &eq1, &eq2, &eq3L, &eq3R, &eq4 })
+        ClearBandHistory (*b);
+    for (int k = 0; k < kSections; ++k)
+        level[k] = share1[k] = share2[k] = 0.0f;
+}
+
+void VAudioMixDSyn::Voice::ProcessBuffer (const SongInfo* info)
+{
+    VAudioMixDSyn& node = *m_node;
+    const int v = m_voiceIndex;
+    const int stride = node.AllocatedVoiceCount();
+    const int samples = BlockSamples (info);
+    if (VoiceIsSilent (info, v))
+    {
+        // A silent voice keeps its state; its lanes carry silence.
+        ZeroLane (node.m_out, 4, samples, stride, v);
+        return;
+    }
+    for (const SPortAudioOut& o : node.m_out)
+        if (o.m_buffer == nullptr)
+            return;
+
+    float levelStep[4], routeStep[4], directStep[4], depth1[4], depth2[4];
+    VFilterEQCommonSingle* const bands[5] = { &eq1, &eq2, &eq3L, &eq3R, &eq4 };
+    const int bandSection[5] = { 0, 1, 2, 2, 3 };
+    const float invN = info->m_inverseBlockLength;
+    for (int k = 0; k < kSections; ++k)
+    {
+        const bool muted = node.m_mute[k].GetVoiceValue (v) >= 0.5f;
+        const float lev = node.m_lev[k].GetVoiceValue (v);
+        const float route = node.m_route[k].GetVoiceValue (v);
+        const float levelTarget = muted ? 0.0f : std::fmax (0.0f, lev * lev * lev);
+        const float routeTarget = muted ? 0.0f : route;
+        const float directTarget = muted ? 0.0f : 1.0f - route;
+        levelStep[k] = (levelTarget - level[k]) * invN;
+        routeStep[k] = SourceMath::Clamp (routeTarget - share2[k], -8.0f, 8.0f) * invN;
+        directStep[k] = SourceMath::Clamp (directTarget - share1[k], -8.0f, 8.0f) * invN;
+        const float m1 = node.m_mod1[k].GetVoiceValue (v);
+        const float m2 = node.m_mod2[k].GetVoiceValue (v);
+        depth1[k] = m1 * m1 * m1;
+        depth2[k] = m2 * m2 * m2;
+    }
+    for (int b = 0; b < 5; ++b)
+    {
+        const int k = bandSection[b];
+        const float mode = SourceMath::Clamp (node.m_fmode[k].GetVoiceValue (v), -1.0f, 9.0f);
+        const float freq = SourceMath::Exp2Cubic (node.m_ffreq[k].GetVoiceValue (v) + 1.0f) * 400.0f
+                           * info->m_inverseInternalSampleRate;
+        bands[b]->SetCoeffs (static_cast<int> (mode), freq, node.m_fq[k].GetVoiceValue (v),
+                             node.m_fgain[k].GetVoiceValue (v));
+    }
+    const float w = node.m_noiseWidth.GetVoiceValue (v);
+
+    const float* in1 = InputOrSilence (node.m_in[0], info);
+    const float* in2 = InputOrSilence (node.m_in[1], info);
+    const float* in3 = InputOrSilence (node.m_in[2], info);
+    const float* mod1 = InputOrSilence (node.m_modIn[0], info);
+    const float* mod2 = InputOrSilence (node.m_modIn[1], info);
+    float* out1L = node.m_out[0].m_buffer;
+    float* out1R = node.m_out[1].m_buffer;
+    float* out2L = node.m_out[2].m_buffer;
+    float* out2R = node.m_out[3].m_buffer;
+
+    for (int s = 0; s < samples; ++s)
+    {
+        const size_t at = static_cast<size_t> (s) * static_cast<size_t> (stride) + static_cast<size_t> (v);
+        const float uL = SourceMath::NoiseValue (noiseL) * 0.5f;
+        const float uR = SourceMath::NoiseValue (noiseR) * 0.5f;
+        const float common = (uL + uR) * (1.0f - w);
+        const float noiseInL = w * uL + common;
+        const float noiseInR = w * uR + common;
+
+        const float e1 = RunBand (eq1, in1[at]);
+        const float e2 = RunBand (eq2, in2[at]);
+        const float e3L = RunBand (eq3L, noiseInL);
+        const float e3R = RunBand (eq3R, noiseInR);
+        const float e4 = RunBand (eq4, in3[at]);
+
+        float gainOf[4];
+        for (int k = 0; k < kSections; ++k)
+        {
+            level[k] += levelStep[k];
+            share1[k] += directStep[k];
+            share2[k] += routeStep[k];
+            gainOf[k] = level[k] + depth1[k] * mod1[at] + depth2[k] * mod2[at];
+        }
+        const float* g = gainOf;
+        out1L[at] = share1[0] * g[0] * e1 + share1[1] * g[1] * e2 + share1[2] * g[2] * e3L + share1[3] * g[3] * e4;
+        out1R[at] = share1[0] * g[0] * e1 + share1[1] * g[1] * e2 + share1[2] * g[2] * e3R + share1[3] * g[3] * e4;
+        out2L[at] = share2[0] * g[0] * e1 + share2[1] * g[1] * e2 + share2[2] * g[2] * e3L + share2[3] * g[3] * e4;
+        out2R[at] = share2[0] * g[0] * e1 + share2[1] * g[1] * e2 + share2[2] * g[2] * e3R + share2[3] * g[3] * e4;
+
+        noiseL = SourceMath::NoiseNext (noiseL);
+        noiseR = SourceMath::NoiseNext (noiseR);
+    }
+}
+
+//==============================================================================
+V_IMPLEMENT_CLASS (VAudioMixDPost, VDSPNode)
+
+VAudioMixDPost::VAudioMixDPost() : VDSPNodeTmpl (TheClass()) {}
+
+VAudioMixDPost& VAudioMixDPost::operator= (const VAudioMixDPost& other)
+{
+    if (this == &other)
+        return *this;
+    VDSPNodeTmpl::operator= (other);
+    for (int i = 0; i < 4; ++i)
+        m_in[i] = other.m_in[i];
+    m_out[0] = other.m_out[0];
+    m_out[1] = other.m_out[1];
+    return *this;
+}
+
+const VDSPPortTable<VAudioMixDPost>& VAudioMixDPost::GetPortTable()
+{
+    static const auto table = VDSPPortTable<VAudioMixDPost>().In (&VAudioMixDPost::m_in).Out (&VAudioMixDPost::m_out);
+    return table;
+}
+
+void VAudioMixDPost::Voice::ProcessBuffer (const SongInfo* info)
+{
+    VAudioMixDPost& node = *m_node;
+    const int v = m_voiceIndex;
+    const int stride = node.AllocatedVoiceCount();
+    const int samples = BlockSamples (info);
+    if (VoiceIsSilent (info, v))
+    {
+        ZeroLane (node.m_out, 2, samples, stride, v);
+        return;
+    }
+    float* out1 = node.m_out[0].m_buffer;
+    float* out2 = node.m_out[1].m_buffer;
+    if (out1 == nullptr || out2 == nullptr)
+        return;
+    const float* in1 = InputOrSilence (node.m_in[0], info);
+    const float* in2 = InputOrSilence (node.m_in[1], info);
+    const float* in3 = InputOrSilence (node.m_in[2], info);
+    const float* in4 = InputOrSilence (node.m_in[3], info);
+    for (int s = 0; s < samples; ++s)
+    {
+        const size_t at = static_cast<size_t> (s) * static_cast<size_t> (stride) + static_cast<size_t> (v);
+        out1[at] = in1[at] + in3[at];
+        out2[at] = in2[at] + in4[at];
+    }
+}
+} // namespace VDSP

@@ -1,0 +1,103 @@
+#pragma once
+
+// The drum voice mixers:
+//   VAudioMixDSyn   four sections (In1, In2, the voice's own noise, In3), each
+//                   with a level and two level modulations, an EQ band, a mute
+//                   and a route share between two stereo output pairs
+//   VAudioMixDPost  adds the filtered path back to the pair that bypassed it
+
+#include "dsp/framework/VConvertEnum.h"
+#include "dsp/framework/VDSPNode.h"
+#include "dsp/nodes/VFilterEQCommonSingle.h"
+
+#include <atomic>
+#include <cstdint>
+
+namespace VDSP
+{
+class VAudioMixDSyn : public VDSPNodeTmpl<VAudioMixDSyn>
+{
+    V_DECLARE_CLASS (VAudioMixDSyn)
+
+    /** The EQ band types: "Bell", "Low Shelf", "High Shelf", "LPF", "BPF",
+        "BPF 0dB", "HPF", "Notch", "Allpass". */
+    class ConvertMode : public VConvertEnum
+    {
+        V_DECLARE_CLASS (ConvertMode)
+        ConvertMode();
+        VFoundation::VObject* Copy() const override { return new ConvertMode (*this); }
+        /** The shared instance, made on first use and owned by the converter list. */
+        static ConvertMode* GetConvertor();
+
+        static std::atomic<VFoundation::VObject*> s_ConvertMode;
+    };
+
+    VAudioMixDSyn();
+    VAudioMixDSyn& operator= (const VAudioMixDSyn& other);
+
+    static const VDSPPortTable<VAudioMixDSyn>& GetPortTable();
+    const char* GetDescriptorString() const override { return "Morvantix/Mixer/A-MixDSyn"; }
+    /** New voices: noise generators at the fixed seed, bands cleared. */
+    void InitVoices (int count) override;
+
+    class Voice : public VDSPVoiceTmpl<VAudioMixDSyn>
+    {
+    public:
+        virtual ~Voice() = default;
+        /** Reseeds the noise, clears the band histories and the smoothed values. */
+        virtual void Reset();
+        /** One block of this voice; a silent voice writes zeros and keeps its state. */
+        virtual void ProcessBuffer (const SongInfo* info);
+
+        std::uint32_t noiseL = 0, noiseR = 0;
+        VFilterEQCommonSingle eq1, eq2, eq3L, eq3R, eq4; ///< mono bands: the left history only
+        float level[4] = {};
+        float share2[4] = {};
+        float share1[4] = {};
+    };
+
+    enum
+    {
+        kSections = 4
+    };
+
+    SPortAudioIn m_in[3] = { SPortAudioIn ("In1"), SPortAudioIn ("In2"), SPortAudioIn ("In3") };
+    SPortAudioIn m_modIn[2] = { SPortAudioIn ("ModIn1"), SPortAudioIn ("ModIn2") };
+    SPortAudioOut m_out[4] = { SPortAudioOut ("Out1L"), SPortAudioOut ("Out1R"), SPortAudioOut ("Out2L"),
+                               SPortAudioOut ("Out2R") };
+    SPortControlIn m_lev[4];
+    SPortControlIn m_route[4];
+    SPortControlIn m_fmode[4];
+    SPortControlIn m_ffreq[4];
+    SPortControlIn m_fgain[4];
+    SPortControlIn m_fq[4];
+    SPortControlIn m_mod1[4];
+    SPortControlIn m_mod2[4];
+    SPortControlIn m_mute[4];
+    SPortControlIn m_noiseWidth;
+};
+
+//==============================================================================
+class VAudioMixDPost : public VDSPNodeTmpl<VAudioMixDPost>
+{
+    V_DECLARE_CLASS (VAudioMixDPost)
+
+    VAudioMixDPost();
+    VAudioMixDPost& operator= (const VAudioMixDPost& other);
+
+    static const VDSPPortTable<VAudioMixDPost>& GetPortTable();
+    const char* GetDescriptorString() const override { return "Morvantix/Mixer/A-MixDPost"; }
+
+    class Voice : public VDSPVoiceTmpl<VAudioMixDPost>
+    {
+    public:
+        virtual ~Voice() = default;
+        virtual void Reset() {}
+        /** Out1 = In1 + In3, Out2 = In2 + In4; a silent voice writes zeros. */
+        virtual void ProcessBuffer (const SongInfo* info);
+    };
+
+    SPortAudioIn m_in[4] = { SPortAudioIn ("In1"), SPortAudioIn ("In2"), SPortAudioIn ("In3"), SPortAudioIn ("In4") };
+    SPortAudioOut m_out[2] = { SPortAudioOut ("Out1"), SPortAudioOut ("Out2") };
+};
+} // namespace VDSP

@@ -1,0 +1,908 @@
+#include "dsp/nodes/VEnvelopes.h"
+
+#include "dsp/framework/VDSPLibrary.h"
+#include "dsp/nodes/EnvelopesLibrary.h"
+#include "dsp/nodes/VSourceMath.h"
+
+#include <cmath>
+#include <cstring>
+#include <utility>
+
+using namespace VFoundation;
+
+namespace VDSP
+{
+namespace
+{
+    int BlockSamples (const SongInfo* info)
+    {
+        const int n = info->m_blockLength;
+        return n < 0 ? 0 : (n > info->m_blockLengthMax ? info->m_blockLengthMax : n);
+    }
+
+    /** Zeroes every control output value and, when given, the audio output rows. */
+    void ZeroNodeOutputs (VDSPNode& node, float* audio, const SongInfo* info)
+    {
+        const int voices = node.AllocatedVoiceCount();
+        for (int o = 0; o < node.ControlOutCount() && voices > 0; ++o)
+            std::memset (node.ControlOutValues (o), 0, sizeof (float) * static_cast<size_t> (voices));
+        if (audio != nullptr && voices > 0)
+            std::memset (audio, 0, sizeof (float) * static_cast<size_t> (BlockSamples (info)) * static_cast<size_t> (voices));
+    }
+
+    /** Stored value of one control output of voice v. */
+    void StoreOut (VDSPNode& node, int output, int v, float value)
+    {
+        if (v < node.AllocatedVoiceCount())
+            node.ControlOutValues (output)[v] = value;
+    }
+
+    bool Differs (float a, float b) { return ! (a == b); } // a NaN counts as different
+
+    constexpr float kAttackK = -1.1f;
+    constexpr float kDecayK = -4.6051702f; // ln 0.01
+} // namespace
+
+//==============================================================================
+// SHADSR envelopes
+
+template <class X, bool Audio>
+VEnvSHADSRBase<X, Audio>::VEnvSHADSRBase (VClass* cls) : VDSPNodeTmpl<X> (cls)
+{
+    using CH = ConvertHelpers;
+    m_sync = SPortControlIn ("Sync", 0, VConvertTimeBeat::ConvertMode::GetConvertor());
+    m_gate = SPortControlIn ("Gate", 0.0f, 0.0f, 1.0f, CH::sc_double);
+    m_atk = SPortControlIn ("Atk", "1/2048s", "1/2048s", "32s", &m_timeConvert, &m_sync);
+    m_dec = SPortControlIn ("Dec", "1/2s", "1/2048s", "32s", &m_timeConvert, &m_sync);
+    m_sus = SPortControlIn ("Sus", "100%", "0%", "100%", CH::sc_percentage);
+    m_rel = SPortControlIn ("Rel", "1/2s", "1/2048s", "32s", &m_timeConvert, &m_sync);
+    m_repeat = SPortControlIn ("Repeat", "Off", "Off", "On", CH::sc_switch);
+    m_linear = SPortControlIn ("Linear", "Off", "Off", "On", CH::sc_switch);
+    m_in = SPortControlIn ("In", 0.0f, 0.0f, 1.0f, CH::sc_double);
+    m_attackCurve = SPortControlIn ("AttackCurve", 0.0f, -1.0f, 1.0f, CH::sc_percentage);
+    m_decayCurve = SPortControlIn ("DecayCurve", 0.0f, -1.0f, 1.0f, CH::sc_percentage);
+    for (SPortControlIn* p : { &m_atk, &m_dec, &m_rel })
+        p->SetModePtr (&m_sync);
+}
+
+template <class X, bool Audio>
+VEnvSHADSRBase<X, Audio>& VEnvSHADSRBase<X, Audio>::operator= (const VEnvSHADSRBase& other)
+{
+    if (this == &other)
+        return *this;
+    VDSPNodeTmpl<X>::operator= (other);
+    m_sync = other.m_sync;
+    for (auto [mine, theirs] : { std::pair (&m_gate, &other.m_gate), std::pair (&m_atk, &other.m_atk),
+                                 std::pair (&m_dec, &other.m_dec), std::pair (&m_sus, &other.m_sus),
+                                 std::pair (&m_rel, &other.m_rel), std::pair (&m_repeat, &other.m_repeat),
+                                 std::pair (&m_linear, &other.m_linear), std::pair (&m_in, &other.m_in),
+                                 std::pair (&m_attackCurve, &other.m_attackCurve),
+                                 std::pair (&m_decayCurve, &other.m_decayCurve) })
+        *mine = *theirs;
+    // The time inputs keep converting through this node's own converter.
+    for (SPortControlIn* p : { &m_atk, &m_dec, &m_rel })
+        p->SetConvert (&m_timeConvert);
+    m_out1 = other.m_out1;
+    return *this;
+}
+
+template <class X, bool Audio>
+const SPortControlIn* VEnvSHADSRBase<X, Audio>::Port (int input) const
+{
+    switch (input)
+    {
+        case kSHADSRGate: return &m_gate;
+        case kSHADSRAtk: return &m_atk;
+        case kSHADSRDec: return &m_dec;
+        case kSHADSRSus: return &m_sus;
+        case kSHADSRRel: return &m_rel;
+        case kSHADSRRepeat: return &m_repeat;
+        case kSHADSRLinear: return &m_linear;
+        case kSHADSRSync: return &m_sync;
+        case kSHADSRIn: return &m_in;
+        case kSHADSRAttackCurve: return &m_attackCurve;
+        default: return &m_decayCurve;
+    }
+}
+
+template <class X, bool Audio>
+void VEnvSHADSRBase<X, Audio>::VoiceValues (int input, int first, int count, float* out) const
+{
+    const SPortControlIn* port = Port (input);
+    for (int k = 0; k < count; ++k)
+        out[k] = port->GetVoiceValue (first + k);
+}
+
+template <class X, bool Audio>
+float* VEnvSHADSRBase<X, Audio>::DispatchOutput (int i)
+{
+    return Audio && i == 0 ? m_out1.m_buffer : nullptr;
+}
+
+template <class X, bool Audio>
+void VEnvSHADSRBase<X, Audio>::ProcessBuffer (const SongInfo* info)
+{
+    if (NodeDispatchPath (info->m_voicesToProcess) < 0)
+    {
+        ZeroNodeOutputs (*this, Audio ? m_out1.m_buffer : nullptr, info);
+        return;
+    }
+    VDSPNodeDispatch<X>::Dispatch (static_cast<X*> (this), info);
+}
+
+template <class X, bool Audio>
+void SHADSRVoice<X, Audio>::Reset()
+{
+    stage = 2;
+    lastSamples = -1;
+    elapsed = 0.0;
+    for (int j = 0; j < 3; ++j)
+    {
+        appliedTime[j] = targetTime[j] = 0.0f;
+        expCoef[j] = linStep[j] = 1.0f;
+    }
+    value = 0.0f;
+    gain = 1.0f;
+    lastGate = lastRepeat = false;
+    if (Audio)
+        this->m_antiDenormal = 1e-8f;
+}
+
+template <class X, bool Audio>
+void SHADSRVoice<X, Audio>::ProcessBuffer (const SongInfo* info)
+{
+    X& node = *this->m_node;
+    const int v = this->m_voiceIndex;
+    const float G = node.m_gate.GetVoiceValue (v);
+    const float S = SourceMath::Clamp (node.m_sus.GetVoiceValue (v), 0.0f, 1.0f);
+    const bool P = node.m_repeat.GetVoiceValue (v) >= 0.5f;
+    const bool L = node.m_linear.GetVoiceValue (v) >= 0.5f;
+    const float in = node.m_in.GetVoiceValue (v);
+    const float target[3] = { 1.5f, S, 0.0f };
+
+    if (P != lastRepeat)
+        stage = 2;
+    lastRepeat = P;
+
+    const int n = BlockSamples (info);
+    const float T = info->m_inverseInternalSampleRate;
+    const float N = static_cast<float> (info->m_wholeBlockLength);
+    const bool all = n != lastSamples;
+    for (int j = 0; j < 3; ++j)
+    {
+        if (! all && ! Differs (targetTime[j], appliedTime[j]))
+            continue;
+        const float t = targetTime[j];
+        appliedTime[j] = t;
+        if (t < T)
+            linStep[j] = expCoef[j] = Audio ? N : 1.0f;
+        else
+        {
+            const float step = static_cast<float> (n) * T / t;
+            linStep[j] = step < 1.0f ? step : 1.0f;
+            expCoef[j] = 1.0f - std::exp ((j == 0 ? kAttackK : kDecayK) * linStep[j]);
+        }
+    }
+    lastSamples = n;
+
+    const bool gateOn = G >= 0.5f;
+    if (gateOn)
+    {
+        gain = 1.0f;
+        if (! lastGate)
+        {
+            stage = 0;
+            if (P)
+            {
+                elapsed = 0.0;
+                value = 0.0f;
+            }
+        }
+    }
+    else if (lastGate)
+    {
+        gain = 1.0f;
+        if (! P)
+            stage = 2;
+    }
+    lastGate = gateOn;
+
+    const float D = Audio ? N : 1.0f;
+    const int steps = Audio ? n : 1;
+    const double elapsedStep = Audio ? static_cast<double> (T) : static_cast<double> (n) * static_cast<double> (T);
+    float* out = nullptr;
+    int stride = 0;
+    float attackCurve = 0.0f, decayCurve = 0.0f;
+    if constexpr (Audio)
+    {
+        out = node.m_out1.m_buffer;
+        stride = node.AllocatedVoiceCount();
+        attackCurve = SourceMath::Clamp (node.m_attackCurve.GetVoiceValue (v), -1.0f, 1.0f);
+        decayCurve = SourceMath::Clamp (node.m_decayCurve.GetVoiceValue (v), -1.0f, 1.0f);
+    }
+
+    for (int i = 0; i < steps; ++i)
+    {
+        const int s = stage;
+        const float tau = target[s];
+        if (L)
+        {
+            if (std::fabs (value - tau) < 0.000001f)
+                value = tau;
+            else
+            {
+                const float step = linStep[s] / D;
+                if (value < tau)
+                    value = value + step > tau ? tau : value + step;
+                else
+                    value = value - step < tau ? tau : value - step;
+            }
+        }
+        else
+        {
+            const float d = this->m_antiDenormal;
+            this->m_antiDenormal = -d;
+            value -= d;
+            gain -= d;
+            value += (tau - value) * expCoef[s] / D;
+        }
+
+        if (P)
+        {
+            if (! gateOn)
+            {
+                if (L)
+                {
+                    gain -= linStep[2] / D;
+                    gain = gain > 0.0f ? gain : 0.0f;
+                }
+                else
+                    gain *= 1.0f - expCoef[2] / D;
+            }
+            elapsed += elapsedStep;
+            if (stage != 0 && elapsed >= static_cast<double> (targetTime[0]) + static_cast<double> (targetTime[1]))
+            {
+                elapsed = 0.0;
+                value = 0.0f;
+                stage = 0;
+            }
+            if (stage == 0)
+            {
+                if (value >= 1.0f)
+                    value = 1.0f;
+                if (elapsed >= static_cast<double> (targetTime[0]))
+                {
+                    stage = 1;
+                    value = 1.0f;
+                }
+            }
+        }
+        else
+        {
+            gain = 1.0f;
+            if (stage == 0 && value >= 1.0f)
+            {
+                value = 1.0f;
+                stage = 1;
+            }
+        }
+
+        if constexpr (Audio)
+        {
+            if (out != nullptr && v < stride)
+            {
+                const float c = stage == 0 ? attackCurve : decayCurve;
+                const float cp = c > 0.0f ? c : 0.0f;
+                const float cm = c < 0.0f ? -c : 0.0f;
+                const float x = value;
+                const float u = 1.0f - x;
+                const float x5 = x * x * x * x * x;
+                const float u5 = u * u * u * u * u;
+                out[static_cast<size_t> (i) * static_cast<size_t> (stride) + static_cast<size_t> (v)] =
+                    ((1.0f - cp - cm) * x + cm * x5 + cp * (1.0f - u5)) * gain;
+            }
+        }
+    }
+
+    const float e = value * gain;
+    StoreOut (node, 0, v, in * e);
+    StoreOut (node, 1, v, e);
+    StoreOut (node, 2, v, 1.0f - e);
+}
+
+template class SHADSRVoice<VEnvSHADSRAudio, true>;
+template class SHADSRVoice<VEnvSHADSR, false>;
+template class VEnvSHADSRBase<VEnvSHADSRAudio, true>;
+template class VEnvSHADSRBase<VEnvSHADSR, false>;
+
+V_IMPLEMENT_CLASS (VEnvSHADSRAudio, VDSPNode)
+VEnvSHADSRAudio::VEnvSHADSRAudio() : VEnvSHADSRBase (TheClass()) {}
+
+const VDSPPortTable<VEnvSHADSRAudio>& VEnvSHADSRAudio::GetPortTable()
+{
+    using C = VEnvSHADSRAudio;
+    static const auto table = VDSPPortTable<C>()
+                                  .In (&C::m_gate)
+                                  .In (&C::m_atk)
+                                  .In (&C::m_dec)
+                                  .In (&C::m_sus)
+                                  .In (&C::m_rel)
+                                  .In (&C::m_repeat)
+                                  .In (&C::m_linear)
+                                  .In (&C::m_sync)
+                                  .In (&C::m_in)
+                                  .In (&C::m_attackCurve)
+                                  .In (&C::m_decayCurve)
+                                  .Out (&C::m_outCtl)
+                                  .Out (&C::m_envOut)
+                                  .Out (&C::m_envOutInv)
+                                  .Out (&C::m_out1);
+    return table;
+}
+
+void VEnvSHADSRAudio::InitVoices (int count)
+{
+    VEnvSHADSRBase::InitVoices (count);
+    Voice* voices = Voices();
+    for (int i = 0; voices != nullptr && i < count; ++i)
+        voices[i].Reset();
+}
+
+V_IMPLEMENT_CLASS (VEnvSHADSR, VDSPNode)
+VEnvSHADSR::VEnvSHADSR() : VEnvSHADSRBase (TheClass()) {}
+
+const VDSPPortTable<VEnvSHADSR>& VEnvSHADSR::GetPortTable()
+{
+    using C = VEnvSHADSR;
+    static const auto table = VDSPPortTable<C>()
+                                  .In (&C::m_gate)
+                                  .In (&C::m_atk)
+                                  .In (&C::m_dec)
+                                  .In (&C::m_sus)
+                                  .In (&C::m_rel)
+                                  .In (&C::m_repeat)
+                                  .In (&C::m_linear)
+                                  .In (&C::m_sync)
+                                  .In (&C::m_in)
+                                  .Out (&C::m_outCtl)
+                                  .Out (&C::m_envOut)
+                                  .Out (&C::m_envOutInv);
+    return table;
+}
+
+//==============================================================================
+// Multi-shape envelope
+
+V_IMPLEMENT_CLASS_RECORD (VEnvMultiShape::ConvertMode, VConvertEnum, "VEnvMultiShape::ConvertMode")
+VEnvMultiShape::ConvertMode* VEnvMultiShape::ConvertMode::New() { return new ConvertMode(); }
+void VEnvMultiShape::ConvertMode::InitializeClass() {}
+void VEnvMultiShape::ConvertMode::UninitializeClass() {}
+std::atomic<VObject*> VEnvMultiShape::ConvertMode::s_ConvertMode { nullptr };
+
+VEnvMultiShape::ConvertMode::ConvertMode() : VConvertEnum (TheClass())
+{
+    for (const char* name : { "Linear", "Natural", "Cubic", "Exp" })
+        AppendItem (name);
+}
+
+VEnvMultiShape::ConvertMode* VEnvMultiShape::ConvertMode::GetConvertor()
+{
+    return GetSharedConverter<ConvertMode> (s_ConvertMode);
+}
+
+V_IMPLEMENT_CLASS (VEnvMultiShape, VDSPNode)
+
+VEnvMultiShape::VEnvMultiShape() : VDSPNodeTmpl (TheClass())
+{
+    m_sync = SPortControlIn ("Sync", 0, VConvertTimeBeat::ConvertMode::GetConvertor());
+    m_gate = SPortControlIn ("Gate", 0.0f, 0.0f, 1.0f, sc_double);
+    m_atk = SPortControlIn ("Atk", "1/2048s", "1/2048s", "32s", &m_timeConvert, &m_sync);
+    m_dec = SPortControlIn ("Dec", "1/2s", "1/2048s", "32s", &m_timeConvert, &m_sync);
+    m_sus = SPortControlIn ("Sus", "100%", "0%", "100%", sc_percentage);
+    m_rel = SPortControlIn ("Rel", "1/2s", "1/2048s", "32s", &m_timeConvert, &m_sync);
+    m_repeat = SPortControlIn ("Repeat", "Off", "Off", "On", sc_switch);
+    m_primaryMode = SPortControlIn ("PrimaryMode", 0, ConvertMode::GetConvertor());
+    for (SPortControlIn* p : { &m_atk, &m_dec, &m_rel })
+        p->SetModePtr (&m_sync);
+}
+
+VEnvMultiShape& VEnvMultiShape::operator= (const VEnvMultiShape& other)
+{
+    if (this == &other)
+        return *this;
+    VDSPNodeTmpl::operator= (other);
+    m_sync = other.m_sync;
+    m_gate = other.m_gate;
+    m_atk = other.m_atk;
+    m_dec = other.m_dec;
+    m_sus = other.m_sus;
+    m_rel = other.m_rel;
+    m_repeat = other.m_repeat;
+    m_primaryMode = other.m_primaryMode;
+    for (SPortControlIn* p : { &m_atk, &m_dec, &m_rel })
+        p->SetConvert (&m_timeConvert);
+    return *this;
+}
+
+const VDSPPortTable<VEnvMultiShape>& VEnvMultiShape::GetPortTable()
+{
+    using C = VEnvMultiShape;
+    static const auto table = VDSPPortTable<C>()
+                                  .In (&C::m_gate)
+                                  .In (&C::m_atk)
+                                  .In (&C::m_dec)
+                                  .In (&C::m_sus)
+                                  .In (&C::m_rel)
+                                  .In (&C::m_repeat)
+                                  .In (&C::m_primaryMode)
+                                  .In (&C::m_sync)
+                                  .Out (&C::m_outs);
+    return table;
+}
+
+const SPortControlIn* VEnvMultiShape::Port (int input) const
+{
+    switch (input)
+    {
+        case kGate: return &m_gate;
+        case kAtk: return &m_atk;
+        case kDec: return &m_dec;
+        case kSus: return &m_sus;
+        case kRel: return &m_rel;
+        case kRepeat: return &m_repeat;
+        case kPrimaryMode: return &m_primaryMode;
+        default: return &m_sync;
+    }
+}
+
+void VEnvMultiShape::VoiceValues (int input, int first, int count, float* out) const
+{
+    const SPortControlIn* port = Port (input);
+    for (int k = 0; k < count; ++k)
+        out[k] = port->GetVoiceValue (first + k);
+}
+
+void VEnvMultiShape::ProcessBuffer (const SongInfo* info)
+{
+    if (NodeDispatchPath (info->m_voicesToProcess) < 0)
+    {
+        ZeroNodeOutputs (*this, nullptr, info);
+        return;
+    }
+    VDSPNodeDispatch<VEnvMultiShape>::Dispatch (this, info);
+}
+
+void VEnvMultiShape::Voice::Reset()
+{
+    lastGate = lastRepeat = false;
+    for (int j = 0; j < 3; ++j)
+    {
+        appliedTime[j] = targetTime[j] = 0.0f;
+        linStep[j] = 1.0f;
+        releaseStart[j] = attackStart[j] = shapeValue[j] = 0.0f;
+    }
+    elapsed = 0.0;
+    value = 0.0f;
+    gain = 1.0f;
+    linearOut = 0.0f;
+    stage = 2;
+    lastSustain = -0.1f;
+}
+
+void VEnvMultiShape::Voice::ProcessBuffer (const SongInfo* info)
+{
+    VEnvMultiShape& node = *m_node;
+    const int v = m_voiceIndex;
+    const float S = SourceMath::Clamp (node.m_sus.GetVoiceValue (v), 0.0f, 1.0f);
+    const float G = node.m_gate.GetVoiceValue (v);
+    const bool P = node.m_repeat.GetVoiceValue (v) >= 0.5f;
+    const float T = info->m_inverseInternalSampleRate;
+    const int n = BlockSamples (info);
+    const float nf = static_cast<float> (n);
+    const float target[3] = { 1.5f, S, 0.0f };
+
+    if (P != lastRepeat)
+        stage = 2;
+    lastRepeat = P;
+
+    bool changed[3];
+    bool any = Differs (S, lastSustain);
+    for (int j = 0; j < 3; ++j)
+    {
+        changed[j] = Differs (targetTime[j], appliedTime[j]);
+        any = any || changed[j];
+    }
+    if (any)
+    {
+        for (int j = 0; j < 3; ++j)
+            if (changed[j])
+            {
+                appliedTime[j] = targetTime[j];
+                const float t = targetTime[j] > T ? targetTime[j] : T; // max(T, time); a NaN gives T
+                const float step = T / t;
+                linStep[j] = step < 1.0f ? step : 1.0f;
+            }
+        phaseStep[0] = linStep[0];
+        phaseStep[1] = linStep[1] / std::fmax (1.0f - S, 0.01f);
+        phaseStep[2] = linStep[2] / std::fmax (value, 0.01f);
+        lastSustain = S;
+    }
+
+    const bool gateOn = G >= 0.5f;
+    if (gateOn && ! lastGate)
+    {
+        stage = 0;
+        for (int j = 0; j < 3; ++j)
+        {
+            attackStart[j] = value;
+            releaseStart[j] = shapeValue[j] = 0.0f;
+        }
+        shapePhase1 = value;
+        shapePhase2 = value * 0.25f;
+        gain = 1.0f;
+        linearOut = 0.0f;
+        if (P)
+        {
+            elapsed = 0.0;
+            value = 0.0f;
+        }
+    }
+    else if (! gateOn && lastGate)
+    {
+        gain = 1.0f;
+        if (! P)
+        {
+            stage = 2;
+            for (int j = 0; j < 3; ++j)
+                releaseStart[j] = shapeValue[j];
+            shapePhase1 = shapePhase2 = 0.0f;
+            phaseStep[2] = linStep[2] / std::fmax (value, 0.01f);
+        }
+    }
+    lastGate = gateOn;
+
+    // Linear step.
+    {
+        const int s = stage;
+        const float tau = target[s];
+        if (std::fabs (value - tau) < 0.000001f)
+            value = tau;
+        else
+        {
+            const float move = linStep[s] * nf;
+            const float dist = std::fabs (tau - value);
+            const float by = move < dist ? move : dist;
+            value = value < tau ? value + by : value - by;
+        }
+        const float w = s == 0 ? 1.0f : 0.25f;
+        shapePhase1 = std::fmin (1.0f, shapePhase1 + phaseStep[s] * nf);
+        shapePhase2 = std::fmin (1.0f, shapePhase2 + w * phaseStep[s] * nf);
+    }
+
+    // Stage changes.
+    if (P)
+    {
+        if (! gateOn)
+            gain = std::fmax (0.0f, gain - linStep[2] * nf);
+        elapsed += static_cast<double> (nf) * static_cast<double> (T);
+        const double cycle = static_cast<double> (targetTime[0]) + static_cast<double> (targetTime[1]);
+        if (stage != 0 && elapsed >= cycle)
+        {
+            elapsed -= cycle;
+            shapePhase1 = shapePhase2 = 0.0f;
+            if (targetTime[0] < 0.03f)
+            {
+                value = 1.0f;
+                stage = 1;
+            }
+            else
+            {
+                value = 0.0f;
+                stage = 0;
+            }
+        }
+        if (stage == 0)
+        {
+            value = std::fmin (value, 1.0f);
+            if (elapsed >= static_cast<double> (targetTime[0]))
+            {
+                stage = 1;
+                value = 1.0f;
+                shapePhase1 = shapePhase2 = 0.0f;
+            }
+        }
+    }
+    else if (stage == 0 && value >= 1.0f)
+    {
+        value = 1.0f;
+        stage = 1;
+        shapePhase1 = shapePhase2 = 0.0f;
+    }
+
+    // Shapes: index 0 Cubic, 1 Natural, 2 Exp.
+    const float p1 = shapePhase1, p2 = shapePhase2;
+    const float end = stage == 0 ? 1.0f : (stage == 1 ? S : 0.0f);
+    float start[3];
+    for (int j = 0; j < 3; ++j)
+        start[j] = stage == 0 ? attackStart[j] : (stage == 1 ? 1.0f : releaseStart[j]);
+    const float q = std::fmax (1.0f - 2.0f * p2, 0.0f);
+    const float q3 = q * q * q;
+    const float r1 = 1.0f - p1;
+    shapeValue[0] = end + (start[0] - end) * q3;
+    shapeValue[1] = end + (start[1] - end) * (std::fmax (0.5f - p2, 0.0f) + (1.0f - p1 * p1) * r1) / 1.5f;
+    shapeValue[2] = end + (start[2] - end) * (0.9f * (r1 * r1 * r1) + 0.1f * q3);
+    linearOut = value * gain;
+
+    const float shapes[4] = { linearOut, shapeValue[1] * gain, shapeValue[0] * gain, shapeValue[2] * gain };
+    const int primary = SourceMath::RoundToInt (SourceMath::Clamp (node.m_primaryMode.GetVoiceValue (v), 0.0f, 3.0f));
+    StoreOut (node, 0, v, shapes[primary]);
+    StoreOut (node, 1, v, shapes[primary]);
+    StoreOut (node, 2, v, 1.0f - shapes[primary]);
+    for (int k = 0; k < 4; ++k)
+        StoreOut (node, 3 + k, v, shapes[k]);
+}
+
+//==============================================================================
+// Ramp envelopes
+
+template <class X, bool Dual, bool Audio>
+VEnvRampBase<X, Dual, Audio>::VEnvRampBase (VClass* cls) : VDSPNodeTmpl<X> (cls)
+{
+    using CH = ConvertHelpers;
+    m_sync = SPortControlIn ("Sync", 1, VConvertTimeBeat::ConvertMode::GetConvertor());
+    m_gate = SPortControlIn ("Gate", 0.0f, 0.0f, 1.0f, CH::sc_double);
+    m_multiplier = SPortControlIn ("Multiplier", "100%", "0%", "200%", CH::sc_percentage);
+    m_delay = SPortControlIn ("Delay", "0 note", "0 note", "16 note", &m_timeConvert, &m_sync);
+    m_rise = SPortControlIn ("Rise", "0 note", "0 note", "16 note", &m_timeConvert, &m_sync);
+    m_multiplier2 = SPortControlIn ("Multiplier2", "100%", "0%", "200%", CH::sc_percentage);
+    m_delay2 = SPortControlIn ("Delay2", "0 note", "0 note", "16 note", &m_timeConvert, &m_sync);
+    m_rise2 = SPortControlIn ("Rise2", "0 note", "0 note", "16 note", &m_timeConvert, &m_sync);
+    m_loop = SPortControlIn ("Loop", "off", "off", "on", CH::sc_switch);
+    m_repeat1 = SPortControlIn ("RepeatCount1", 0.0f, 0.0f, 8.0f, CH::sc_int);
+    m_repeat2 = SPortControlIn ("RepeatCount2", 0.0f, 0.0f, 8.0f, CH::sc_int);
+    for (SPortControlIn* p : { &m_delay, &m_rise, &m_delay2, &m_rise2 })
+        p->SetModePtr (&m_sync);
+}
+
+template <class X, bool Dual, bool Audio>
+VEnvRampBase<X, Dual, Audio>& VEnvRampBase<X, Dual, Audio>::operator= (const VEnvRampBase& other)
+{
+    if (this == &other)
+        return *this;
+    VDSPNodeTmpl<X>::operator= (other);
+    m_sync = other.m_sync;
+    m_gate = other.m_gate;
+    m_multiplier = other.m_multiplier;
+    m_delay = other.m_delay;
+    m_rise = other.m_rise;
+    m_multiplier2 = other.m_multiplier2;
+    m_delay2 = other.m_delay2;
+    m_rise2 = other.m_rise2;
+    m_loop = other.m_loop;
+    m_repeat1 = other.m_repeat1;
+    m_repeat2 = other.m_repeat2;
+    for (SPortControlIn* p : { &m_delay, &m_rise, &m_delay2, &m_rise2 })
+        p->SetConvert (&m_timeConvert);
+    m_audioOut1 = other.m_audioOut1;
+    m_audioOut2 = other.m_audioOut2;
+    return *this;
+}
+
+template <class X, bool Dual, bool Audio>
+void VEnvRampBase<X, Dual, Audio>::Voice::Reset()
+{
+    lastGate = 0.0f;
+    delayPhase = risePhase = delayPhase2 = risePhase2 = 0.0f;
+    repeatsLeft1 = repeatsLeft2 = 0;
+}
+
+namespace
+{
+    /** Stages per second of a time input v: 2^(1 - v) seconds, or a note
+        length at the tempo; +-12 and beyond pass at once or never. */
+    float RampRate (float v, bool beats, float bps)
+    {
+        if (std::fabs (v) >= 12.0f)
+            return (v <= -12.0f ? 1e10f : 1e-10f) * (beats ? bps : 1.0f);
+        if (! beats)
+            return SourceMath::Exp2Cubic (1.0f - v);
+        const std::int32_t J = SourceMath::FloorToInt (v + 0.5f);
+        const std::int32_t k = SourceMath::FloorToInt (3.0f * (v - static_cast<float> (J)) + 0.5f);
+        return bps * SourceMath::Exp2Cubic (-(static_cast<float> (J) + 0.4150375f * static_cast<float> (k)));
+    }
+
+    struct RampState
+    {
+        float& delayPhase;
+        float& risePhase;
+        std::int32_t& repeatsLeft;
+    };
+
+    void AdvanceRamp (RampState r, float rateDelay, float rateRise, float s, bool loop)
+    {
+        r.delayPhase += rateDelay * s;
+        if (r.delayPhase >= 1.0f)
+        {
+            r.delayPhase = 1.0f;
+            r.risePhase += rateRise * s;
+            if (r.risePhase > 1.0f)
+            {
+                r.risePhase = loop ? 0.0f : 1.0f;
+                if (r.repeatsLeft > 0)
+                {
+                    --r.repeatsLeft;
+                    r.delayPhase = r.risePhase = 0.0f;
+                }
+            }
+        }
+    }
+} // namespace
+
+template <class X, bool Dual, bool Audio>
+void VEnvRampBase<X, Dual, Audio>::Voice::ProcessBuffer (const SongInfo* info)
+{
+    X& node = *this->m_node;
+    const int v = this->m_voiceIndex;
+    const float gate = node.m_gate.GetVoiceValue (v);
+    const float mult1 = node.m_multiplier.GetVoiceValue (v);
+    const float mult2 = Dual ? node.m_multiplier2.GetVoiceValue (v) : 0.0f;
+
+    if (lastGate == 0.0f && gate >= 0.5f)
+    {
+        delayPhase = risePhase = delayPhase2 = risePhase2 = 0.0f;
+        if (Dual)
+        {
+            repeatsLeft1 = SourceMath::RoundToInt (SourceMath::Clamp (node.m_repeat1.GetVoiceValue (v), -1e6f, 1e6f));
+            repeatsLeft2 = SourceMath::RoundToInt (SourceMath::Clamp (node.m_repeat2.GetVoiceValue (v), -1e6f, 1e6f));
+        }
+    }
+    lastGate = gate >= 0.5f ? 1.0f : 0.0f;
+
+    auto writeOutputs = [&]() {
+        const float r1 = 1.0f - risePhase;
+        StoreOut (node, 0, v, risePhase);
+        StoreOut (node, 1, v, 1.0f - risePhase);
+        StoreOut (node, 2, v, risePhase > 0.5f ? 1.0f : 0.0f);
+        StoreOut (node, 3, v, r1 * r1 * r1 * mult1);
+        if (Dual)
+        {
+            const float r2 = 1.0f - risePhase2;
+            StoreOut (node, 4, v, risePhase2);
+            StoreOut (node, 5, v, 1.0f - risePhase2);
+            StoreOut (node, 6, v, risePhase2 > 0.5f ? 1.0f : 0.0f);
+            StoreOut (node, 7, v, r2 * r2 * r2 * mult2);
+        }
+    };
+    if (! Audio)
+        writeOutputs();
+
+    const bool beats = SourceMath::RoundToInt (SourceMath::Clamp (node.m_sync.GetVoiceValue (v), 0.0f, 1.0f)) == 1;
+    const float bps = info->m_quarterNotesPerSecond;
+    const float rateDelay = RampRate (node.m_delay.GetVoiceValue (v), beats, bps);
+    const float rateRise = RampRate (node.m_rise.GetVoiceValue (v), beats, bps);
+    const float rateDelay2 = Dual ? RampRate (node.m_delay2.GetVoiceValue (v), beats, bps) : 0.0f;
+    const float rateRise2 = Dual ? RampRate (node.m_rise2.GetVoiceValue (v), beats, bps) : 0.0f;
+    const float T = info->m_inverseInternalSampleRate;
+    const float L = Audio ? T : static_cast<float> (info->m_wholeBlockLength) * T;
+    const float s1 = L / SourceMath::Clamp (mult1, 0.000001f, 2.0f);
+    const float s2 = L / SourceMath::Clamp (mult2, 0.000001f, 2.0f);
+    const bool loop = node.m_loop.GetVoiceValue (v) >= 0.5f;
+
+    const int steps = Audio ? BlockSamples (info) : 1;
+    float* out1 = Audio ? node.m_audioOut1.m_buffer : nullptr;
+    float* out2 = Audio ? node.m_audioOut2.m_buffer : nullptr;
+    const int stride = node.AllocatedVoiceCount();
+    for (int i = 0; i < steps; ++i)
+    {
+        AdvanceRamp ({ delayPhase, risePhase, repeatsLeft1 }, rateDelay, rateRise, s1, loop);
+        if (Dual)
+            AdvanceRamp ({ delayPhase2, risePhase2, repeatsLeft2 }, rateDelay2, rateRise2, s2, loop);
+        if (Audio && out1 != nullptr && out2 != nullptr && v < stride)
+        {
+            const size_t at = static_cast<size_t> (i) * static_cast<size_t> (stride) + static_cast<size_t> (v);
+            const float r1 = 1.0f - risePhase, r2 = 1.0f - risePhase2;
+            out1[at] = r1 * r1 * r1 * mult1;
+            out2[at] = r2 * r2 * r2 * mult2;
+        }
+    }
+    if (Audio)
+        writeOutputs();
+}
+
+template class VEnvRampBase<VEnvRampAudio, true, true>;
+template class VEnvRampBase<VEnvRampDual, true, false>;
+template class VEnvRampBase<VEnvRamp, false, false>;
+
+V_IMPLEMENT_CLASS (VEnvRampAudio, VDSPNode)
+VEnvRampAudio::VEnvRampAudio() : VEnvRampBase (TheClass()) {}
+
+V_IMPLEMENT_CLASS (VEnvRampDual, VDSPNode)
+VEnvRampDual::VEnvRampDual() : VEnvRampBase (TheClass()) {}
+
+V_IMPLEMENT_CLASS (VEnvRamp, VDSPNode)
+VEnvRamp::VEnvRamp() : VEnvRampBase (TheClass()) {}
+
+namespace
+{
+    template <class C>
+    VDSPPortTable<C> DualRampTable (bool audio)
+    {
+        auto table = VDSPPortTable<C>()
+                         .In (&C::m_gate)
+                         .In (&C::m_multiplier)
+                         .In (&C::m_delay)
+                         .In (&C::m_rise)
+                         .In (&C::m_multiplier2)
+                         .In (&C::m_delay2)
+                         .In (&C::m_rise2)
+                         .In (&C::m_sync)
+                         .In (&C::m_loop)
+                         .In (&C::m_repeat1)
+                         .In (&C::m_repeat2)
+                         .Out (&C::m_outCtl)
+                         .Out (&C::m_outInv)
+                         .Out (&C::m_gateOut)
+                         .Out (&C::m_transOut)
+                         .Out (&C::m_outCtl2)
+                         .Out (&C::m_outInv2)
+                         .Out (&C::m_gateOut2)
+                         .Out (&C::m_transOut2);
+        if (audio)
+            table.Out (&C::m_audioOut1).Out (&C::m_audioOut2);
+        return table;
+    }
+} // namespace
+
+const VDSPPortTable<VEnvRampAudio>& VEnvRampAudio::GetPortTable()
+{
+    static const auto table = DualRampTable<VEnvRampAudio> (true);
+    return table;
+}
+
+const VDSPPortTable<VEnvRampDual>& VEnvRampDual::GetPortTable()
+{
+    static const auto table = DualRampTable<VEnvRampDual> (false);
+    return table;
+}
+
+const VDSPPortTable<VEnvRamp>& VEnvRamp::GetPortTable()
+{
+    using C = VEnvRamp;
+    static const auto table = VDSPPortTable<C>()
+                                  .In (&C::m_gate)
+                                  .In (&C::m_multiplier)
+                                  .In (&C::m_delay)
+                                  .In (&C::m_rise)
+                                  .In (&C::m_sync)
+                                  .In (&C::m_loop)
+                                  .Out (&C::m_outCtl)
+                                  .Out (&C::m_outInv)
+                                  .Out (&C::m_gateOut)
+                                  .Out (&C::m_transOut);
+    return table;
+}
+
+//==============================================================================
+namespace
+{
+    using ClassFn = VClass* (*) ();
+    const ClassFn kEnvelopeClasses[] = {
+        &VEnvSHADSRAudio::TheClass,
+        &VEnvSHADSR::TheClass,
+        &VEnvMultiShape::ConvertMode::TheClass,
+        &VEnvMultiShape::TheClass,
+        &VEnvRampAudio::TheClass,
+        &VEnvRampDual::TheClass,
+        &VEnvRamp::TheClass,
+    };
+
+    /** Joins the library's registration as soon as these nodes are part of a program. */
+    [[maybe_unused]] const bool g_added = (AddEnvelopeClasses(), true);
+} // namespace
+
+int RegisterEnvelopeClasses()
+{
+    return RegisterClassList (kEnvelopeClasses, static_cast<int> (sizeof (kEnvelopeClasses) / sizeof (kEnvelopeClasses[0])));
+}
+void AddEnvelopeClasses() { AddLibraryClassProvider (&RegisterEnvelopeClasses); }
+} // namespace VDSP
