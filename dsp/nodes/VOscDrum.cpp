@@ -1,0 +1,229 @@
+#include "dsp/nodes/VOscDrum.h"
+
+#include "dsp/nodes/OscillatorsLibrary.h"
+#include "dsp/nodes/VSourceMath.h"
+
+#include <cmath>
+#include <cstring>
+
+using namespace VFoundation;
+
+namespace VDSP
+{
+namespace
+{
+    /** Joins the library's registration as soon as this node is part of a program. */
+    [[maybe_unused]] const bool g_added = (AddOscillatorClasses(), true);
+} // namespace
+
+//==============================================================================
+V_IMPLEMENT_CLASS_RECORD (VOscDrum::ConvertMode, VConvertEnum, "VOscDrum::ConvertMode")
+VOscDrum::ConvertMode* VOscDrum::ConvertMode::New() { return new ConvertMode(); }
+void VOscDrum::ConvertMode::InitializeClass() {}
+void VOscDrum::ConvertMode::UninitializeClass() {}
+
+std::atomic<VObject*> VOscDrum::ConvertMode::s_ConvertMode { nullptr };
+
+VOscDrum::ConvertMode::ConvertMode() : VConvertEnum (TheClass())
+{
+    for (const char* name : { "Saw", "Squ", "Tri", "Sin" })
+        AppendItem (name);
+}
+
+VOscDrum::ConvertMode* VOscDrum::ConvertMode::GetConvertor() { return GetSharedConverter<ConvertMode> (s_ConvertMode); }
+
+V_IMPLEMENT_CLASS_RECORD (VOscDrum::ConvertFMMode, VConvertEnum, "VOscDrum::ConvertFMMode")
+VOscDrum::ConvertFMMode* VOscDrum::ConvertFMMode::New() { return new ConvertFMMode(); }
+void VOscDrum::ConvertFMMode::InitializeClass() {}
+void VOscDrum::ConvertFMMode::UninitializeClass() {}
+
+std::atomic<VObject*> VOscDrum::ConvertFMMode::s_ConvertFMMode { nullptr };
+
+VOscDrum::ConvertFMMode::ConvertFMMode() : VConvertEnum (TheClass())
+{
+    for (const char* name : { "Squ", "Tri", "Sin", "Noise", "Ext" })
+        AppendItem (name);
+}
+
+VOscDrum::ConvertFMMode* VOscDrum::ConvertFMMode::GetConvertor()
+{
+    return GetSharedConverter<ConvertFMMode> (s_ConvertFMMode);
+}
+
+//==============================================================================
+V_IMPLEMENT_CLASS (VOscDrum, VDSPNode)
+
+VOscDrum::VOscDrum() : VDSPNodeTmpl (TheClass())
+{
+    m_controls[kPitchInput] = SPortControlIn ("Pitch", "0 st", "-36 st", "36 st", sc_pitch_relative);
+    m_controls[kSpreadInput] = SPortControlIn ("Spread", "0 st", "0 st", "12 st", sc_pitch_cube);
+    m_controls[kUnisonInput] = SPortControlIn ("Unison", 1.0f, 1.0f, 5.0f, sc_double);
+    m_controls[kGateInput] = SPortControlIn ("Gate", 0.0f, 0.0f, 1.0f, sc_double);
+    m_controls[kWaveShapeInput] = SPortControlIn ("WaveShape", 0, ConvertMode::GetConvertor());
+    m_controls[kFMPitchInput] = SPortControlIn ("FMPitch", "0 st", "-36 st", "36 st", sc_pitch_relative);
+    m_controls[kFMDepthInput] = SPortControlIn ("FMDepth", "0%", "0%", "100%", sc_percentage);
+    m_controls[kFMModeInput] = SPortControlIn ("FMMode", 0, ConvertFMMode::GetConvertor());
+    m_controls[kRMDepthInput] = SPortControlIn ("RMDepth", "0%", "0%", "100%", sc_percentage);
+    m_controls[kFMOscRamp1Input] = SPortControlIn ("FMOscRamp1", "0 st", "0 st", "96 st", sc_pitch_relative);
+    m_controls[kFMOscEnv1Input] = SPortControlIn ("FMOscEnv1", "0 st", "0 st", "96 st", sc_pitch_relative);
+    m_controls[kWaveOscRamp1Input] = SPortControlIn ("WaveOscRamp1", "0 st", "0 st", "96 st", sc_pitch_relative);
+    m_controls[kWaveOscEnv1Input] = SPortControlIn ("WaveOscEnv1", "0 st", "0 st", "96 st", sc_pitch_relative);
+}
+
+VOscDrum& VOscDrum::operator= (const VOscDrum& other)
+{
+    if (this == &other)
+        return *this;
+    VDSPNodeTmpl::operator= (other);
+    m_extFM1 = other.m_extFM1;
+    m_extFM2 = other.m_extFM2;
+    m_out = other.m_out;
+    m_outFM = other.m_outFM;
+    for (int i = 0; i < kControlInputs; ++i)
+        m_controls[i] = other.m_controls[i];
+    return *this;
+}
+
+const VDSPPortTable<VOscDrum>& VOscDrum::GetPortTable()
+{
+    static const auto table = VDSPPortTable<VOscDrum>()
+                                  .In (&VOscDrum::m_extFM1)
+                                  .In (&VOscDrum::m_extFM2)
+                                  .Out (&VOscDrum::m_out)
+                                  .Out (&VOscDrum::m_outFM)
+                                  .In (&VOscDrum::m_controls);
+    return table;
+}
+
+void VOscDrum::PrepareStream (const SongInfo* info)
+{
+    const int samples = info != nullptr && info->m_blockLengthMax > 0 ? info->m_blockLengthMax : 0;
+    const int voices = info != nullptr && info->m_maxVoices > 0 ? info->m_maxVoices : 0;
+    mixBuffer.init (samples * voices, 0.0f);
+    fmBuffer.init (samples * voices, 0.0f);
+}
+
+void VOscDrum::ProcessBuffer (const SongInfo* info)
+{
+    if (info == nullptr)
+        return;
+    if (NodeDispatchPath (info->m_voicesToProcess) < 0)
+    {
+        // No level can run here: silence rather than last block's audio.
+        SilenceOutputs (info, kDispatchRowLanes, 0, kDispatchRowLanes);
+        return;
+    }
+    VDSPNodeDispatch<VOscDrum>::Dispatch (this, info);
+}
+
+const float* VOscDrum::DispatchInput (int i) const
+{
+    const SPortAudioIn& port = i == 0 ? m_extFM1 : m_extFM2;
+    if (port.m_input != nullptr)
+        return port.m_input;
+    return m_songInfo != nullptr ? m_songInfo->m_silentBuffer.Data() : nullptr;
+}
+
+void VOscDrum::VoiceValues (int input, int first, int count, float* out) const
+{
+    const SPortControlIn& port = m_controls[input >= 0 && input < kControlInputs ? input : 0];
+    for (int k = 0; k < count; ++k)
+        out[k] = port.GetVoiceValue (first + k);
+}
+
+void VOscDrum::SilenceOutputs (const SongInfo* info, int rowLanes, int first, int columns)
+{
+    int rows = info->m_blockLength < info->m_blockLengthMax ? info->m_blockLength : info->m_blockLengthMax;
+    rows = rows > 0 ? rows : 0;
+    for (float* out : { m_out.m_buffer, m_outFM.m_buffer })
+    {
+        if (out == nullptr)
+            continue;
+        if (rowLanes > m_voiceCount || first < 0 || first + columns > rowLanes)
+        {
+            // Rows this wide do not fit the node's buffers: clear what it owns.
+            std::memset (out, 0, sizeof (float) * static_cast<size_t> (rows * m_voiceCount));
+            continue;
+        }
+        for (int r = 0; r < rows; ++r)
+            std::memset (out + r * rowLanes + first, 0, sizeof (float) * static_cast<size_t> (columns));
+    }
+}
+
+//==============================================================================
+void VOscDrum::Voice::Reset()
+{
+    lastGate = 0.0f;
+    cachedUnison = -1.0f;
+    cachedSpread = -1.0f;
+    for (int j = 0; j < kUnisonSlots; ++j)
+    {
+        unison[j].phase = 0.25f * static_cast<float> (j);
+        unison[j].gain = unison[j].gainTarget = j == 0 ? 1.0f : 0.0f;
+    }
+    noiseFilter.x1L = noiseFilter.x2L = noiseFilter.y1L = noiseFilter.y2L = 0.0f;
+    fmPhase = 0.0f;
+}
+
+void VOscDrum::Voice::PreProcessBuffer (const SongInfo* info)
+{
+    VOscDrum& node = *m_node;
+    const int v = m_voiceIndex;
+    const float gate = node.m_controls[kGateInput].GetVoiceValue (v);
+    const float fmPitch = node.m_controls[kFMPitchInput].GetVoiceValue (v);
+    const float unisonValue = node.m_controls[kUnisonInput].GetVoiceValue (v);
+    const float spread = node.m_controls[kSpreadInput].GetVoiceValue (v);
+
+    // Retrigger: the gate rose by more than 0.5 since the previous block.
+    if (gate - lastGate > 0.5f)
+    {
+        cachedUnison = 0.5f;
+        for (int j = 0; j < kUnisonSlots; ++j)
+            unison[j].phase = 0.25f * static_cast<float> (j);
+        fmPhase = 0.0f;
+    }
+    lastGate = gate;
+
+    // Unison gains: full copies at 1 / sqrt(u), the last one at its fraction.
+    const float u = SourceMath::Clamp (unisonValue, 1.0f, 4.0f);
+    if (std::fabs (cachedUnison - u) > 0.0001f)
+    {
+        cachedUnison = u;
+        const float g = SourceMath::FastRsqrt (u);
+        int copies = static_cast<int> (u);
+        copies += static_cast<float> (copies) < u ? 1 : 0;
+        for (int j = 0; j < kUnisonSlots; ++j)
+        {
+            if (j < copies - 1)
+                unison[j].gainTarget = g;
+            else if (j == copies - 1)
+                unison[j].gainTarget = (u - static_cast<float> (copies - 1)) * g;
+            else
+                unison[j].gainTarget = 0.0f;
+        }
+    }
+
+    // Detune ratios of the unison copies.
+    float s = 2.0f * spread;
+    s = s > 0.0f ? s : 0.0f;
+    if (std::fabs (cachedSpread - s) > 0.0001f)
+    {
+        cachedSpread = s;
+        static const float kDetune[kUnisonSlots] = { 0.0f, 0.59f, 1.14f, 1.3f };
+        const float e = SourceMath::Exp2Cubic (s) - 1.0f;
+        for (int j = 0; j < kUnisonSlots; ++j)
+            unison[j].ratio = 1.0f + e * kDetune[j];
+    }
+
+    node.unisonMax = node.unisonMax > u ? node.unisonMax : u;
+
+    // The FM noise's low-pass sits at the FM oscillator's pitch.
+    if (! (noiseFilter.type == VFilterEQCommonSingle::kLowPass && std::fabs (lastFMPitch - fmPitch) < 0.000001f))
+    {
+        lastFMPitch = fmPitch;
+        float f = info->m_referenceFrequency * info->m_inverseInternalSampleRate * SourceMath::Exp2Cubic (fmPitch);
+        f = f < 1.0f ? f : 1.0f;
+        noiseFilter.SetCoeffs (VFilterEQCommonSingle::kLowPass, f, 0.75f, 24.0f);
+    }
+}
+} // namespace VDSP
