@@ -75,7 +75,9 @@ void ModdableParameterManager::StoredState::install (ModdableParameterManager& t
 {
     if (source == Source::fromLiveState)
     {
-        target.state.state = tree;
+        // The target takes its own copy: sharing the other manager's tree
+        // would tie the two instances' parameters together from then on.
+        target.state.state = tree.createCopy();
         return;
     }
 

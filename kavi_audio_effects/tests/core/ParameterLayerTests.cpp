@@ -352,6 +352,14 @@ TEST (AudioEffectProcessor, LiveStateMovesBetweenInstancesAndLayoutIsShared)
     b.setState (a.getState());
     EXPECT_FLOAT_EQ (test::getPlain (b, "inputGain"), 12.0f);
     EXPECT_EQ (&a.getControlLayout(), &b.getControlLayout());
+
+    // The two instances stay independent afterwards.
+    test::setPlain (b, "inputGain", -6.0f);
+    b.flushState();
+    a.flushState();
+    EXPECT_FLOAT_EQ (test::getPlain (a, "inputGain"), 12.0f);
+    EXPECT_FLOAT_EQ (test::getPlain (b, "inputGain"), -6.0f);
+    EXPECT_FALSE (a.getState().getTree() == b.getState().getTree());
 }
 } // namespace
 } // namespace kavi
