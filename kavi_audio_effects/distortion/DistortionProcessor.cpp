@@ -1,0 +1,343 @@
+#include "kavi_audio_effects/distortion/DistortionProcessor.h"
+
+#include "kavi_audio_effects/FilterFrequencyMapping.h"
+#include "kavi_audio_effects/plugins/Analog.h"
+#include "kavi_audio_effects/plugins/TimeToneShared.h"
+
+#include <cmath>
+
+namespace kavi::distortion
+{
+using plugins::Analog;
+using timetone::softClip;
+
+namespace
+{
+constexpr int chunkLength = 100;
+
+float pow10 (float v) noexcept { return std::exp2 (3.321928f * v); }
+
+// The curve gain 2 (1.5835 v)^3: 0 at 0, about 0.99 at 0.5, about 7.94 at 1.
+float gainLaw (float v) noexcept
+{
+    const float a = 1.5835f * v;
+    return 2.0f * a * a * a;
+}
+
+void rampGain (float* left, float* right, const float* inLeft, const float* inRight, int n, float& current, float target) noexcept
+{
+    const float step = (target - current) / static_cast<float> (n);
+    if (std::abs (step) >= 1.0e-6f)
+    {
+        for (int j = 0; j < n; ++j)
+        {
+            current += step;
+            left[j] = current * inLeft[j];
+            right[j] = current * inRight[j];
+        }
+        current = target;
+    }
+    else
+    {
+        juce::FloatVectorOperations::multiply (left, inLeft, current, n);
+        juce::FloatVectorOperations::multiply (right, inRight, current, n);
+    }
+}
+
+// 1 / (0.5 z) is undefined at z = 0 (and overflows just beside it); both
+// "Poly" curves tend to 0 there, which is what they give for such z.
+constexpr float polyZeroZone = 1.0e-30f;
+} // namespace
+
+PluginProcessor::PluginProcessor (juce::UndoManager* undoManager)
+    : AudioEffectProcessor (getDefaultBusesProps()),
+      parameters (*this, undoManager, "kaviDistortion", Parameter::constructParameters(),
+                  { Parameter::allKinds.begin(), Parameter::allKinds.end() }, Parameter::numKinds, Parameter::getKey),
+      oversampling (timetone::makeOversampler())
+{
+    Analog::warmUp();
+    scratchBuffer.clear();
+    mixSmoother.reset (200);
+    activeSmoother.reset (100);
+}
+
+PluginProcessor::~PluginProcessor() = default;
+
+ModdableParameterManager::StoredState PluginProcessor::getState()
+{
+    return ModdableParameterManager::StoredState::fromLiveState (parameters.getValueTreeState().state);
+}
+
+void PluginProcessor::setState (ModdableParameterManager::StoredState stored)
+{
+    stored.install (parameters, {});
+}
+
+const std::vector<NamedControlKind>& PluginProcessor::getControlLayout() const
+{
+    static const std::vector<NamedControlKind> layout { { "distortionType", 1 }, { "drive", 0 }, { "lowCut", 0 },
+                                                        { "highCut", 0 }, { "inputGain", 0 }, { "outputGain", 0 },
+                                                        { "mix", 0 }, { "active", 2 } };
+    return layout;
+}
+
+void PluginProcessor::prepareToPlay (double sampleRate, int maximumBlockSize)
+{
+    // The ladders' cutoffs depend on the rate: set them again at the next chunk.
+    parameters.setAllParameterUpdateFlags (true);
+
+    if (std::abs (sampleRate - lastSampleRate) < 1.0e-6 && maximumBlockSize == lastBlockSize)
+        return;
+    lastSampleRate = sampleRate;
+    lastBlockSize = maximumBlockSize;
+
+    const auto rate = static_cast<float> (2.0 * sampleRate);
+    dcBlockCoefficient = std::min (1.0f - std::exp (-62.831856f / rate), 1.0f);
+    dcBlockState[0] = dcBlockState[1] = 0.0f;
+    tube.setSampleRate (rate);
+
+    const juce::dsp::ProcessSpec spec { static_cast<double> (rate), static_cast<juce::uint32> (2 * juce::jmax (1, maximumBlockSize)), 2 };
+    lowPassLadder.prepare (spec);
+    highPassLadder.prepare (spec);
+    lowPassLadder.setMode (juce::dsp::LadderFilterMode::LPF24);
+    highPassLadder.setMode (juce::dsp::LadderFilterMode::HPF24);
+    lowPassLadder.setResonance (0.15f);
+    highPassLadder.setResonance (0.15f);
+
+    timetone::prepareOversampler (*oversampling, maximumBlockSize, *this);
+    scratchBuffer.setSize (2, juce::jmax (maximumBlockSize, 200));
+}
+
+void PluginProcessor::reset()
+{
+    timetone::clearBuffer (scratchBuffer);
+    if (lastBlockSize > 0)
+        oversampling->reset();
+}
+
+void PluginProcessor::readParameters()
+{
+    using namespace Parameter;
+    const auto range = plugins::FilterFrequencyMapping::getFrequencyRange();
+    driveTarget = parameters.getParameterValue (drive);
+    typeIndex = timetone::roundHalfEven (parameters.getParameterValue (distortionType));
+    lowPassLadder.setCutoffFrequencyHz (range.convertFrom0to1 (parameters.getParameterValue (lowCut)));
+    highPassLadder.setCutoffFrequencyHz (range.convertFrom0to1 (parameters.getParameterValue (highCut)));
+    inputGainTarget = gainLaw (parameters.getParameterValue (inputGain));
+    outputGainTarget = gainLaw (parameters.getParameterValue (outputGain));
+    mixSmoother.setTargetValue (parameters.getParameterValue (mix));
+}
+
+void PluginProcessor::distortChunk (float* left, float* right, int m)
+{
+    if (typeIndex < 0 || typeIndex > 24 || m <= 0)
+        return;
+    const float delta = (driveTarget - driveCurrent) / static_cast<float> (m);
+
+    if (typeIndex == 6)
+    {
+        tube.process (left, right, left, right, m, driveCurrent, delta);
+        driveCurrent = driveTarget;
+        return;
+    }
+    if (typeIndex == 7 || typeIndex == 8)
+    {
+        (typeIndex == 7 ? differentialRectifier : halfRectifier).process (left, right, left, right, m, driveCurrent, delta);
+        driveCurrent = driveTarget;
+        return;
+    }
+
+    float* channels[2] = { left, right };
+    for (int j = 0; j < m; ++j)
+    {
+        driveCurrent += delta;
+        const float d = driveCurrent;
+
+        if (typeIndex == 24)
+        {
+            const float e = 1.0f - d;
+            holdPhase += 0.99f * e * e * e + 0.01f;
+            if (holdPhase >= 1.0f)
+            {
+                holdPhase = 0.0f;
+                holdValue[0] = left[j];
+                holdValue[1] = right[j];
+            }
+            left[j] = holdValue[0];
+            right[j] = holdValue[1];
+            continue;
+        }
+
+        for (auto* channel : channels)
+        {
+            const float x = channel[j];
+            float y = x;
+            switch (typeIndex)
+            {
+                case 0: y = softClip ((1.0f + 39.0f * d * d) * x); break;
+                case 1: y = Analog::diodelimClip ((1.0f + 4.0f * d * d) * x); break;
+                case 2: y = Analog::mooglim ((1.0f + 4.0f * d * d) * x); break;
+                case 3: y = Analog::jfetlimClip ((1.0f + 3.0f * d * d) * x); break;
+                case 4: y = Analog::transisterlim ((1.0f + 4.0f * d * d) * x); break;
+                case 5: y = Analog::otalimSymmetric ((1.0f + 4.0f * d * d) * x); break;
+                case 9:
+                {
+                    float g = 16.0f * pow10 ((1.0f + 59.0f * d) / 20.0f) * x;
+                    if (g > 2.0f)
+                        g = 3.0f - 1.0f / (g - 1.0f);
+                    else if (g < -15.0f)
+                        g = -16.0f - 1.0f / (g + 14.0f);
+                    y = g / 16.0f;
+                    break;
+                }
+                case 10:
+                {
+                    const float z = pow10 ((1.0f + 59.0f * d) / 20.0f) * x;
+                    const float s = z < 0.0f ? -1.0f : 1.0f;
+                    y = s - 1.0f / (z + s);
+                    break;
+                }
+                case 11:
+                {
+                    const float l = 1.0f + d * d * 0.4f * 5.812921f;
+                    y = softClip (l * l * l * x);
+                    break;
+                }
+                case 12:
+                {
+                    const float l = 1.0f + d * d * 0.5f * 5.812921f;
+                    const float mm = l * l * l;
+                    const float z = mm * x;
+                    y = softClip ((3.0f * softClip (z) - 2.0f * z) / softClip (mm));
+                    break;
+                }
+                case 13: y = juce::jlimit (-1.0f, 1.0f, (1.0f + 19.0f * d * d * d) * x); break;
+                case 14:
+                {
+                    const float c = juce::jlimit (-1.5f, 1.5f, pow10 ((1.0f + 59.0f * d * d) / 60.0f) * x);
+                    y = c - 0.14814815f * c * c * c;
+                    break;
+                }
+                case 15: y = juce::jlimit (-1.0f, 1.0f, (1.0f + 9.0f * d * d * d) * x); break;
+                case 16: y = juce::jlimit (0.0f, 1.0f, (1.0f + 19.0f * d * d * d) * x); break;
+                case 17:
+                {
+                    const float g = pow10 ((1.0f + 11.0f * d) / 12.0f);
+                    const float h = (std::max (g / 30.0f, 0.0f) - 1.0f) * (std::max (g / 30.0f, 0.0f) - 1.0f);
+                    y = juce::jlimit (-h, 1.0f, g * x);
+                    break;
+                }
+                case 18:
+                {
+                    const float g = pow10 ((1.0f + 11.0f * d) / 12.0f);
+                    const float c = juce::jlimit (-1.0f, 1.0f, g * x);
+                    const float h = (1.0f - std::max (g / 30.0f, 0.0f)) * (1.0f - std::max (g / 30.0f, 0.0f));
+                    y = h * c + (1.0f - h) * std::abs (c);
+                    break;
+                }
+                case 19:
+                {
+                    const float z = (1.0f + 1.5f * d * d) * x + 1.0e-8f;
+                    y = std::abs (z) < polyZeroZone ? 0.0f : z * z * std::sin (1.0f / (0.5f * z));
+                    break;
+                }
+                case 20:
+                {
+                    const float z = (1.0f + 3.0f * d * d) * x + 1.0e-8f;
+                    y = std::abs (z) < polyZeroZone ? 0.0f : 0.5f * z * std::sin (1.0f / (0.5f * z)) + 0.5f * z;
+                    break;
+                }
+                case 21:
+                {
+                    const float z = (1.0f + 2.5f * d * d) * x + 1.0e-8f;
+                    y = 0.8f * z + 0.2f * z * std::sin (20.0f * z);
+                    break;
+                }
+                case 22:
+                {
+                    const float z = (1.0f + 2.5f * d * d) * x + 1.0e-8f;
+                    y = 0.8f * z + 0.2f * z * std::sin (40.0f * z * z * z);
+                    break;
+                }
+                case 23:
+                {
+                    const float q = std::exp2 (16.0f * std::pow (1.0f - d, 2.5f) + 2.0f);
+                    y = std::floor (q * x) / q;
+                    break;
+                }
+                default: break;
+            }
+            channel[j] = y;
+        }
+    }
+    driveCurrent = driveTarget;
+}
+
+void PluginProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    const bool on = parameters.getParameterValue (Parameter::active) > 0.5f && ! bypassed;
+    timetone::setActiveTarget (activeSmoother, on ? 1.0f : 0.0f);
+    if (! on && activeSmoother.getCurrentValue() == 0.0f)
+        return;
+    if (lastBlockSize <= 0 || buffer.getNumChannels() == 0)
+        return; // not prepared
+
+    juce::ScopedNoDenormals noDenormals;
+    for (int start = 0; start < buffer.getNumSamples(); start += lastBlockSize)
+        processSegment (buffer, start, juce::jmin (lastBlockSize, buffer.getNumSamples() - start));
+}
+
+void PluginProcessor::processSegment (juce::AudioBuffer<float>& buffer, int start, int n)
+{
+    timetone::StereoView io (buffer, start);
+    float* inputs[2] = { io.left, io.right };
+    juce::dsp::AudioBlock<float> hostBlock (inputs, 2, static_cast<size_t> (n));
+    auto up = oversampling->processSamplesUp (hostBlock);
+    float* uL = up.getChannelPointer (0);
+    float* uR = up.getChannelPointer (1);
+    float* sL = scratchBuffer.getWritePointer (0);
+    float* sR = scratchBuffer.getWritePointer (1);
+    const int total = 2 * n;
+
+    for (int pos = 0; pos < total; pos += chunkLength)
+    {
+        const int m = juce::jmin (chunkLength, total - pos);
+        if (parameters.consumeAnyUpdateFlag())
+            readParameters();
+
+        rampGain (sL, sR, uL + pos, uR + pos, m, inputGainCurrent, inputGainTarget);
+        distortChunk (sL, sR, m);
+
+        for (int j = 0; j < m; ++j)
+        {
+            float* values[2] = { sL + j, sR + j };
+            for (int c = 0; c < 2; ++c)
+            {
+                const float y = *values[c] - dcBlockState[c];
+                dcBlockState[c] += dcBlockCoefficient * y;
+                *values[c] = y;
+            }
+        }
+
+        float* chunkChannels[2] = { sL, sR };
+        juce::dsp::AudioBlock<float> chunk (chunkChannels, 2, static_cast<size_t> (m));
+        lowPassLadder.process (juce::dsp::ProcessContextReplacing<float> (chunk));
+        highPassLadder.process (juce::dsp::ProcessContextReplacing<float> (chunk));
+
+        rampGain (sL, sR, sL, sR, m, outputGainCurrent, outputGainTarget);
+
+        for (int j = 0; j < m; ++j)
+        {
+            const float w = juce::jlimit (0.0f, 1.0f, mixSmoother.getCurrentValue());
+            uL[pos + j] = (1.0f - w) * uL[pos + j] + w * sL[j];
+            uR[pos + j] = (1.0f - w) * uR[pos + j] + w * sR[j];
+            mixSmoother.getNextValue();
+        }
+    }
+
+    float* scratchChannels[2] = { sL, sR };
+    juce::dsp::AudioBlock<float> down (scratchChannels, 2, static_cast<size_t> (n));
+    oversampling->processSamplesDown (down);
+    timetone::writeFadedOutput (io, sL, sR, n, activeSmoother);
+}
+} // namespace kavi::distortion

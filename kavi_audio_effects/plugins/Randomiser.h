@@ -1,0 +1,29 @@
+#pragma once
+
+// A fast linear-congruential noise source with a pink-noise generator
+// (Voss-McCartney rows with a bounded running sum).
+
+#include <cstdint>
+
+namespace kavi::plugins
+{
+class Randomiser
+{
+public:
+    /** Seeds from the millisecond counter. */
+    Randomiser();
+    /** Seeds from `milliseconds` as the default constructor does from the clock. */
+    explicit Randomiser (uint32_t milliseconds);
+
+    /** Uniform in [-1, 1). */
+    float getUniform() noexcept;
+    /** Pink noise in [-1, 1). */
+    float getPink() noexcept;
+
+    uint32_t initialSeed = 0;
+    uint32_t seed = 0;
+    unsigned pinkCounter = 1;
+    float pinkSum = 0.0f;
+    float pinkRows[5] {};
+};
+} // namespace kavi::plugins

@@ -1,0 +1,55 @@
+#pragma once
+
+// Small helpers shared by the delay, filter, distortion and reverb DSP.
+
+#include "kavi_audio_effects/SoftClip.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <cmath>
+#include <cstdint>
+
+namespace kavi::timetone
+{
+using kavi::plugins::softClip;
+
+/** Smallest power of two not below n (n >= 1), on 32-bit integers. */
+inline int nextPowerOfTwo (int n) noexcept
+{
+    auto m = static_cast<uint32_t> (n) - 1u;
+    m |= m >> 1;
+    m |= m >> 2;
+    m |= m >> 4;
+    m |= m >> 8;
+    m |= m >> 16;
+    return static_cast<int> (m + 1u);
+}
+
+/** Gives `buffer` one channel of exactly `length` samples, reallocating and
+    clearing only when the length differs. */
+inline void sizeMonoBuffer (juce::AudioBuffer<float>& buffer, int length)
+{
+    if (buffer.getNumChannels() != 1 || buffer.getNumSamples() != length)
+    {
+        buffer.setSize (1, length, false, false, false);
+        buffer.clear();
+    }
+}
+
+/** Clears a buffer unless it is already marked clear. */
+inline void clearBuffer (juce::AudioBuffer<float>& buffer) noexcept
+{
+    if (! buffer.hasBeenCleared())
+        buffer.clear();
+}
+
+/** Rounds to the nearest integer, halves to even. */
+inline int roundHalfEven (float v) noexcept
+{
+    const double x = static_cast<double> (v);
+    double r = std::floor (x + 0.5);
+    if (r - x == 0.5 && std::fmod (r, 2.0) != 0.0)
+        r -= 1.0;
+    return static_cast<int> (r);
+}
+} // namespace kavi::timetone

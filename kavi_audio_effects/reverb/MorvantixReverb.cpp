@@ -1,0 +1,298 @@
+#include "kavi_audio_effects/reverb/MorvantixReverb.h"
+
+#include "kavi_audio_effects/plugins/TimeToneShared.h"
+
+#include <cmath>
+
+namespace kavi::reverb
+{
+using timetone::softClip;
+
+namespace
+{
+constexpr int tapSamplesLeft[16] = { 1000, 1580, 1750, 1930, 2000, 2180, 2150, 2280, 2240, 2340, 2275, 2380, 2320, 2415, 2345, 2432 };
+constexpr int tapSamplesRight[16] = { 1080, 1500, 1830, 1850, 2080, 2100, 2230, 2200, 2320, 2260, 2355, 2300, 2400, 2335, 2425, 2352 };
+
+// Ramps `current` towards `target` over the block while scaling both channels.
+void rampGain (float* left, float* right, int numSamples, float& current, float target, float inverseNumSamples) noexcept
+{
+    const float step = (target - current) * inverseNumSamples;
+    if (std::abs (step) >= 1.0e-6f)
+    {
+        for (int i = 0; i < numSamples; ++i)
+        {
+            current += step;
+            left[i] *= current;
+            right[i] *= current;
+        }
+        current = target;
+    }
+    else
+    {
+        juce::FloatVectorOperations::multiply (left, current, numSamples);
+        juce::FloatVectorOperations::multiply (right, current, numSamples);
+    }
+}
+
+void softClipBlock (float* data, int numSamples) noexcept
+{
+    for (int i = 0; i < numSamples; ++i)
+        data[i] = softClip (data[i]);
+}
+} // namespace
+
+//==============================================================================
+void EarlyReflector::process (const float* inL, const float* inR, float* outL, float* outR, unsigned numSamples, float inverseNumSamples)
+{
+    float stepDelayL[numTaps], stepDelayR[numTaps], stepGain[numTaps];
+    bool moving = false;
+    for (int k = 0; k < numTaps; ++k)
+    {
+        stepDelayL[k] = (targetDelayL[k] - delayL[k]) * inverseNumSamples;
+        stepDelayR[k] = (targetDelayR[k] - delayR[k]) * inverseNumSamples;
+        stepGain[k] = (targetGain[k] - gain[k]) * inverseNumSamples;
+        moving = moving || std::abs (stepDelayL[k]) >= 1.0e-6f || std::abs (stepDelayR[k]) >= 1.0e-6f
+                 || std::abs (stepGain[k]) >= 1.0e-6f;
+    }
+    const float stepFeedback = (feedbackTarget - feedbackCurrent) * inverseNumSamples;
+    moving = moving || std::abs (stepFeedback) >= 1.0e-6f;
+
+    if (numSamples == 0 || bufferL.getNumSamples() == 0)
+        return;
+
+    const int mask = bufferL.getNumSamples() - 1;
+    float* lineL = bufferL.getWritePointer (0);
+    float* lineR = bufferR.getWritePointer (0);
+    const bool ramped = moving || tapL[0] < 0;
+
+    for (unsigned i = 0; i < numSamples; ++i)
+    {
+        if (ramped)
+            feedbackCurrent += stepFeedback;
+        writeIndex = (writeIndex + 1) & mask;
+        lineL[writeIndex] = feedbackCurrent * lastOutL + inL[i];
+        lineR[writeIndex] = feedbackCurrent * lastOutR + inR[i];
+
+        float sumL = 0.0f, sumR = 0.0f;
+        for (int k = 0; k < numTaps; ++k)
+        {
+            if (ramped)
+            {
+                delayL[k] += stepDelayL[k];
+                delayR[k] += stepDelayR[k];
+                gain[k] += stepGain[k];
+                tapL[k] = static_cast<int> (std::floor (delayL[k]));
+                tapR[k] = static_cast<int> (std::floor (delayR[k]));
+            }
+            sumL += gain[k] * lineL[(writeIndex - tapL[k]) & mask];
+            sumR += gain[k] * lineR[(writeIndex - tapR[k]) & mask];
+        }
+        outL[i] = sumL * 0.8f + sumR * 0.2f;
+        outR[i] = sumR * 0.8f + sumL * 0.2f;
+        lastOutL = outL[i];
+        lastOutR = outR[i];
+    }
+}
+
+//==============================================================================
+void DualAllPassFilter::setMaxDelayTime (int maxSamples)
+{
+    const int lengthA = timetone::nextPowerOfTwo (juce::jmax (1, maxSamples));
+    const int lengthB = timetone::nextPowerOfTwo (juce::jmax (1, static_cast<int> (std::ceil (1.5f * static_cast<float> (maxSamples)))));
+    if (bufferA.getNumChannels() != 1 || bufferA.getNumSamples() != lengthA)
+        bufferA.setSize (1, lengthA, false, false, false);
+    if (bufferB.getNumChannels() != 1 || bufferB.getNumSamples() != lengthB)
+        bufferB.setSize (1, lengthB, false, false, false);
+    bufferA.clear();
+    bufferB.clear();
+    writeIndexA = writeIndexB = 0;
+}
+
+void DualAllPassFilter::clear()
+{
+    timetone::clearBuffer (bufferA);
+    timetone::clearBuffer (bufferB);
+}
+
+void DualAllPassFilter::process (const float* input, float* output, int numSamples) noexcept
+{
+    if (bufferA.getNumSamples() == 0 || bufferB.getNumSamples() == 0)
+        return;
+    const int maskA = bufferA.getNumSamples() - 1;
+    const int maskB = bufferB.getNumSamples() - 1;
+    float* a = bufferA.getWritePointer (0);
+    float* b = bufferB.getWritePointer (0);
+    const float g = coefficient;
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const float x = input[i] * 0.5f;
+        writeIndexA = (writeIndexA + 1) & maskA;
+        const float y1 = a[(writeIndexA - delayA) & maskA] - g * x;
+        a[writeIndexA] = x + g * y1;
+        writeIndexB = (writeIndexB + 1) & maskB;
+        const float y2 = b[(writeIndexB - delayB) & maskB] - g * y1;
+        b[writeIndexB] = y1 + g * y2;
+        output[i] = x + y2;
+    }
+}
+
+//==============================================================================
+MorvantixReverb::MorvantixReverb()
+{
+    lateLevel.reset (0);
+    earlyLevel.reset (0);
+}
+
+void MorvantixReverb::prepare (double rate, int maxBlockSize)
+{
+    const auto fs = static_cast<float> (rate);
+    sampleRate = fs;
+    earlyReflector.sampleRate = fs;
+    earlyReflector.inverseSampleRate = 1.0f / fs;
+
+    core.prepare (fs);
+
+    const int earlyLength = timetone::nextPowerOfTwo (static_cast<int> (std::floor (fs * 10.0f)));
+    for (auto* b : { &earlyReflector.bufferL, &earlyReflector.bufferR })
+    {
+        if (b->getNumChannels() != 1 || b->getNumSamples() != earlyLength)
+            b->setSize (1, earlyLength, false, false, false);
+        b->clear();
+    }
+    earlyReflector.writeIndex = 0;
+    earlyReflector.lastOutL = earlyReflector.lastOutR = 0.0f;
+
+    for (auto& d : diffusers)
+        d.setMaxDelayTime (juce::roundToInt (rate));
+
+    const int length = juce::jmax (1, maxBlockSize);
+    dryBuffer.setSize (2, length, false, false, false);
+    for (auto* b : { &gainedBuffer, &earlyBuffer, &diffusedBuffer1, &diffusedBuffer2 })
+    {
+        b->setSize (2, length, false, false, false);
+        b->clear();
+    }
+    coreBuffer.setSize (4, length, false, false, false);
+    coreBuffer.clear();
+}
+
+void MorvantixReverb::reset()
+{
+    lateLevel.setCurrentAndTargetValue (0.0f);
+    earlyLevel.setCurrentAndTargetValue (0.0f);
+
+    timetone::clearBuffer (earlyReflector.bufferL);
+    timetone::clearBuffer (earlyReflector.bufferR);
+    earlyReflector.writeIndex = 0;
+    earlyReflector.lastOutL = earlyReflector.lastOutR = 0.0f;
+
+    core.reset();
+    for (auto& d : diffusers)
+        d.clear();
+    for (auto* b : { &dryBuffer, &gainedBuffer, &earlyBuffer, &coreBuffer, &diffusedBuffer1, &diffusedBuffer2 })
+        timetone::clearBuffer (*b);
+}
+
+void MorvantixReverb::setGains (float input, float output) noexcept
+{
+    inputGainTarget = input;
+    outputGainTarget = output;
+}
+
+void MorvantixReverb::setCoreSize (float s) noexcept { core.size.setTargetValue (s); }
+
+void MorvantixReverb::setDiffusion (float c) noexcept
+{
+    diffusion = c;
+    core.coefficient.setTargetValue (c);
+}
+
+void MorvantixReverb::setDecay (float decay) noexcept
+{
+    core.loopGainTarget = decay * decay;
+    earlyReflector.feedbackTarget = decay * 0.5f;
+}
+
+void MorvantixReverb::setDamping (float frequencyHz, float gainDb) { core.setDamping (frequencyHz, gainDb); }
+
+void MorvantixReverb::setEarlyReflections (float sizeScale, float preDelaySamples, float decay) noexcept
+{
+    constexpr float sampleTime = 1.0f / 44100.0f;
+    auto& er = earlyReflector;
+    for (int k = 0; k < EarlyReflector::numTaps; ++k)
+    {
+        const float timeL = static_cast<float> (tapSamplesLeft[k]) * sampleTime;
+        const float timeR = static_cast<float> (tapSamplesRight[k]) * sampleTime;
+        er.targetDelayL[k] = (timeL * er.sampleRate) * sizeScale + preDelaySamples;
+        er.targetDelayR[k] = (timeR * er.sampleRate) * sizeScale + preDelaySamples;
+        const float p = (1.0f - er.targetDelayL[k] * er.inverseSampleRate) * 0.5f + decay * 0.5f;
+        er.targetGain[k] = p < 0.0f ? 0.0f : std::min (1.0f, p) * 0.0625f;
+    }
+}
+
+void MorvantixReverb::setLevels (float late, float early) noexcept
+{
+    lateLevel.setTargetValue (late);
+    earlyLevel.setTargetValue (early);
+}
+
+void MorvantixReverb::process (const float* inL, const float* inR, float* wetL, float* wetR, int numSamples)
+{
+    if (numSamples <= 0 || numSamples > gainedBuffer.getNumSamples())
+        return;
+    const float inverseNumSamples = 1.0f / static_cast<float> (numSamples);
+    const auto n = static_cast<unsigned> (numSamples);
+
+    dryBuffer.copyFrom (0, 0, inL, numSamples);
+    dryBuffer.copyFrom (1, 0, inR, numSamples);
+
+    float* gl = gainedBuffer.getWritePointer (0);
+    float* gr = gainedBuffer.getWritePointer (1);
+    juce::FloatVectorOperations::copy (gl, inL, numSamples);
+    juce::FloatVectorOperations::copy (gr, inR, numSamples);
+    rampGain (gl, gr, numSamples, inputGainCurrent, inputGainTarget, inverseNumSamples);
+    softClipBlock (gl, numSamples);
+    softClipBlock (gr, numSamples);
+
+    float* el = earlyBuffer.getWritePointer (0);
+    float* erR = earlyBuffer.getWritePointer (1);
+    earlyReflector.process (gl, gr, el, erR, n, inverseNumSamples);
+
+    static constexpr int delaysA[4] = { 125, 247, 125, 247 };
+    static constexpr int delaysB[4] = { 188, 371, 188, 371 };
+    for (int d = 0; d < 4; ++d)
+    {
+        diffusers[d].delayA = delaysA[d];
+        diffusers[d].delayB = delaysB[d];
+        diffusers[d].coefficient = diffusion;
+    }
+    float* d1l = diffusedBuffer1.getWritePointer (0);
+    float* d1r = diffusedBuffer1.getWritePointer (1);
+    float* diffL = diffusedBuffer2.getWritePointer (0);
+    float* diffR = diffusedBuffer2.getWritePointer (1);
+    diffusers[0].process (gl, d1l, numSamples);
+    diffusers[1].process (d1l, diffL, numSamples);
+    diffusers[2].process (gr, d1r, numSamples);
+    diffusers[3].process (d1r, diffR, numSamples);
+
+    float* o1 = coreBuffer.getWritePointer (0);
+    float* o2 = coreBuffer.getWritePointer (1);
+    float* o3 = coreBuffer.getWritePointer (2);
+    float* o4 = coreBuffer.getWritePointer (3);
+    core.process (diffL, diffR, o1, o2, o3, o4, n, inverseNumSamples);
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const float late = lateLevel.getCurrentValue();
+        const float early = earlyLevel.getCurrentValue();
+        wetL[i] = (o1[i] + o3[i] + o2[i] + diffL[i]) * late + el[i] * early;
+        wetR[i] = (o1[i] + o3[i] + o4[i] + diffR[i]) * late + erR[i] * early;
+        lateLevel.getNextValue();
+        earlyLevel.getNextValue();
+    }
+
+    rampGain (wetL, wetR, numSamples, outputGainCurrent, outputGainTarget, inverseNumSamples);
+    softClipBlock (wetL, numSamples);
+    softClipBlock (wetR, numSamples);
+}
+} // namespace kavi::reverb

@@ -1,0 +1,84 @@
+#pragma once
+
+// The reverb effect's stereo engine: input stage, early reflections, input
+// diffusion, the late core and an output stage. Produces only the wet signal.
+
+#include "kavi_audio_effects/reverb/ReverbCore.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+namespace kavi::reverb
+{
+/** Per side a recirculating line read by 16 taps, with a fixed cross-blend. */
+class EarlyReflector
+{
+public:
+    static constexpr int numTaps = 16;
+
+    void process (const float* inL, const float* inR, float* outL, float* outR, unsigned numSamples, float inverseNumSamples);
+
+    float sampleRate = 44100.0f, inverseSampleRate = 1.0f / 44100.0f;
+    float lastOutL = 0.0f, lastOutR = 0.0f;
+    juce::AudioBuffer<float> bufferL, bufferR;
+    int writeIndex = 0;
+    float feedbackCurrent = 0.0f, feedbackTarget = 0.0f;
+    float targetDelayL[numTaps] {}, targetDelayR[numTaps] {};
+    float delayL[numTaps] {}, delayR[numTaps] {};
+    float gain[numTaps] {};
+    float targetGain[numTaps] {};
+    int tapL[numTaps] { -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1 };
+    int tapR[numTaps] { -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1 };
+};
+
+/** Two all-pass stages in series on half the input, plus the other half. */
+class DualAllPassFilter
+{
+public:
+    void setMaxDelayTime (int maxSamples);
+    void process (const float* input, float* output, int numSamples) noexcept;
+    void clear();
+
+    juce::AudioBuffer<float> bufferA;
+    int writeIndexA = 0;
+    int delayA = 0;
+    juce::AudioBuffer<float> bufferB;
+    int writeIndexB = 0;
+    int delayB = 0;
+    float coefficient = 0.5f;
+};
+
+class MorvantixReverb
+{
+public:
+    MorvantixReverb();
+
+    void prepare (double sampleRate, int maxBlockSize);
+    void reset();
+
+    void setGains (float input, float output) noexcept;
+    void setCoreSize (float size) noexcept;
+    void setDiffusion (float c) noexcept;
+    void setDecay (float decay) noexcept;
+    void setDamping (float frequencyHz, float gainDb);
+    void setEarlyReflections (float sizeScale, float preDelaySamples, float decay) noexcept;
+    void setLevels (float late, float early) noexcept;
+
+    void process (const float* inL, const float* inR, float* wetL, float* wetR, int numSamples);
+
+    int getMaxBlockSize() const noexcept { return gainedBuffer.getNumSamples(); }
+
+    float inputGainCurrent = 1.0f, inputGainTarget = 1.0f;
+    float outputGainCurrent = 1.0f, outputGainTarget = 1.0f;
+    EarlyReflector earlyReflector;
+    ReverbCore core;
+    DualAllPassFilter diffusers[4];
+    float diffusion = 0.3f;
+    float sampleRate = 0.0f;
+    juce::AudioBuffer<float> dryBuffer;
+    juce::AudioBuffer<float> gainedBuffer;
+    juce::AudioBuffer<float> earlyBuffer;
+    juce::AudioBuffer<float> coreBuffer;
+    juce::AudioBuffer<float> diffusedBuffer1, diffusedBuffer2;
+    juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> lateLevel, earlyLevel;
+};
+} // namespace kavi::reverb

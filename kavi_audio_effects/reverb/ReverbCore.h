@@ -1,0 +1,93 @@
+#pragma once
+
+// The late tail of the reverb: a figure-of-eight loop of four modulated
+// all-pass/delay modules with damping and low shelves between the halves.
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <cstdint>
+
+namespace kavi::reverb
+{
+/** One interpolating delay on a power-of-two line. */
+struct DelayLine
+{
+    juce::AudioBuffer<float> buffer;
+    int writeIndex = 0;
+    float targetDelay = 0.0f;
+    float currentDelay = 0.0f;
+
+    void setMaxDelayTime (int maxSamples);
+    void clear();
+};
+
+/** Two interpolating all-pass stages and a plain delay, with a slow
+    quadrature oscillator on the all-pass delays. */
+struct AllPassDelay
+{
+    DelayLine allPass1, allPass2;
+    DelayLine delay;
+    float baseDelay1 = 0.0f, baseDelay2 = 0.0f;
+    float lfoIncrement = 0.0f;
+    float lfoPhase = 0.0f;
+    float coefficient = 0.5f;
+
+    float process (float x) noexcept;
+    void reset();
+};
+
+/** A cookbook shelf (Direct Form I). */
+struct ShelfFilter
+{
+    float sampleRate = 44100.0f;
+    float b0 = 0.0f, b1 = 0.0f, b2 = 0.0f, a1 = 0.0f, a2 = 0.0f;
+    float y1 = 0.0f, y2 = 0.0f, x1 = 0.0f, x2 = 0.0f;
+    float frequency = 0.0f;
+    float gainDb = 0.0f;
+    bool highShelf = false;
+
+    void design (float frequencyHz, float gain, bool high);
+    float process (float x) noexcept
+    {
+        const float y = b0 * x + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
+        x2 = x1;
+        x1 = x;
+        y2 = y1;
+        y1 = y;
+        return y;
+    }
+    void clearMemory() noexcept { y1 = y2 = x1 = x2 = 0.0f; }
+};
+
+class ReverbCore
+{
+public:
+    ReverbCore();
+
+    void prepare (float sampleRate);
+    /** Seeds the oscillator-rate generator used by the next `prepare`
+        (tests use this for repeatable rates). */
+    void setRandomSeed (int64_t seed) noexcept { nextSeed = seed; hasSeed = true; }
+    void setDamping (float frequencyHz, float gainDb);
+    void reset();
+    void process (const float* inL, const float* inR, float* out1, float* out2, float* out3, float* out4,
+                  unsigned numSamples, float inverseNumSamples);
+
+    static constexpr float moduleFactors[4] = { 5.5f, 8.0f, 6.0f, 7.5f };
+
+    AllPassDelay modules[4];
+    ShelfFilter lowShelfA, lowShelfB;
+    ShelfFilter highShelfA, highShelfB;
+    juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> size;
+    juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> coefficient;
+    float loopGainCurrent = 0.5f, loopGainTarget = 0.5f;
+    float feedback = 0.0f;
+    float sampleRate = 44100.0f;
+
+private:
+    void applyModuleSettings (float s, float c) noexcept;
+
+    int64_t nextSeed = 0;
+    bool hasSeed = false;
+};
+} // namespace kavi::reverb

@@ -1,0 +1,49 @@
+#pragma once
+
+// Stereo algorithmic reverb: early reflections, a diffused late tail,
+// damping, pre-delay, input and output drive and a dry/wet mix, with a
+// click-free on/off crossfade. Runs at the host rate.
+
+#include "kavi_audio_effects/AudioEffectProcessor.h"
+#include "kavi_audio_effects/EffectParameters.h"
+#include "kavi_audio_effects/plugins/EffectFrame.h"
+#include "kavi_audio_effects/reverb/MorvantixReverb.h"
+#include "kavi_audio_effects/reverb/ReverbParameters.h"
+
+namespace kavi::reverb
+{
+class PluginProcessor : public AudioEffectProcessor
+{
+public:
+    explicit PluginProcessor (juce::UndoManager* undoManager = nullptr);
+    ~PluginProcessor() override;
+
+    const juce::String getName() const override { return "kaviReverb"; }
+    void prepareToPlay (double sampleRate, int maximumBlockSize) override;
+    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
+    void reset() override;
+    bool isBusesLayoutSupported (const BusesLayout& layout) const override { return isMainLayoutSupported (layout); }
+
+    void flushState() override { parameters.flushState(); }
+    ModdableParameterManager::StoredState getState() override;
+    void setState (ModdableParameterManager::StoredState) override;
+    const std::vector<NamedControlKind>& getControlLayout() const override;
+    ModdableParameterManager& getModProcessorParameters() const override { return parameters; }
+    void setBypassed (bool shouldBeBypassed) override { bypassed = shouldBeBypassed; }
+
+    const MorvantixReverb& getEngine() const noexcept { return engine; }
+
+private:
+    void applySettings();
+
+    mutable effects::Parameters<Parameter::Kind> parameters;
+    MorvantixReverb engine;
+    timetone::LinearSmoother mixSmoother;
+    double lastSampleRate = 0.0;
+    int lastBlockSize = 0;
+    timetone::LinearSmoother activeFade;
+    bool needsReset = true;
+    juce::AudioBuffer<float> wetBuffer;
+    bool bypassed = false;
+};
+} // namespace kavi::reverb
