@@ -1,0 +1,245 @@
+#pragma once
+
+// The vector worker of VFilterVelmar2, written once over the gather record
+// G = IOGather_VDSP<M, VFilterVelmar2, RowLanes> and compiled per processor
+// level: include only from a level translation unit (kavi_add_simd_levels).
+//
+// The ladder is the drum filter's: its stage law, saturator and tap mixing
+// come from FilterOmbrelithWorker's building blocks, and the per-sample order
+// of operations is that of the drum filter's ladder loop, so that both
+// filters give the same bits for the same inputs. Only M::madd fuses (the
+// FMA build), exactly where the drum filter's ladder fuses.
+
+#include "dsp/nodes/VFilterOmbrelithWorker.h"
+#include "dsp/nodes/VFilterVelmar2.h"
+#include "dsp/nodes/VSourceMath.h"
+#include "dsp/voices/VDSPNodeDispatchTmpl.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+namespace VDSP
+{
+namespace KAVI_SIMD_NS
+{
+template <class G>
+struct FilterVelmarWorker
+{
+    using Voice = VFilterVelmar2::Voice;
+    using M = typename G::Mathops;
+    using V = SourceMath::Vec<M>;
+    using vec = typename M::vec_float;
+    /** The drum filter's ladder pieces at this level and row width. */
+    using Ladder = FilterOmbrelithWorker<IOGather_VDSP<M, VFilterOmbrelith, G::kRowLanes>>;
+    static constexpr int kLanes = G::kLanes;
+    static constexpr int kRow = G::kRowLanes;
+    static constexpr std::ptrdiff_t kVoiceBytes = static_cast<std::ptrdiff_t> (sizeof (Voice));
+
+    static_assert (kRow % kLanes == 0, "a group's lanes lie within one row");
+
+    /** Per-call options of the ladder; none are used. */
+    struct ProcessAttributes
+    {
+    };
+
+    static KAVI_SIMD_INLINE vec c (float f) { return M::set1 (f); }
+
+    static KAVI_SIMD_INLINE vec voiceValues (const VFilterVelmar2& node, int input, int first)
+    {
+        alignas (64) float values[kLanes];
+        node.VoiceValues (input, first, kLanes, values);
+        return M::load (values);
+    }
+
+    static KAVI_SIMD_INLINE vec gatherField (const Voice* first, const float Voice::*field)
+    {
+        return M::gather (&(first->*field), kVoiceBytes);
+    }
+
+    static KAVI_SIMD_INLINE void scatterField (const vec& v, Voice* first, float Voice::*field)
+    {
+        M::scatter (v, &(first->*field), kVoiceBytes);
+    }
+
+    //==============================================================================
+    /** The block: a silent single voice is skipped; with voice slot 0's
+        "Power" off the input is copied to the output; otherwise the ladder
+        runs for each group of lanes while the group starts below the voices
+        to process. */
+    __attribute__ ((noinline)) static void ProcessBufferLoop (VFilterVelmar2* node, const SongInfo* info)
+    {
+        const int n = info->m_voicesToProcess;
+        if (n == 1 && node->FirstVoiceSilent (info))
+            return;
+        if (! node->PowerOn())
+        {
+            node->Bypass (info);
+            return;
+        }
+        if (n < 1)
+            return;
+        for (int g = 0; g < n && g + kLanes <= kRow; g += kLanes)
+        {
+            G io (node, g);
+            ProcessBufferN (info, io, ProcessAttributes {});
+        }
+    }
+
+    //==============================================================================
+    /** The ladder for the group that io describes. */
+    __attribute__ ((noinline)) static void ProcessBufferN (const SongInfo* info, G& io, const ProcessAttributes& = {})
+    {
+        const int first = io.m_group;
+        Voice* vr = io.m_voice;
+        const VFilterVelmar2& node = *io.m_node;
+        if (io.m_in[0] == nullptr || io.m_out[0] == nullptr)
+            return;
+
+        {
+            alignas (64) float levels[kLanes];
+            for (int k = 0; k < kLanes; ++k)
+                levels[k] = info->m_voiceLevels[first + k];
+            if (std::fabs (Ladder::laneSum (M::load (levels))) < 1e-6f)
+                return;
+        }
+
+        const vec rampFactor = c (info->m_inverseWholeBlockLength);
+        const float T = info->m_inverseInternalSampleRate;
+
+        // Tap weights: a tenth of the way to twice the table per nominal block.
+        vec w[5], wStep[5];
+        {
+            const vec modes = V::floor (V::clamp (voiceValues (node, VFilterVelmar2::kModeInput, first), 0.0f,
+                                                  static_cast<float> (VFilterVelmar2::kModeCount - 1)));
+            alignas (64) std::int32_t row[kLanes];
+            M::store_int (row, M::to_int (modes));
+            alignas (64) float target[5][kLanes];
+            for (int k = 0; k < kLanes; ++k)
+            {
+                const int r = row[k] < 0 ? 0 : (row[k] >= VFilterVelmar2::kModeCount ? VFilterVelmar2::kModeCount - 1 : row[k]);
+                for (int j = 0; j < 5; ++j)
+                    target[j][k] = 2.0f * VFilterVelmar2::filter_tap_mix_coeffs[r][j];
+            }
+            for (int j = 0; j < 5; ++j)
+            {
+                w[j] = M::gather (&vr->mix[j], kVoiceBytes);
+                wStep[j] = M::mul (M::mul (M::sub (M::load (target[j]), w[j]), c (0.1f)), rampFactor);
+            }
+        }
+
+        vec cutoff = gatherField (vr, &Voice::cutoff);
+        vec drive = gatherField (vr, &Voice::drive);
+        vec res = gatherField (vr, &Voice::res);
+
+        const vec cutoffTarget =
+            V::clamp (M::mul (V::exp2Quartic (V::clamp (voiceValues (node, VFilterVelmar2::kPitchInput, first), -12.0f, 12.0f)),
+                              c (info->m_referenceFrequency * T)),
+                      0.0f, 1.0f);
+        const vec cutoffStep = M::mul (M::sub (cutoffTarget, cutoff), rampFactor);
+
+        const vec driveValue = M::min (voiceValues (node, VFilterVelmar2::kDriveInput, first), c (10.0f));
+        const vec driveTarget = M::mul (M::max (M::sub (V::exp2Cubic (driveValue), c (0.016367754f)), M::zero()), c (0.5f));
+        const vec driveStep = M::mul (M::sub (driveTarget, drive), rampFactor);
+
+        const vec resTarget =
+            M::max (M::min (M::mul (c (4.03f), voiceValues (node, VFilterVelmar2::kResInput, first)), c (32.0f)), M::zero());
+        const vec resStep = M::mul (M::sub (resTarget, res), rampFactor);
+
+        const float noiseScale = 0.03f * info->m_rateScale;
+        const float noiseLevel = 0.25f * info->m_analogNoiseAmount[0];
+        const float* analogNoise = info->m_analogNoise1.Data();
+        const vec k = c (info->m_smoothing[0]);
+
+        // Stored state, +0 clears denormals under denormals-are-zero.
+        vec xPrev = M::add (gatherField (vr, &Voice::xPrev), M::zero());
+        vec y1 = M::add (gatherField (vr, &Voice::s1), M::zero());
+        vec y2 = M::add (gatherField (vr, &Voice::s2), M::zero());
+        vec y3 = M::add (gatherField (vr, &Voice::s3), M::zero());
+        vec y4 = M::add (gatherField (vr, &Voice::s4), M::zero());
+        vec dcIn = M::add (gatherField (vr, &Voice::dcIn), M::zero());
+        vec dcMix = M::add (gatherField (vr, &Voice::dcMix), M::zero());
+        vec dcOut = gatherField (vr, &Voice::dcOut);
+
+        const float* in = io.m_in[0];
+        float* out = io.m_out[0];
+
+        std::uint32_t seed = SourceMath::kNoiseSeed;
+        const int samples = info->m_blockLength;
+        for (int i = 0; i < samples; ++i)
+        {
+            cutoff = M::add (cutoff, cutoffStep);
+            drive = M::add (drive, driveStep);
+            res = M::add (res, resStep);
+
+            const float r = SourceMath::NoiseStepValue (seed);
+            const vec noise = c ((r * noiseScale + analogNoise[i]) * noiseLevel);
+
+            const vec fc = V::clamp (cutoff, 0.0f, 0.2f);
+            const vec g = M::sub (c (1.0f), V::exp2Quartic (M::mul (c (-9.06472f), fc)));
+            vec a = M::madd (c (0.393442f), g, c (-0.131474f));
+            a = M::madd (a, g, c (0.111105f));
+            a = M::madd (a, g, c (0.991549f));
+            a = M::mul (a, g);
+            vec comp = M::madd (c (-0.22f), g, c (-0.0408209f));
+            comp = M::madd (comp, g, c (-0.0635353f));
+            comp = M::madd (comp, g, c (1.00175f));
+
+            const vec fb = V::clamp (M::mul (M::mul (M::mul (comp, res), y4), c (0.4f)), -2.0f, 2.0f);
+            const vec z = M::sub (M::mul (M::add (M::load (in), noise), drive), dcIn);
+            dcIn = M::madd (k, z, dcIn);
+            const vec u = M::sub (z, M::mul (c (2.5f), M::sub (fb, M::mul (M::mul (M::abs (fb), fb), c (0.25f)))));
+
+            const vec n1 = Ladder::stage (u, xPrev, y1, noise, a, 1);
+            const vec n2 = Ladder::stage (n1, y1, y2, noise, a, 2);
+            const vec n3 = Ladder::stage (n2, y2, y3, noise, a, 3);
+            const vec n4 = Ladder::stage (n3, y3, y4, noise, a, 4);
+            y1 = n1;
+            y2 = n2;
+            y3 = n3;
+            y4 = n4;
+
+            const vec mix = M::add (M::sub (M::mul (w[4], y4), dcMix),
+                                    M::add (M::add (M::mul (w[3], y3), M::mul (w[2], y2)),
+                                            M::add (M::mul (w[1], y1), M::mul (w[0], u))));
+            dcMix = M::add (dcMix, M::mul (k, mix));
+
+            vec o = V::clamp (mix, -2.281f, 2.281f);
+            o = Ladder::soft (o);
+            o = M::sub (Ladder::soft (o), dcOut);
+            dcOut = M::add (dcOut, M::mul (k, o));
+
+            M::store (out, o);
+            xPrev = u;
+            for (int j = 0; j < 5; ++j)
+                w[j] = M::add (w[j], wStep[j]);
+
+            in += kRow;
+            out += kRow;
+        }
+        io.m_in[0] = in;
+        io.m_out[0] = out;
+
+        scatterField (cutoff, vr, &Voice::cutoff);
+        scatterField (res, vr, &Voice::res);
+        scatterField (drive, vr, &Voice::drive);
+        scatterField (xPrev, vr, &Voice::xPrev);
+        scatterField (y1, vr, &Voice::s1);
+        scatterField (y2, vr, &Voice::s2);
+        scatterField (y3, vr, &Voice::s3);
+        scatterField (y4, vr, &Voice::s4);
+        scatterField (dcIn, vr, &Voice::dcIn);
+        scatterField (dcMix, vr, &Voice::dcMix);
+        scatterField (dcOut, vr, &Voice::dcOut);
+        for (int j = 0; j < 5; ++j)
+            M::scatter (w[j], &vr->mix[j], kVoiceBytes);
+    }
+};
+} // namespace KAVI_SIMD_NS
+
+/** The worker of this level: ProcessBufferLoop and ProcessBufferN of FilterVelmarWorker<G>. */
+template <class G>
+struct VFilterVelmar2::Worker : KAVI_SIMD_NS::FilterVelmarWorker<G>
+{
+};
+} // namespace VDSP
