@@ -6,6 +6,7 @@
 #include "kavi_ostrel_plugin_core/processor/SoundLibraryStartup.h"
 #include "kavi_ostrel_plugin_core/processor/ZRQPresetUpgrades.h"
 
+#include <atomic>
 #include <climits>
 #include <memory>
 #include <cmath>
@@ -29,6 +30,9 @@ public:
     void prepareToPlay (double sampleRate, int blockSize);
     void waitForGraphRebuild();
     static constexpr int graphRebuildTimeoutMs = 2000;
+    /** Off the message thread: waits, bounded, until the message thread has
+        passed everything posted so far. False when it did not answer. */
+    static bool waitForMessageThread (int timeoutMs);
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi);
     void getStateInformation (juce::MemoryBlock& destination);
     void setStateInformation (const void* data, int sizeInBytes);
@@ -43,6 +47,8 @@ public:
 
         void handOver (const juce::ValueTree& tree);
         void handleAsyncUpdate() override;
+        /** Whether a handed-over state still waits for the message thread. */
+        bool isPending() const noexcept { return pending.load(); }
 
     private:
         void applyInstanceState (const juce::ValueTree& node);
@@ -50,6 +56,7 @@ public:
         Impl& impl;
         juce::ValueTree pendingState;
         juce::CriticalSection lock;
+        std::atomic<bool> pending { false };
     };
 
     OstrelPluginProcessor& processor;
@@ -131,16 +138,21 @@ void OstrelPluginProcessor::Impl::waitForGraphRebuild()
     // first notes after every prepare. The rebuild is already queued, so once
     // a message posted now arrives the graph is ready. The wait is bounded
     // in case the message thread is held up.
+    if (! waitForMessageThread (graphRebuildTimeoutMs))
+        juce::Logger::writeToLog ("Kavi Kelvane Rodev: the message thread did not answer while preparing; "
+                                  "the first blocks may be silent");
+}
+
+bool OstrelPluginProcessor::Impl::waitForMessageThread (int timeoutMs)
+{
     auto* messageManager = juce::MessageManager::getInstanceWithoutCreating();
     if (messageManager == nullptr || messageManager->isThisTheMessageThread())
-        return; // on the message thread the graph rebuilt at once
+        return true; // nothing to wait for: work for this thread runs at once
 
     auto arrived = std::make_shared<juce::WaitableEvent>();
     if (! juce::MessageManager::callAsync ([arrived] { arrived->signal(); }))
-        return;
-    if (! arrived->wait (graphRebuildTimeoutMs))
-        juce::Logger::writeToLog ("Kavi Kelvane Rodev: the message thread did not answer while preparing; "
-                                  "the first blocks may be silent");
+        return false;
+    return arrived->wait (timeoutMs);
 }
 
 void OstrelPluginProcessor::Impl::midiTap (const juce::MidiBuffer& midi)
@@ -285,6 +297,13 @@ void OstrelPluginProcessor::Impl::processBlock (juce::AudioBuffer<float>& buffer
 //==============================================================================
 void OstrelPluginProcessor::Impl::getStateInformation (juce::MemoryBlock& destination)
 {
+    // A state restored off the message thread is applied by the message loop.
+    // A host that saves right after restoring must get what it restored, not
+    // the state before, so the save waits (bounded) for that to happen.
+    if (stateApplicator.isPending() && ! waitForMessageThread (graphRebuildTimeoutMs))
+        juce::Logger::writeToLog ("Kavi Kelvane Rodev: the message thread did not answer while saving; "
+                                  "the saved state may not hold the state restored just before");
+
     const juce::SpinLock::ScopedLockType lock (stateLock);
 
     juce::ValueTree root (ids::KaviKelvaneOstrel);
@@ -346,6 +365,7 @@ void OstrelPluginProcessor::Impl::AsyncStateApplicator::handOver (const juce::Va
     {
         const juce::ScopedLock sl (lock);
         pendingState = tree.createCopy();
+        pending = true;
     }
 
     if (juce::MessageManager::getInstance()->isThisTheMessageThread())
@@ -363,6 +383,9 @@ void OstrelPluginProcessor::Impl::AsyncStateApplicator::handleAsyncUpdate()
     }
 
     const juce::SpinLock::ScopedLockType stateLock (impl.stateLock);
+    // Cleared once the state lock is held: a save that saw the flag waits
+    // for this message, and the lock keeps it from reading a half-applied state.
+    pending = false;
     if (! tree.isValid())
         return;
 

@@ -356,6 +356,35 @@ TEST (SavedState, HostThreadRestoreSetsEveryParameterBeforeReturning)
     EXPECT_TRUE (again == saved);
 }
 
+TEST (SavedState, HostThreadSaveRightAfterRestoreGivesTheRestoredState)
+{
+    OstrelPluginProcessor processor;
+    ASSERT_TRUE (waitUntilBuilt (processor));
+    auto& octave = processor.getCoreDependencies().state.keyboardState.hardwareOctave;
+
+    auto changed = readState (processor);
+    auto keyboard = changed.getChildWithName (ids::OstrelState::typeId).getChildWithName (ids::KeyboardState::typeId);
+    ASSERT_TRUE (keyboard.isValid());
+    keyboard.setProperty (ids::KeyboardState::hardwareOctave, 1, nullptr);
+    juce::MemoryOutputStream changedBytes;
+    changed.writeToStream (changedBytes);
+
+    // The host restores and saves at once from its own thread, while the
+    // message loop runs here.
+    juce::MemoryBlock saved;
+    std::atomic<bool> done { false };
+    std::thread host ([&] {
+        processor.setStateInformation (changedBytes.getData(), (int) changedBytes.getDataSize());
+        processor.getStateInformation (saved);
+        done = true;
+    });
+    EXPECT_TRUE (test::pumpUntil ([&] { return done.load(); }, 5000));
+    host.join();
+
+    EXPECT_EQ ((int) octave.getValue(), 1);
+    EXPECT_TRUE (saved == juce::MemoryBlock (changedBytes.getData(), changedBytes.getDataSize()));
+}
+
 TEST (SavedState, StoredParameterValuesSkipUnknownAndNonNumbers)
 {
     OstrelPluginProcessor processor;
