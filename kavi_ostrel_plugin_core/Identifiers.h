@@ -75,11 +75,6 @@ inline const juce::Identifier mpePerNotePitchBendRange { "MPEPerNotePitchBendRan
 inline const juce::Identifier mpeMasterPitchBendRange { "MPEMasterPitchBendRange" };
 } // namespace MPEConfigurationValueTreeState::IDs
 
-namespace Soundpack
-{
-inline const juce::String manifestFileExtension { ".manifest" };
-}
-
 namespace params
 {
 inline const juce::NormalisableRange<float> volumeRange { 0.0f, 1.0f, 0.0f, 1.0f };

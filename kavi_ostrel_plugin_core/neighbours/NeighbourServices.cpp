@@ -3,45 +3,10 @@
 #include "kavi_ostrel_plugin_core/Identifiers.h"
 #include "kavi_ostrel_plugin_core/ProductFolders.h"
 
-#include <regex>
 #include <string>
 
 namespace kavi
 {
-std::optional<PresetVersion> PresetVersion::fromString (const juce::String& text)
-{
-    static const std::regex pattern ("([0-9]+)\\.([0-9]+)\\.([0-9]+)");
-    const auto input = text.toStdString();
-    std::smatch match;
-    if (! std::regex_search (input, match, pattern))
-        return std::nullopt;
-
-    // A number too large for 32 bits makes the version unreadable; the
-    // conversion's exception never leaves this function.
-    try
-    {
-        return PresetVersion { std::stoi (match[1].str()), std::stoi (match[2].str()), std::stoi (match[3].str()) };
-    }
-    catch (const std::exception&)
-    {
-        return std::nullopt;
-    }
-}
-
-std::optional<PresetVersion> PresetVersion::fromTree (const juce::ValueTree& tree, juce::Identifier type, juce::Identifier property)
-{
-    if (! tree.isValid() || tree.getType() != type)
-        return std::nullopt;
-    if (! tree.hasProperty (property))
-        return PresetVersion {};
-    return fromString (tree[property].toString());
-}
-
-juce::String toString (PresetVersion version)
-{
-    return juce::String (version.major) + "." + juce::String (version.minor) + "." + juce::String (version.patch);
-}
-
 juce::String Scales::rootAsString (Root root)
 {
     static const char* const names[] = { "C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B" };
@@ -181,173 +146,10 @@ void KHWDClient::removeListener (Listener* listener)
 
 namespace kavi
 {
-void Preset::setUid (const juce::String& newUid)
-{
-    uid = newUid;
-    const bool wellFormed = newUid.length() == 32 && newUid.containsOnly ("0123456789abcdefABCDEF");
-    uidHigh = wellFormed ? (juce::int64) newUid.substring (0, 16).getHexValue64() : -1;
-    uidLow = wellFormed ? (juce::int64) newUid.substring (16).getHexValue64() : -1;
-}
-
-bool Preset::isDrumPart() const
-{
-    return type == PluginType::Ombrelith && file.getFileExtension().equalsIgnoreCase (".Ombrelith_single");
-}
-
-std::pair<juce::String, juce::String> PresetHelpers::getPresetValueTreeData (const Preset& preset)
-{
-    // The library's own preset format decides the state data; until it exists
-    // the preset file's text is the state.
-    return { preset.file.loadFileAsString(), preset.uid };
-}
-} // namespace kavi
-
-namespace kavi
-{
-std::vector<juce::File> PresetLocations::get2019FactoryLocations (PluginType type)
-{
-    const char* name = nullptr;
-    switch (type)
-    {
-        case PluginType::Halvern:
-        case PluginType::Halvern2: name = "Halvern"; break;
-        case PluginType::Ombrelith: name = "Ombrelith"; break;
-        case PluginType::KelvaneArpeggiator: name = "Arpeggiator"; break;
-        case PluginType::Vodiv: name = "Effects"; break;
-        case PluginType::Velmar2: name = "Velmar2"; break;
-        case PluginType::Quorin2: name = "Quorin2"; break;
-        default: return {};
-    }
-    return { ProductFolders::getSharedDocumentsFolder().getChildFile ("KAVI").getChildFile (name).getChildFile ("Presets") };
-}
-
-juce::File PresetLocations::getSoundpackLocation()
-{
-    return ProductFolders::getSharedDocumentsFolder().getChildFile ("KAVI").getChildFile ("Soundpacks");
-}
-} // namespace kavi
-
-namespace kavi
-{
 bool PresetHelpers::isUsable (const Preset& preset)
 {
     return preset.type != PluginType::None && preset.name.isNotEmpty() && preset.uid.isNotEmpty()
            && preset.file != juce::File() && preset.file.existsAsFile();
-}
-
-bool SoundLibrary::isConfigured() const
-{
-    const juce::ScopedLock sl (lock);
-    return ! types.empty() && (! factoryLocations.empty() || ! userLocations.empty());
-}
-
-Preset SoundLibrary::getPresetWithUid (const juce::String& uid) const
-{
-    for (const auto& preset : presets)
-        if (preset.uid.equalsIgnoreCase (uid))
-            return preset;
-    return {};
-}
-
-std::vector<Preset> SoundLibrary::getPresetsForPluginType (PluginType type) const
-{
-    std::vector<Preset> result;
-    for (const auto& preset : presets)
-        if (preset.type == type)
-            result.push_back (preset);
-    return result;
-}
-
-void SoundLibrary::addListener (Listener* listener)
-{
-    if (listener == nullptr)
-        return;
-    listeners.addIfNotAlreadyThere (listener);
-    listener->soundLibraryChanged();
-}
-
-void SoundLibrary::removeListener (Listener* listener)
-{
-    listeners.removeFirstMatchingValue (listener);
-}
-
-void SoundLibrary::setPresets (std::vector<Preset> newPresets)
-{
-    presets = std::move (newPresets);
-    loading = false;
-    notifyChanged();
-    for (int i = listeners.size(); --i >= 0;)
-        if (i < listeners.size())
-            listeners.getUnchecked (i)->soundLibraryFinishedLoading();
-}
-
-void SoundLibrary::setLoading (bool isNowLoading)
-{
-    loading = isNowLoading;
-    notifyChanged();
-}
-
-void SoundLibrary::notifyChanged()
-{
-    // A listener may remove itself (or be destroyed with another) from its callback.
-    for (int i = listeners.size(); --i >= 0;)
-        if (i < listeners.size())
-            listeners.getUnchecked (i)->soundLibraryChanged();
-}
-
-//==============================================================================
-PresetList::DataSource::DataSource (SoundLibrary& lib, std::vector<PluginType> presetTypes, GroupType, SortType)
-    : library (lib),
-      types (std::move (presetTypes)),
-      comparator ([] (const Preset& a, const Preset& b) { return a.name.compareNatural (b.name) < 0; })
-{
-    library.addListener (this);
-}
-
-PresetList::DataSource::~DataSource()
-{
-    library.removeListener (this);
-    cancelPendingUpdate();
-}
-
-void PresetList::DataSource::setDrumPresetKind (std::set<Filters::DrumPresetKind::Kind> kinds)
-{
-    drumKinds = std::move (kinds);
-    onFilterChanged();
-    triggerAsyncUpdate();
-}
-
-void PresetList::DataSource::clearAllFilters()
-{
-    if (drumKindClearedByClearAll && ! drumKinds.empty())
-    {
-        drumKinds.clear();
-        onFilterChanged();
-    }
-    triggerAsyncUpdate();
-}
-
-bool PresetList::DataSource::passesFilters (const Preset& preset) const
-{
-    if (drumKinds.empty() || preset.type != PluginType::Ombrelith)
-        return true;
-    const auto kind = preset.isDrumPart() ? Filters::DrumPresetKind::drumPart : Filters::DrumPresetKind::kit;
-    return drumKinds.count (kind) > 0;
-}
-
-void PresetList::DataSource::handleAsyncUpdate()
-{
-    cancelPendingUpdate();
-    std::vector<Preset> list;
-    for (auto type : types)
-        for (auto& preset : library.getPresetsForPluginType (type))
-            if (passesFilters (preset))
-                list.push_back (std::move (preset));
-
-    if (comparator)
-        std::stable_sort (list.begin(), list.end(), comparator);
-    presets = std::move (list);
-    onListChanged();
 }
 
 //==============================================================================
@@ -358,7 +160,11 @@ PresetList::PresetScroller::PresetScroller (DataSource& source, Setter set, Gett
 
 void PresetList::PresetScroller::setNextOrPreviousPreset (bool next)
 {
-    const auto& list = dataSource.getPresets();
+    // Every group's items in order, as one list.
+    std::vector<const Preset*> list;
+    for (const auto& group : dataSource.getData().groups)
+        for (const auto& item : group.items)
+            list.push_back (&item.preset);
     if (list.empty() || ! setter)
         return;
 
@@ -367,7 +173,7 @@ void PresetList::PresetScroller::setNextOrPreviousPreset (bool next)
     int index = -1;
     if (current.uid.isNotEmpty())
         for (int i = 0; i < count; ++i)
-            if (list[(size_t) i].uid.equalsIgnoreCase (current.uid))
+            if (list[(size_t) i]->uid.equalsIgnoreCase (current.uid))
             {
                 index = i;
                 break;
@@ -380,7 +186,7 @@ void PresetList::PresetScroller::setNextOrPreviousPreset (bool next)
         target = (index + (next ? 1 : count - 1)) % count;
 
     // A copy: the setter may rebuild the list it came from.
-    const auto preset = list[(size_t) target];
+    const auto preset = *list[(size_t) target];
     setter (preset);
 }
 } // namespace kavi

@@ -1,11 +1,11 @@
 #pragma once
 
 // The services the processor core uses of subsystems that are not built yet
-// (sound library, controller hardware, MIDI effects, analytics). Each class
-// has the interface the core calls, with its final signature; the instance
-// works without the real service (no analytics: nothing is sent; no driver
-// service: no controllers; no sound library: no presets). The subsystem that
-// owns each one replaces it here.
+// (controller hardware, MIDI effects, analytics); the sound library's classes
+// come from kavi_sound_library. Each stand-in has the interface the core
+// calls, with its final signature; the instance works without the real
+// service (no analytics: nothing is sent; no driver service: no
+// controllers). The subsystem that owns each one replaces it here.
 
 #include <juce_audio_devices/juce_audio_devices.h>
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -13,6 +13,12 @@
 #include "kavi_core_framework/signals/PolicyMulticallback.h"
 #include "kavi_internal_plugins/PluginTypes.h"
 #include "kavi_ostrel_plugin_core/Identifiers.h"
+#include "kavi_sound_library/PresetListDataSource.h"
+#include "kavi_sound_library/PresetLocations.h"
+#include "kavi_sound_library/PresetParser.h"
+#include "kavi_sound_library/PresetVersion.h"
+#include "kavi_sound_library/SoundLibrary.h"
+#include "kavi_sound_library/Soundpack.h"
 
 #include <functional>
 #include <memory>
@@ -23,32 +29,6 @@
 
 namespace kavi
 {
-//==============================================================================
-/** Three-part version of presets and saved states. */
-struct PresetVersion
-{
-    int major = 0, minor = 0, patch = 0;
-
-    /** The first run of three dot-separated decimal numbers in the text;
-        nothing when there is none or a number does not fit 32 bits. */
-    static std::optional<PresetVersion> fromString (const juce::String& text);
-    /** Nothing for an invalid tree or another type; 0.0.0 when the property
-        is missing; otherwise fromString of its text. */
-    static std::optional<PresetVersion> fromTree (const juce::ValueTree& tree, juce::Identifier type, juce::Identifier property);
-
-    bool operator< (const PresetVersion& other) const noexcept
-    {
-        if (major != other.major) return major < other.major;
-        if (minor != other.minor) return minor < other.minor;
-        return patch < other.patch;
-    }
-    bool operator== (const PresetVersion& other) const noexcept
-    {
-        return major == other.major && minor == other.minor && patch == other.patch;
-    }
-};
-
-juce::String toString (PresetVersion version);
 
 //==============================================================================
 /** Scale roots and types of the global key. */
@@ -345,109 +325,6 @@ public:
 } // namespace BrimselAPI
 
 //==============================================================================
-/** One preset of the library. */
-struct Preset
-{
-    PluginType type = PluginType::None;
-    juce::String name;
-    /** 32 hexadecimal digits. */
-    juce::String uid;
-    juce::File file;
-    juce::StringArray tags;
-    /** The uid's two halves of 16 hexadecimal digits; both -1 in an empty preset. */
-    juce::int64 uidHigh = -1, uidLow = -1;
-
-    /** Sets the uid and its two halves. */
-    void setUid (const juce::String& newUid);
-    /** An Ombrelith preset of a single drum part rather than a kit. */
-    bool isDrumPart() const;
-};
-
-namespace PresetHelpers
-{
-/** The state-data text and the uid text that a chain node stores for the preset. */
-std::pair<juce::String, juce::String> getPresetValueTreeData (const Preset& preset);
-} // namespace PresetHelpers
-
-/** The folders of factory presets and soundpacks. */
-namespace PresetLocations
-{
-std::vector<juce::File> get2019FactoryLocations (PluginType type);
-juce::File getSoundpackLocation();
-} // namespace PresetLocations
-
-/** Stand-in for the sound library's favourites: the user's favourite presets
-    as a tree. Reading and writing the favourites file belongs to the sound
-    library, which is not built yet; until then the tree starts empty. */
-class FavouriteLibrary
-{
-public:
-    FavouriteLibrary() = default;
-
-    juce::ValueTree tree { "favourites" };
-
-private:
-    JUCE_DECLARE_NON_COPYABLE (FavouriteLibrary)
-};
-
-/** The preset library. Its loading thread is not built yet: it keeps the
-    types and folders it is given, and holds the presets handed to it with
-    setPresets (none until then). Message thread, except where said. */
-class SoundLibrary
-{
-public:
-    class Listener
-    {
-    public:
-        virtual ~Listener() = default;
-        virtual void soundLibraryChanged() = 0;
-        virtual void soundLibraryFinishedLoading() {}
-        virtual void userCollectionLibraryChanged() {}
-    };
-
-    SoundLibrary() = default;
-
-    /** Starts scanning the stored folders; the loading thread belongs to the
-        library itself, which is not built yet. */
-    void launchLoadingThread() {}
-
-    /** Re-entrant; guards the types and folders below. */
-    juce::CriticalSection lock;
-    std::vector<PluginType> types;
-    std::vector<juce::File> factoryLocations, userLocations;
-    juce::File collectionsFolder;
-
-    /** Serves at least one type and has at least one preset folder (takes the lock). */
-    bool isConfigured() const;
-    bool isLoading() const noexcept { return loading; }
-
-    FavouriteLibrary& getFavourites() noexcept { return favourites; }
-
-    /** A copy of the first preset whose uid equals this one ignoring case;
-        an empty preset when there is none. */
-    Preset getPresetWithUid (const juce::String& uid) const;
-    /** The presets of the type, in the library's order. */
-    std::vector<Preset> getPresetsForPluginType (PluginType type) const;
-
-    /** Adds the listener unless it is there, then calls its soundLibraryChanged. */
-    void addListener (Listener* listener);
-    void removeListener (Listener* listener);
-
-    /** Takes the result of a scan (in the library's order), ends loading and
-        tells every listener. */
-    void setPresets (std::vector<Preset> newPresets);
-    /** Marks a scan as running and tells every listener. */
-    void setLoading (bool isNowLoading);
-
-private:
-    void notifyChanged();
-
-    FavouriteLibrary favourites;
-    std::vector<Preset> presets;
-    bool loading = false;
-    juce::Array<Listener*> listeners;
-};
-
 namespace PresetHelpers
 {
 /** Type set, name and uid not empty, and its file exists and is not a folder. */
@@ -457,70 +334,6 @@ bool isUsable (const Preset& preset);
 //==============================================================================
 namespace PresetList
 {
-enum class GroupType : int
-{
-    none = 0
-};
-enum class SortType : int
-{
-    name = 0
-};
-
-namespace Filters
-{
-struct DrumPresetKind
-{
-    enum Kind : int
-    {
-        kit = 0,
-        drumPart = 1
-    };
-};
-} // namespace Filters
-
-/** A filtered and sorted list of the library's presets of some types. The
-    list is rebuilt on the message thread by its asynchronous update, which
-    library changes and setSortComparator's callers trigger. */
-class DataSource : public juce::AsyncUpdater, private SoundLibrary::Listener
-{
-public:
-    using Comparator = std::function<bool (const Preset&, const Preset&)>;
-
-    DataSource (SoundLibrary& library,
-                std::vector<PluginType> types,
-                GroupType groupType = GroupType::none,
-                SortType sortType = SortType::name);
-    ~DataSource() override;
-
-    /** Replaces the sort order; takes effect at the next rebuild. */
-    void setSortComparator (Comparator newComparator) { comparator = std::move (newComparator); }
-
-    /** Shows only presets of these kinds (all kinds when empty) and fires onFilterChanged. */
-    void setDrumPresetKind (std::set<Filters::DrumPresetKind::Kind> kinds);
-    /** Whether clearAllFilters resets the drum-preset-kind filter (not at first). */
-    void setDrumPresetKindClearedByClearAll (bool shouldBeCleared) { drumKindClearedByClearAll = shouldBeCleared; }
-    void clearAllFilters();
-
-    /** The list as last rebuilt. */
-    const std::vector<Preset>& getPresets() const noexcept { return presets; }
-    /** Rebuilds the list now. */
-    void handleAsyncUpdate() override;
-
-    PolicyMulticallback<detail::NoLockingPolicy> onFilterChanged;
-    PolicyMulticallback<detail::NoLockingPolicy> onListChanged;
-
-private:
-    void soundLibraryChanged() override { triggerAsyncUpdate(); }
-    bool passesFilters (const Preset& preset) const;
-
-    SoundLibrary& library;
-    std::vector<PluginType> types;
-    Comparator comparator;
-    std::set<Filters::DrumPresetKind::Kind> drumKinds;
-    bool drumKindClearedByClearAll = false;
-    std::vector<Preset> presets;
-};
-
 /** Steps through a data source's list: the getter names the current preset,
     the setter makes another one current. */
 class PresetScroller

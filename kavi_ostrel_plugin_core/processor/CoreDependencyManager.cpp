@@ -69,8 +69,8 @@ CoreDependencyManager::CoreDependencyManager (juce::AudioProcessor& p, PluginsCo
 {
     analytics.addEndpoint (Analytics::AnalyticsEndpointID::mainService, getAnalyticsProjectToken());
     // The pad list shows single drum parts only, whatever clears its filters.
-    padDataSource.setDrumPresetKindClearedByClearAll (false);
-    padDataSource.setDrumPresetKind ({ PresetList::Filters::DrumPresetKind::drumPart });
+    padDataSource.getFilterData<PresetList::Filters::DrumPresetKind>().clearable = false;
+    padDataSource.setDrumPresetKind ({ PresetList::Filters::DrumPresetKind::part });
 
     midiMessageCollector.reset (44100.0);
     setUpDataSources();
@@ -82,7 +82,7 @@ CoreDependencyManager::~CoreDependencyManager() = default;
 
 void CoreDependencyManager::setUpDataSources()
 {
-    vodivDataSource.setSortComparator (&AnalyticsSession::comparePresetsByFirstTagThenName);
+    vodivDataSource.setSortFunction (&AnalyticsSession::comparePresetsByFirstTagThenName);
     vodivDataSource.triggerAsyncUpdate();
     synthDataSource.setDrumPresetKind ({ PresetList::Filters::DrumPresetKind::kit });
 }

@@ -81,14 +81,7 @@ SoundLibraryLocations getSoundLibraryLocations (const PluginsConfig& config)
 void initialiseSoundLibrary (const PluginsConfig& config, SoundLibrary& library)
 {
     auto locations = getSoundLibraryLocations (config);
-    {
-        const juce::ScopedLock sl (library.lock);
-        library.types = locations.types;
-        library.factoryLocations = locations.factoryLocations;
-        library.userLocations = locations.userLocations;
-        library.collectionsFolder = locations.collectionsFolder;
-        locations.collectionsFolder.createDirectory();
-    }
+    library.setLocations (locations.types, { locations.factoryLocations, locations.userLocations }, locations.collectionsFolder);
     library.launchLoadingThread();
 }
 } // namespace kavi

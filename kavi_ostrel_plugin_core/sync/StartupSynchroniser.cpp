@@ -19,7 +19,7 @@ StartupPresetSynchroniser::~StartupPresetSynchroniser()
 
 void StartupPresetSynchroniser::soundLibraryChanged()
 {
-    if (library.isConfigured() && ! library.isLoading())
+    if (library.hasLocations() && ! library.isLoading())
     {
         if (presetUid.isNotEmpty())
         {

@@ -327,13 +327,20 @@ bool declaredBefore (const A& a, const B& b)
     return reinterpret_cast<const char*> (&a) < reinterpret_cast<const char*> (&b);
 }
 
+/** Hands the library a finished scan's presets once its own scan (of the
+    empty folders below the test home) is over. */
+void installPresets (SoundLibrary& library, std::vector<Preset> presets)
+{
+    test::pumpUntil ([&] { return ! library.isLoading(); }, 5000);
+    library.installResults ({}, std::move (presets), {});
+}
+
 Preset makePreset (const juce::String& name, const juce::String& uid, const juce::String& extension)
 {
     static const auto folder = test::makeScratchFolder ("hook-presets");
-    Preset preset;
+    Preset preset (uid, {});
     preset.type = PluginType::Ombrelith;
     preset.name = name;
-    preset.setUid (uid);
     preset.file = folder.getChildFile (uid + extension);
     preset.file.replaceWithText ("<state name=\"" + name + "\"/>");
     return preset;
@@ -357,7 +364,7 @@ TEST (CoreDependencyManager, ScrollersHooksAndControllerAttachmentsInPlace)
 
     const juce::String kitA = "0000000000000000000000000000001a", kitB = "0000000000000000000000000000001b";
     const juce::String partA = "0000000000000000000000000000002a", partB = "0000000000000000000000000000002b";
-    core.soundLibrary.setPresets ({ makePreset ("Kit A", kitA, ".preset"), makePreset ("Kit B", kitB, ".preset"),
+    installPresets (core.soundLibrary, { makePreset ("Kit A", kitA, ".preset"), makePreset ("Kit B", kitB, ".preset"),
                                     makePreset ("Part A", partA, ".Ombrelith_single"), makePreset ("Part B", partB, ".Ombrelith_single") });
     test::pumpFor (100);
     core.synthDataSource.handleAsyncUpdate();

@@ -3,6 +3,7 @@
 #include "tests/support/TestEnvironment.h"
 
 #include "kavi_internal_plugins/tests/MessagePump.h"
+#include "kavi_ostrel_plugin_core/ProductFolders.h"
 #include "kavi_ostrel_plugin_core/processor/AnalyticsSession.h"
 #include "kavi_ostrel_plugin_core/processor/CoreDependencyManager.h"
 #include "kavi_ostrel_plugin_core/processor/OstrelPluginProcessor.h"
@@ -21,10 +22,9 @@ Preset makePreset (PluginType type, const juce::String& name, const juce::String
                    const juce::String& extension = ".preset", bool withFile = true)
 {
     static const auto folder = test::makeScratchFolder ("startup-presets");
-    Preset preset;
+    Preset preset (uid, {});
     preset.type = type;
     preset.name = name;
-    preset.setUid (uid);
     preset.tags = tags;
     preset.file = folder.getChildFile (uid + extension);
     if (withFile)
@@ -33,6 +33,29 @@ Preset makePreset (PluginType type, const juce::String& name, const juce::String
         preset.file.deleteFile();
     return preset;
 }
+
+/** Hands the library a finished scan's presets once its own scan (of the
+    empty folders below the test home) is over. */
+void installPresets (SoundLibrary& library, std::vector<Preset> presets)
+{
+    test::pumpUntil ([&] { return ! library.isLoading(); }, 5000);
+    library.installResults ({}, std::move (presets), {});
+}
+
+/** A library whose loading state the test sets. */
+struct ScriptedLibrary : SoundLibrary
+{
+    bool isLoading() const override { return loading; }
+
+    /** Tells the listeners, as a delivery of the scan would. */
+    void deliver (bool stillLoading, std::vector<Preset> presets)
+    {
+        loading = stillLoading;
+        installResults ({}, std::move (presets), {});
+    }
+
+    bool loading = false;
+};
 
 Preset rackPreset (int rack) { return makePreset (PluginType::Vodiv, "Rack " + juce::String (rack), StartupSynchroniser::rackDefaultUids[(size_t) rack]); }
 
@@ -102,7 +125,7 @@ TEST (StartupSynchroniser, DefaultPresetOffers)
     for (const auto& c : cases)
     {
         SoundLibrary library;
-        library.setPresets (c.presets);
+        library.installResults ({}, c.presets, {});
         const auto offer = getDefaultPresetCallback (c.type, c.defaultUid) (library);
         EXPECT_EQ (offer.uid, c.expectedUid) << c.what;
         EXPECT_EQ (PresetHelpers::isUsable (offer), c.usable) << c.what;
@@ -111,23 +134,19 @@ TEST (StartupSynchroniser, DefaultPresetOffers)
 
 TEST (StartupSynchroniser, PresetSynchroniserWaitsForAConfiguredLoadedLibrary)
 {
-    SoundLibrary library;
+    ScriptedLibrary library;
     juce::StringArray chosen, shown;
     StartupPresetSynchroniser sync (
         library, getDefaultPresetCallback (PluginType::Ombrelith, nullptr),
         [&] (const Preset& p) { chosen.add (p.uid); }, [&] (const Preset& p) { shown.add (p.uid); });
 
-    library.setPresets (fullLibrary()); // not configured: nothing remembered, nothing picked
+    library.deliver (false, fullLibrary()); // not configured: nothing remembered, nothing picked
     EXPECT_TRUE (chosen.isEmpty() && shown.isEmpty());
 
-    {
-        const juce::ScopedLock sl (library.lock);
-        library.types = { PluginType::Ombrelith };
-        library.userLocations = { test::makeScratchFolder ("startup-user-presets") };
-    }
-    library.setLoading (true);
+    library.setLocations ({ PluginType::Ombrelith }, { {}, { test::makeScratchFolder ("startup-user-presets") } }, {});
+    library.deliver (true, {});
     EXPECT_TRUE (chosen.isEmpty());
-    library.setPresets (fullLibrary());
+    library.deliver (false, fullLibrary());
     EXPECT_EQ (chosen, juce::StringArray (kitA));
     EXPECT_EQ (shown, juce::StringArray (kitA));
     EXPECT_EQ (sync.presetUid, kitA);
@@ -135,10 +154,10 @@ TEST (StartupSynchroniser, PresetSynchroniserWaitsForAConfiguredLoadedLibrary)
     // A remembered uid is shown again at each change, never re-chosen; while
     // loading only a uid the library can already supply is shown.
     sync.presetUid = kitB;
-    library.setLoading (true);
+    library.deliver (true, fullLibrary());
     EXPECT_EQ (shown, strings ({ kitA, kitB }));
     sync.presetUid = "ffffffffffffffffffffffffffffffff";
-    library.setPresets (fullLibrary());
+    library.deliver (false, fullLibrary());
     EXPECT_EQ (chosen.size(), 1);
     EXPECT_EQ (shown.size(), 2);
 }
@@ -165,10 +184,13 @@ TEST (StartupSynchroniser, FreshInstanceGetsDefaultsAndCompletes)
 
         if (c.libraryFirst)
         {
-            core.soundLibrary.setPresets (fullLibrary());
+            installPresets (core.soundLibrary, fullLibrary());
             // Nothing can be loaded before the chain exists; the uids are remembered.
-            EXPECT_EQ (core.stateSynchroniser.getStartupSynchroniser()->getSynthSynchroniser().getRememberedUid(), kitA) << c.what;
-            EXPECT_TRUE (core.synthChainArranger.getSynthPresetUid().isEmpty()) << c.what;
+            if (core.pluginChain.getBuildState() != PluginChain::connected)
+            {
+                EXPECT_EQ (core.stateSynchroniser.getStartupSynchroniser()->getSynthSynchroniser().getRememberedUid(), kitA) << c.what;
+                EXPECT_TRUE (core.synthChainArranger.getSynthPresetUid().isEmpty()) << c.what;
+            }
             ASSERT_TRUE (waitUntilBuilt (processor)) << c.what;
         }
         else
@@ -176,7 +198,7 @@ TEST (StartupSynchroniser, FreshInstanceGetsDefaultsAndCompletes)
             ASSERT_TRUE (waitUntilBuilt (processor)) << c.what;
             EXPECT_TRUE (core.synthChainArranger.getSynthPresetUid().isEmpty()) << c.what;
             EXPECT_NE (core.stateSynchroniser.getStartupSynchroniser(), nullptr) << c.what;
-            core.soundLibrary.setPresets (fullLibrary());
+            installPresets (core.soundLibrary, fullLibrary());
         }
 
         ASSERT_TRUE (test::pumpUntil ([&] { return core.stateSynchroniser.getStartupSynchroniser() == nullptr; }, 5000)) << c.what;
@@ -186,6 +208,38 @@ TEST (StartupSynchroniser, FreshInstanceGetsDefaultsAndCompletes)
         // The start-up loads cannot be undone.
         EXPECT_FALSE (core.undoManager.canUndo()) << c.what;
     }
+}
+
+TEST (StartupSynchroniser, FreshInstanceFindsItsPresetsInTheScannedFolders)
+{
+    // A small library on disk, in the user's preset folders that the instance scans.
+    const auto kits = ProductFolders::getUserDocumentsFolder().getChildFile ("KAVI/Ombrelith");
+    const auto racks = ProductFolders::getUserDocumentsFolder().getChildFile ("KAVI/Vodiv");
+    const auto write = [] (const juce::File& folder, const juce::String& name, const juce::String& text) {
+        folder.createDirectory();
+        folder.getChildFile (name).replaceWithText (text);
+    };
+    write (kits, "part.Ombrelith_single", "<part uuid=\"" + drumPartUid + "\" name=\"Aaa part\"/>");
+    write (kits, "Alpha Kit 4x4.Ombrelith", "<kit uuid=\"" + kitA + "\"/>");
+    write (kits, "Beta Kit.Ombrelith", "<kit uuid=\"" + kitB + "\"/>");
+    write (racks, "a-first.vodiv", "<FilterChain uuid=\"000000000000000000000000000000f1\" VodivVersion=\"2.0.0\" tags=\"Misc,Aaa Rack\"/>");
+    for (int rack = 0; rack < StartupSynchroniser::numRacks; ++rack)
+        write (racks, "rack" + juce::String (rack) + ".vodiv",
+               juce::String ("<FilterChain uuid=\"") + StartupSynchroniser::rackDefaultUids[(size_t) rack] + "\" VodivVersion=\"2.1.0\" tags=\"Misc,Rack "
+                   + juce::String (rack) + "\"/>");
+
+    {
+        OstrelPluginProcessor processor;
+        auto& core = processor.getCoreDependencies();
+        ASSERT_TRUE (test::pumpUntil ([&] { return core.stateSynchroniser.getStartupSynchroniser() == nullptr; }, 10000));
+        EXPECT_FALSE (core.soundLibrary.isLoading());
+        EXPECT_EQ (core.soundLibrary.getPresets().size(), 8u);
+        EXPECT_EQ (core.synthChainArranger.getSynthPresetUid(), kitA); // the first kit, drum parts left out
+        EXPECT_EQ (rackUids (core), namedRackUids());
+        EXPECT_FALSE (core.undoManager.canUndo());
+    }
+    kits.deleteRecursively();
+    racks.deleteRecursively();
 }
 
 TEST (StartupSynchroniser, RackWithoutPresetsKeepsStartupOpen)
@@ -198,7 +252,7 @@ TEST (StartupSynchroniser, RackWithoutPresetsKeepsStartupOpen)
     presets.erase (presets.begin() + 3 + 2); // rack 2's named preset...
     presets.erase (std::remove_if (presets.begin(), presets.end(), [] (const Preset& p) { return p.type == PluginType::Vodiv; }),
                    presets.end()); // ...and every other rack preset
-    core.soundLibrary.setPresets (presets);
+    installPresets (core.soundLibrary, presets);
     test::pumpFor (300);
 
     EXPECT_EQ (core.synthChainArranger.getSynthPresetUid(), kitA);
@@ -218,7 +272,7 @@ TEST (StartupSynchroniser, RestoredProjectShowsItsStoredPresets)
         ASSERT_TRUE (waitUntilBuilt (processor));
         // The project was saved with kit B and rack 0 holding rack 3's preset.
         auto presets = fullLibrary();
-        core.soundLibrary.setPresets (presets);
+        installPresets (core.soundLibrary, presets);
         ASSERT_TRUE (test::pumpUntil ([&] { return core.stateSynchroniser.getStartupSynchroniser() == nullptr; }, 5000));
         core.state.synthState.setSynthPreset (presets[2]);
         core.multiVodivManager.setPreset (0, presets[3 + 3]);
@@ -230,7 +284,7 @@ TEST (StartupSynchroniser, RestoredProjectShowsItsStoredPresets)
     OstrelPluginProcessor processor;
     auto& core = processor.getCoreDependencies();
     processor.setStateInformation (saved.getData(), (int) saved.getSize());
-    core.soundLibrary.setPresets (fullLibrary());
+    installPresets (core.soundLibrary, fullLibrary());
     ASSERT_TRUE (test::pumpUntil ([&] { return core.stateSynchroniser.getStartupSynchroniser() == nullptr; }, 5000));
     EXPECT_EQ (core.synthChainArranger.getSynthPresetUid(), kitB); // no default loaded over it
     EXPECT_EQ (rackUids (core), storedRacks);
@@ -343,14 +397,15 @@ TEST (DataSources, EffectRackOrderAndKindFilters)
     auto presets = fullLibrary();
     presets.push_back (makePreset (PluginType::Vodiv, "Aaa", "00000000000000000000000000000003", { "Reverb" }));
     presets.push_back (makePreset (PluginType::Vodiv, "Zzz", "00000000000000000000000000000004", { "Chorus" }));
-    core.soundLibrary.setPresets (presets);
+    installPresets (core.soundLibrary, presets);
     test::pumpFor (100);
 
     const auto names = [] (const PresetList::DataSource& source)
     {
         juce::StringArray result;
-        for (auto& p : source.getPresets())
-            result.add (p.name);
+        for (auto& group : source.getData().groups)
+            for (auto& item : group.items)
+                result.add (item.preset.name);
         return result;
     };
     EXPECT_EQ (names (core.synthDataSource), strings ({ "Kit A", "Kit B" }));

@@ -298,10 +298,9 @@ namespace
 {
 Preset makePreset (PluginType type, const juce::String& uid, const juce::String& tag = {}, bool withFile = true)
 {
-    Preset preset;
+    Preset preset (uid, {});
     preset.type = type;
     preset.name = "Preset " + uid.substring (0, 4);
-    preset.setUid (uid);
     if (tag.isNotEmpty())
         preset.tags.add (tag);
     preset.file = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("kavi_presets").getChildFile (uid + ".preset");
@@ -325,7 +324,7 @@ TEST_F (InstanceFixture, SynthStateLoadsPresetsIntoTheChainUndoably)
     core.undoManager.beginNewTransaction();
     synth.setSynthPreset (kit);
     EXPECT_EQ (tree.getChild (1).getType().toString(), "Ombrelith");
-    EXPECT_EQ (tree.getChild (1)["stateData"].toString(), "state of " + kit.uid);
+    EXPECT_EQ (tree.getChild (1)["stateData"].toString(), PresetHelpers::getPresetValueTreeData (kit).first);
     EXPECT_EQ (core.synthChainArranger.getSynthPresetUid(), kit.uid);
     EXPECT_EQ (signals, 1); // the arranger's report, with the (unknown to the library) uid
 
@@ -400,10 +399,12 @@ TEST (SoundLibraryStartup, TypesAndFoldersOfThisProduct)
     EXPECT_TRUE (velmar.factoryLocations[0].getFullPathName().endsWith ("Velmar2/Collections"));
     EXPECT_TRUE (velmar.userLocations[0].getFullPathName().endsWith ("Velmar2/Presets"));
 
+    const auto collections = getSoundLibraryLocations (PluginsConfig::makeForThisProduct()).collectionsFolder;
+    collections.deleteRecursively();
     OstrelPluginProcessor processor;
-    const auto& library = processor.getCoreDependencies().soundLibrary;
-    EXPECT_TRUE (library.collectionsFolder.isDirectory());
-    EXPECT_TRUE (library.collectionsFolder.isAChildOf (juce::File::getSpecialLocation (juce::File::userHomeDirectory)));
+    EXPECT_TRUE (processor.getCoreDependencies().soundLibrary.hasLocations());
+    EXPECT_TRUE (collections.isDirectory());
+    EXPECT_TRUE (collections.isAChildOf (juce::File::getSpecialLocation (juce::File::userHomeDirectory)));
 }
 
 TEST (BuiltInFormats, SampleFoldersOfFactoryContentAndSoundpacks)

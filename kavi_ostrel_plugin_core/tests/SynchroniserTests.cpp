@@ -163,9 +163,8 @@ TEST (OmbrelithPadsSynchroniser, PadPresetsGoToTheEngineAndKitsComeBack)
     OmbrelithPadsSynchroniser synchroniser (core.soundLibrary, core.pluginChain, synthState, pads, [&] { return &engine; });
     EXPECT_EQ (synchroniser.getSynthProcessor(), nullptr); // the engine is not built yet
 
-    Preset snare;
+    Preset snare ("00000000000000000000000000000003", {});
     snare.type = PluginType::Ombrelith;
-    snare.setUid ("00000000000000000000000000000003");
     snare.file = juce::File ("/presets/snare.Ombrelith_single");
     pads.setPadPreset (3, snare);
     ASSERT_EQ (engine.loads.size(), 1u);
