@@ -3,6 +3,10 @@
 #include "dsp/voices/StaticTestGraph.h"
 #include "dsp/voices/VDSPAdaptor.h"
 
+#include <array>
+#include <mutex>
+#include <string>
+
 namespace VDSP
 {
 IDSPRoot* DSPRootFactory::NewDSPRoot (const char* engineName, int level)
@@ -28,4 +32,60 @@ IDSPRoot* NewStaticSelfTestRoot (const StaticFrameKernels<StaticSelfTestGraph4>*
 }
 
 void DSPRootFactory::Install() { VDSPAdaptor::SetRootFactory (&DSPRootFactory::NewDSPRoot); }
+
+namespace
+{
+    struct RegisteredEngine
+    {
+        std::string name;
+        DSPRootFactory::EngineRootMaker maker = nullptr;
+    };
+
+    /** A handful of engine graphs at most; parts are built off the audio
+        thread, so a plain lock guards the table. */
+    constexpr size_t kMaxEngines = 8;
+
+    struct EngineTable
+    {
+        std::mutex lock;
+        std::array<RegisteredEngine, kMaxEngines> engines;
+        size_t count = 0;
+    };
+
+    EngineTable& engineTable()
+    {
+        static EngineTable table;
+        return table;
+    }
+} // namespace
+
+bool DSPRootFactory::AddEngine (const char* engineName, EngineRootMaker maker)
+{
+    if (engineName == nullptr || *engineName == '\0' || maker == nullptr)
+        return false;
+    auto& table = engineTable();
+    const std::lock_guard<std::mutex> guard (table.lock);
+    for (size_t i = 0; i < table.count; ++i)
+        if (table.engines[i].name == engineName)
+            return false;
+    if (table.count == kMaxEngines)
+        return false;
+    table.engines[table.count++] = { engineName, maker };
+    return true;
+}
+
+IDSPRoot* DSPRootFactory::NewRegisteredRoot (const char* engineName, int level)
+{
+    if (engineName == nullptr)
+        return nullptr;
+    EngineRootMaker maker = nullptr;
+    {
+        auto& table = engineTable();
+        const std::lock_guard<std::mutex> guard (table.lock);
+        for (size_t i = 0; i < table.count; ++i)
+            if (table.engines[i].name == engineName)
+                maker = table.engines[i].maker;
+    }
+    return maker != nullptr ? maker (level) : nullptr;
+}
 } // namespace VDSP

@@ -26,5 +26,18 @@ struct DSPRootFactory
 
     /** Makes NewDSPRoot the engine adaptor's root factory. */
     static void Install();
+
+    /** The root of a registered engine at a level (1 to 4); null when the
+        engine cannot run at that level. */
+    using EngineRootMaker = IDSPRoot* (*) (int level);
+
+    /** Adds an engine graph that the factories build by name from then on:
+        the generated graphs live in libraries above this one and register
+        themselves here. False for a null or empty name, a null maker, a name
+        already registered (the first stays) or a full table. Any thread. */
+    static bool AddEngine (const char* engineName, EngineRootMaker maker);
+
+    /** The registered engine's root at a level, or null. */
+    static IDSPRoot* NewRegisteredRoot (const char* engineName, int level);
 };
 } // namespace VDSP

@@ -18,6 +18,6 @@ IDSPRoot* DSPRootFactory::KAVI_SIMD_ENTRY (NewDSPRoot) (const char* engineName)
         return NewStaticSelfTestRoot (StaticRootBlocks<StaticSelfTestGraph>::Table());
     if (std::strcmp (engineName, kSelfTestEngine4) == 0)
         return NewStaticSelfTestRoot (StaticRootBlocks<StaticSelfTestGraph4>::Table());
-    return nullptr;
+    return NewRegisteredRoot (engineName, KAVI_SIMD_LEVEL);
 }
 } // namespace VDSP

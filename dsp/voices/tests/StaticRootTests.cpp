@@ -115,6 +115,38 @@ TEST_F (StaticRoot, FactoryByNameAndLevel)
     EXPECT_EQ (adaptor.GetRoot()->GetParameterIndexForName ("Level"), kLevel);
 }
 
+namespace
+{
+    int g_madeAtLevel = 0;
+    IDSPRoot* makeSelfTestAtLevel (int level)
+    {
+        g_madeAtLevel = level;
+        return DSPRootFactory::NewDSPRoot (DSPRootFactory::kSelfTestEngine, level);
+    }
+} // namespace
+
+// Libraries above the frame add their engine graphs by name.
+TEST_F (StaticRoot, RegisteredEnginesAreBuiltByNameAtTheirLevel)
+{
+    EXPECT_FALSE (DSPRootFactory::AddEngine (nullptr, &makeSelfTestAtLevel));
+    EXPECT_FALSE (DSPRootFactory::AddEngine ("", &makeSelfTestAtLevel));
+    EXPECT_FALSE (DSPRootFactory::AddEngine ("KaviRegisteredTest", nullptr));
+    EXPECT_TRUE (DSPRootFactory::AddEngine ("KaviRegisteredTest", &makeSelfTestAtLevel));
+    EXPECT_FALSE (DSPRootFactory::AddEngine ("KaviRegisteredTest", &makeSelfTestAtLevel));
+
+    for (int level = 1; level <= 4; ++level)
+    {
+        if (! VDSP::ProcessorRunsMathopsLevel (level))
+            continue;
+        g_madeAtLevel = 0;
+        std::unique_ptr<IDSPRoot> root (DSPRootFactory::NewDSPRoot ("KaviRegisteredTest", level));
+        EXPECT_NE (root, nullptr);
+        EXPECT_EQ (g_madeAtLevel, level);
+    }
+    EXPECT_EQ (DSPRootFactory::NewDSPRoot ("KaviRegisteredTest", 7), nullptr);
+    EXPECT_EQ (DSPRootFactory::NewRegisteredRoot ("NotRegistered", 2), nullptr);
+}
+
 // Every level computes what SSE2 computes: the frame (matrix, parameter
 // step) exactly at every level, the graph's audio exactly except where the
 // FMA level fuses the tone's multiply-add.

@@ -1,0 +1,34 @@
+#pragma once
+
+// The engine roots of the drum engine's voice graph, per processor level. A
+// root factory makes the root for the engine name "Ombrelith" with
+// NewOmbrelithRoot and its level's blocks.
+
+#include "dsp/engines/DSPGraphStaticOmbrelith.h"
+#include "dsp/voices/DSPRootStaticTmpl.h"
+
+namespace VDSP
+{
+/** The engine name the root factories answer with this graph. */
+constexpr const char* kOmbrelithEngine = "Ombrelith";
+
+/** A new root of the graph running the given level's blocks (null without
+    them); owned by the caller, deleted through IDSPRoot. */
+IDSPRoot* NewOmbrelithRoot (const StaticFrameKernels<DSPGraphStaticOmbrelith>* kernels);
+
+/** Each level's blocks (matrix, parameter step and the graph's nodes). */
+const StaticFrameKernels<DSPGraphStaticOmbrelith>* OmbrelithKernels_SSE2();
+const StaticFrameKernels<DSPGraphStaticOmbrelith>* OmbrelithKernels_SSE4();
+const StaticFrameKernels<DSPGraphStaticOmbrelith>* OmbrelithKernels_AVX();
+const StaticFrameKernels<DSPGraphStaticOmbrelith>* OmbrelithKernels_FMA();
+
+/** The root at a level (1 SSE2, 2 SSE4.1, 3 AVX, 4 AVX with FMA); null for
+    another level. */
+IDSPRoot* NewOmbrelithRootAtLevel (int level);
+
+/** Registers the graph with the root factories under "Ombrelith". Done at
+    static initialisation whenever this library's root object is linked; the
+    engine calls it at start so that a static link always keeps it. True once
+    registered. */
+bool RegisterOmbrelithEngine();
+} // namespace VDSP

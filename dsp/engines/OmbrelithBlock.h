@@ -1,0 +1,136 @@
+#pragma once
+
+// Level code of the drum engine's voice graph: the block of one voice
+// bucket, the nodes in their fixed order. Include only from a level
+// translation unit (kavi_add_simd_levels), after the graph's header.
+//
+// A part of the drum synth has at most four voices and every row holds four
+// lanes, so the frame runs bucket 1 (one voice) or bucket 4 (two to four);
+// any wider bucket is run as bucket 4. Both run one group of four lanes:
+// the switches, constants and adder compute all four lanes, per-voice node
+// code runs for voice 0 (bucket 1) or voices 0 to 3 (bucket 4), the vector
+// workers take the voices to process. At bucket 1 lanes 1 to 3 hold what an
+// earlier block left, so only lane 0 reaches the voice sums.
+
+#include "dsp/engines/DSPGraphStaticOmbrelith.h"
+#include "dsp/engines/VAudioPolyToMonoWorker.h"
+#include "dsp/nodes/VAmpOTAWorker.h"
+#include "dsp/nodes/VEnvWorker.h"
+#include "dsp/nodes/VFilterOmbrelithWorker.h"
+#include "dsp/nodes/VOscDrumWorker.h"
+#include "dsp/voices/VDSPNodeDispatchTmpl.h"
+
+#include <algorithm>
+
+namespace VDSP
+{
+template <class G, int B, class P, int W>
+struct OmbrelithBlock
+{
+    static_assert (G::kStride == 4 && P::kLanes == 4 && W == 4, "the drum graph runs one group of four lanes");
+    static constexpr int kRow = G::kStride;
+    static constexpr bool kOneVoice = B <= 1;
+    static constexpr int kVoices = kOneVoice ? 1 : kRow;
+
+    template <class X>
+    using Gather = KAVI_SIMD_NS::IOGather_VDSP<P, X, kRow>;
+
+    template <class X>
+    static void voices (X& node, const SongInfo* info)
+    {
+        auto* v = node.Voices();
+        if (v == nullptr || node.AllocatedVoiceCount() < kVoices)
+            return;
+        for (int i = 0; i < kVoices; ++i)
+            v[i].ProcessBuffer (info);
+    }
+
+    template <class X>
+    static void lanes (X& node)
+    {
+        for (int v = 0; v < kRow; ++v)
+            node.ComputeVoice (v);
+    }
+
+    /** "C-MidiIn" from the MIDI-in root: every lane at bucket 4, lane 0 at bucket 1. */
+    static void midiIn (G& g)
+    {
+        VMidiIn& node = g.m_midiIn;
+        if (! kOneVoice)
+        {
+            node.ProcessBuffer (g.songInfo);
+            return;
+        }
+        if (node.AllocatedVoiceCount() < 1 || node.ControlOutValueArray().Count() < Ombrelith::kMidiInOutputCount)
+            return;
+        for (int o = 0; o < Ombrelith::kMidiInOutputCount; ++o)
+        {
+            const Ombrelith::MidiInSourceRow& row = Ombrelith::kMidiInSources[o];
+            node.ControlOutValues (o)[0] = row.perVoice ? g.m_midiInRoot.GetModSourcePtr (0, row.source, 0)[0]
+                                                        : g.m_midiInRoot.GetGlobalValue (row.source);
+        }
+    }
+
+    /** Both part outputs carry silence for the block. */
+    static void silence (G& g, const SongInfo& info)
+    {
+        const int n = std::min (info.m_blockLength, info.m_blockLengthMax);
+        for (VAudioOut* out : { &g.m_outR, &g.m_outL })
+            if (auto* v = out->Voices())
+                if (v[0].m_output != nullptr && n > 0)
+                    std::fill_n (v[0].m_output, n, 0.0f);
+    }
+
+    static void sum (VAudioPolyToMono& node, const SongInfo* info)
+    {
+        if (kOneVoice)
+            KAVI_SIMD_NS::PolyToMonoSum<P, kRow, kRow, true>::Run (&node, info);
+        else
+            VAudioPolyToMono::Worker<P, kRow, kRow>::ProcessBufferN (&node, info);
+    }
+
+    static void Process (G& g)
+    {
+        const SongInfo* info = g.songInfo;
+        if (info == nullptr)
+            return;
+        if (! g.m_fits)
+        {
+            silence (g, *info);
+            return;
+        }
+        midiIn (g);
+        lanes (g.m_switch8);
+        voices (g.m_lfoGate, info);
+        voices (g.m_lfo, info);
+        lanes (g.m_constTone);
+        lanes (g.m_constBal);
+        for (auto& curve : g.m_curves)
+            voices (curve, info);
+        lanes (g.m_sampGate);
+        lanes (g.m_ampEnvGate);
+        lanes (g.m_rampGate);
+        lanes (g.m_modEnvGate);
+        voices (g.m_ramp, info);
+        VEnvSHADSRAudio::Worker<Gather<VEnvSHADSRAudio>>::ProcessBufferLoop (&g.m_modEnv, info);
+        VOscDrum::Worker<Gather<VOscDrum>>::ProcessBufferLoop (&g.m_waveOsc, info);
+        g.m_romple.ProcessBuffer (info);
+        voices (g.m_mixSyn, info);
+        VFilterOmbrelith::Worker<Gather<VFilterOmbrelith>>::ProcessBufferLoop (&g.m_filter, info);
+        VEnvSHADSRAudio::Worker<Gather<VEnvSHADSRAudio>>::ProcessBufferLoop (&g.m_ampEnv, info);
+        lanes (g.m_add2);
+        voices (g.m_mixPost, info);
+        VAmpOTADS::Worker<Gather<VAmpOTADS>>::ProcessBufferLoop (&g.m_ampPan, info);
+        sum (g.m_sumL, info);
+        sum (g.m_sumR, info);
+        voices1 (g.m_outL, info);
+        voices1 (g.m_outR, info);
+    }
+
+    static void voices1 (VAudioOut& node, const SongInfo* info)
+    {
+        if (auto* v = node.Voices())
+            v[0].ProcessBuffer (info);
+    }
+};
+} // namespace VDSP

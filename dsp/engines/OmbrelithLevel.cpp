@@ -1,0 +1,14 @@
+// One processor level's build of the drum engine's blocks: the frame's
+// matrix and parameter step and the graph's nodes, with this level's policies.
+
+#include "dsp/engines/DSPRootOmbrelith.h"
+#include "dsp/engines/OmbrelithBlock.h"
+#include "dsp/voices/StaticFrameKernels.h"
+
+namespace VDSP
+{
+const StaticFrameKernels<DSPGraphStaticOmbrelith>* KAVI_SIMD_ENTRY (OmbrelithKernels)()
+{
+    return KAVI_SIMD_NS::StaticRootBlocks<DSPGraphStaticOmbrelith>::Table();
+}
+} // namespace VDSP

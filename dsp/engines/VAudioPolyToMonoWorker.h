@@ -1,0 +1,99 @@
+#pragma once
+
+// The voice summing of the compiled voice graphs: VAudioPolyToMono::Worker,
+// written once over the vector-math policy and compiled per processor level.
+// Level code: include only from a level translation unit.
+//
+// "In" holds frames of S floats (sample k of voice v at k * S + v); "Out" is
+// mono. Each voice lane is weighted by its voice gain, the lanes are summed
+// pairwise, (x0 + x1) + (x2 + x3), at every level, and the block's summed
+// magnitude per lane updates the voices' activity levels. No product or sum
+// is fused.
+
+#include "dsp/framework/SongInfo.h"
+#include "dsp/nodes/VConverters.h"
+#include "dsp/voices/Mathops.h"
+
+#include <cmath>
+
+namespace VDSP
+{
+namespace KAVI_SIMD_NS
+{
+    /** Summing of N voice lanes (a multiple of 4) over frames of S floats.
+        With OneVoice only lane 0 reaches the sum and only voice 0's level
+        is updated: the block ran voice 0 alone, so the other lanes hold
+        whatever an earlier block left there. */
+    template <class M, int S, int N, bool OneVoice>
+    struct PolyToMonoSum
+    {
+        static_assert (M::kLanes == 4, "one four-lane vector per four voices");
+        static_assert (N % 4 == 0 && N <= S, "the voices lie within one frame");
+        static constexpr int kGroups = N / 4;
+
+        static void Run (VAudioPolyToMono* node, const SongInfo* info)
+        {
+            using vec = typename M::vec_float;
+            const int n = info->m_blockLength;
+            alignas (64) float acc[N] = {};
+            const float* in = node->m_in.m_input;
+            float* out = node->m_out.m_buffer;
+            const bool runs = n > 0 && n <= info->m_blockLengthMax && in != nullptr && out != nullptr
+                              && node->AudioOutBuffer().Count() >= n
+                              && info->m_voiceActivity.Count() >= N;
+            if (runs)
+            {
+                alignas (64) float gains[N];
+                for (int v = 0; v < N; ++v)
+                    gains[v] = (OneVoice && v > 0) ? 0.0f : info->m_voiceActivity[v];
+                vec g[kGroups], a[kGroups];
+                for (int j = 0; j < kGroups; ++j)
+                {
+                    g[j] = M::load (gains + 4 * j);
+                    a[j] = M::zero();
+                }
+                alignas (64) float x[N];
+                for (int k = 0; k < n; ++k)
+                {
+                    const float* frame = in + static_cast<long> (k) * S;
+                    for (int j = 0; j < kGroups; ++j)
+                    {
+                        const vec xv = M::mul (M::load (frame + 4 * j), g[j]);
+                        a[j] = M::add (a[j], M::abs (xv));
+                        M::store (x + 4 * j, xv);
+                    }
+                    float sum = (x[0] + x[1]) + (x[2] + x[3]);
+                    for (int j = 1; j < kGroups; ++j)
+                        sum = sum + ((x[4 * j] + x[4 * j + 1]) + (x[4 * j + 2] + x[4 * j + 3]));
+                    out[k] = sum;
+                }
+                for (int j = 0; j < kGroups; ++j)
+                    M::store (acc + 4 * j, a[j]);
+            }
+
+            float* stored = node->Accumulator();
+            for (int v = 0; v < N && v < node->AccumulatorCount(); ++v)
+                stored[v] = acc[v];
+
+            const float threshold = static_cast<float> (n) * info->m_killThreshold;
+            const int levels = OneVoice ? 1 : N;
+            for (int v = 0; v < levels && v < info->m_voiceLevels.Count(); ++v)
+            {
+                const bool active = acc[v] > threshold && info->m_voiceCount > v;
+                float& level = info->m_voiceLevels.Data()[v];
+                level = level * info->m_levelDecay + (active ? info->m_levelGain : 0.0f);
+            }
+        }
+    };
+} // namespace KAVI_SIMD_NS
+
+/** The worker over policy M, frames of S floats and N voices. */
+template <class M, int S, int N>
+struct VAudioPolyToMono::Worker
+{
+    static void ProcessBufferN (VAudioPolyToMono* node, const SongInfo* info)
+    {
+        KAVI_SIMD_NS::PolyToMonoSum<M, S, N, false>::Run (node, info);
+    }
+};
+} // namespace VDSP
