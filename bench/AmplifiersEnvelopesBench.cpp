@@ -4,44 +4,25 @@
 
 #include <benchmark/benchmark.h>
 
-#include "dsp/framework/VDSPLibrary.h"
-#include "dsp/framework/VDSPPortConvert.h"
+#include "bench/NodeBenchSupport.h"
 #include "dsp/nodes/VAmp.h"
 #include "dsp/nodes/VAudioMix.h"
 #include "dsp/nodes/VEnvelopes.h"
-#include "foundation/VFoundationLibrary.h"
 
-#include <cfenv>
 #include <cmath>
 #include <vector>
-#include <xmmintrin.h>
 
 namespace
 {
-struct Library
-{
-    Library()
-    {
-        VFoundation::InitializeLibrary();
-        VDSP::ConvertHelpers::InitializeClass();
-        VDSP::InitializeLibrary();
-    }
-};
-
 template <class Node>
 void processBlock (benchmark::State& state)
 {
-    static Library library;
+    kavi::bench::StartDSPLibraryOnce();
     constexpr int kBlock = 64;
     const int voices = static_cast<int> (state.range (0));
 
     VDSP::SongInfo info;
-    info.Initialize (0, 32, kBlock, 192000.0f);
-    info.SetSampleRate (48000.0f);
-    info.SetBlockLength (kBlock, true);
-    info.m_voicesToProcess = voices;
-    for (int v = 0; v < 32; ++v)
-        info.m_voiceLevels[v] = 1.0f;
+    kavi::bench::PrepareBlock32 (info, voices, kBlock);
 
     Node* node = Node::New();
     node->InitializeSongInfo (&info, VDSP::VDSPNode::kNodePoly);
@@ -54,21 +35,18 @@ void processBlock (benchmark::State& state)
     if (auto* gate = node->ControlInNamed ("Gate"))
         gate->SetValue (1.0f);
 
-    const int round = std::fegetround();
-    const unsigned csr = _mm_getcsr();
-    std::fesetround (FE_DOWNWARD);
-    _mm_setcsr (csr | 0x8040u);
-    bool panUp = false;
-    for (auto _ : state)
     {
-        // Alternate the pan so the amplifiers run their ramping form.
-        if (auto* pan = node->ControlInNamed ("Pan"))
-            pan->SetValue ((panUp = ! panUp) ? 0.3f : 0.7f);
-        node->ProcessBuffer (&info);
-        benchmark::DoNotOptimize (node->ControlOutCount() > 0 ? node->ControlOutValues (0) : node->GetAudioOutPtr (0));
+        kavi::bench::EngineFloatMode engine;
+        bool panUp = false;
+        for (auto _ : state)
+        {
+            // Alternate the pan so the amplifiers run their ramping form.
+            if (auto* pan = node->ControlInNamed ("Pan"))
+                pan->SetValue ((panUp = ! panUp) ? 0.3f : 0.7f);
+            node->ProcessBuffer (&info);
+            benchmark::DoNotOptimize (node->ControlOutCount() > 0 ? node->ControlOutValues (0) : node->GetAudioOutPtr (0));
+        }
     }
-    _mm_setcsr (csr);
-    std::fesetround (round);
     state.SetItemsProcessed (state.iterations() * kBlock * voices);
     node->Release();
 }

@@ -1,36 +1,33 @@
 // What one 32-sample block of a drum part costs (root, matrix and the voice
-// graph's 31 nodes) at 48 kHz, with one voice and with four, at each
-// processor level this machine runs.
+// graph's 31 nodes) at 48 kHz, at each processor level this machine runs, per
+// voice bucket: a quiet part (no note: one silent voice, which the amplifier
+// and the outputs skip), one voice (bucket 1) and four (bucket 4). The graph's
+// rows hold four voices, so every level runs its workers one four-lane vector
+// wide (width 1); the counters name the bucket and width each run took.
+//
+// drumPartHostBlock: the same 32-sample block through the engine adaptor as
+// the drum synth runs a part (root from the factories by name, SSE4.1): a
+// quiet part, which the adaptor skips when asked to skip silent parts, and a
+// part playing one held note.
 
 #include <benchmark/benchmark.h>
 
+#include "bench/NodeBenchSupport.h"
 #include "dsp/engines/DSPRootOmbrelith.h"
-#include "dsp/framework/SongInfo.h"
-#include "dsp/framework/VDSPLibrary.h"
-#include "dsp/framework/VDSPPortConvert.h"
+#include "dsp/voices/DSPRootFactory.h"
 #include "dsp/voices/MathopsKernels.h"
+#include "dsp/voices/VDSPAdaptor.h"
 #include "dsp/voices/VMidiInRoot.h"
-#include "foundation/VFoundationLibrary.h"
 
-#include <cfenv>
+#include <algorithm>
+#include <cmath>
 #include <memory>
-#include <xmmintrin.h>
 
 namespace
 {
-struct Library
-{
-    Library()
-    {
-        VFoundation::InitializeLibrary();
-        VDSP::ConvertHelpers::InitializeClass();
-        VDSP::InitializeLibrary();
-    }
-};
-
 void drumPartBlock (benchmark::State& state)
 {
-    static Library library;
+    kavi::bench::StartDSPLibraryOnce();
     constexpr int kBlock = 32;
     const int level = static_cast<int> (state.range (0));
     const int notes = static_cast<int> (state.range (1));
@@ -62,21 +59,82 @@ void drumPartBlock (benchmark::State& state)
         root->GetMidiInRoot()->SetMidi (on, 0, 0);
     }
 
-    const int round = std::fegetround();
-    const unsigned csr = _mm_getcsr();
-    std::fesetround (FE_DOWNWARD);
-    _mm_setcsr (csr | 0x8040u);
+    kavi::bench::EngineFloatMode engine;
+    int voices = 0;
     for (auto _ : state)
     {
         root->ProcessNodes();
+        voices = info->m_voicesToProcess;
         benchmark::DoNotOptimize (left);
         benchmark::DoNotOptimize (right);
     }
-    _mm_setcsr (csr);
-    std::fesetround (round);
+    state.counters["bucket"] = voices <= 1 ? 1 : 4;
+    state.counters["width"] = 1;
+}
+void drumPartHostBlock (benchmark::State& state)
+{
+    kavi::bench::StartDSPLibraryOnce();
+    VDSP::RegisterOmbrelithEngine();
+    VDSP::DSPRootFactory::Install();
+    constexpr int kBlock = 32;
+    const bool sounding = state.range (0) != 0;
+    VDSP::VDSPEngineFlags flags; // a drum part's: no per-note mode, no smoothing, no arpeggiator slot
+    const bool drum[7] = { false, true, false, false, true, true, false };
+    std::copy (drum, drum + 7, flags.m_flags);
+    flags.m_values[0] = flags.m_values[1] = 3;
+    VDSP::VDSPAdaptor part (VDSP::kOmbrelithEngine, nullptr, flags, 4, 1, 1, 512, 512, 96000.0f, 48000.0f, 0, 2,
+                            true);
+    if (part.GetRoot() == nullptr)
+    {
+        state.SkipWithError ("no drum engine");
+        return;
+    }
+    part.SetOutputGain (1.0f);
+    part.SetUnisonCount (1);
+    part.SetVoiceCount (4);
+    // A sustained, open voice: wave oscillator into an open filter.
+    const char* const settings[][2] = { { "MixWaveLevel", "0.0 dB" }, { "AmpS", "100 %" }, { "Amp", "0.0 dB" },
+                                        { "Level", "0.0 dB" },        { "Cutoff", "+72.00 st" } };
+    for (const auto& s : settings)
+    {
+        const int i = part.GetIndexForParamNamed (s[0]);
+        part.SetParameterValue01 (i, part.GetRoot()->GetControlInPort (i)->ConvertFromText01 (s[1]));
+    }
+    alignas (64) float left[kBlock] = {}, right[kBlock] = {};
+    float* outs[2] = { left, right };
+    kavi::bench::EngineFloatMode engine;
+    if (sounding)
+    {
+        VstMidiEvent note {};
+        note.type = kVstMidiType;
+        note.byteSize = sizeof (VstMidiEvent);
+        note.midiData[0] = static_cast<char> (0x90);
+        note.midiData[1] = 48;
+        note.midiData[2] = 100;
+        alignas (VstEvents) char storage[sizeof (VstEvents) + 2 * sizeof (VstEvent*)] = {};
+        auto* list = reinterpret_cast<VstEvents*> (storage);
+        list->numEvents = 1;
+        list->events[0] = reinterpret_cast<VstEvent*> (&note);
+        part.StoreEvents (list);
+        part.Process (nullptr, outs, kBlock, true, nullptr, false);
+    }
+    // Settles the level meters that the skip reads; a note starts in a block
+    // that is not skipped, as the synth runs a part that gets MIDI.
+    for (int b = 0; b < 64; ++b)
+        part.Process (nullptr, outs, kBlock, true, nullptr, ! sounding);
+    float peak = 0.0f;
+    for (auto _ : state)
+    {
+        part.Process (nullptr, outs, kBlock, true, nullptr, ! sounding);
+        peak = std::max (peak, std::fabs (left[0]) + std::fabs (right[0]));
+        benchmark::DoNotOptimize (left);
+        benchmark::DoNotOptimize (right);
+    }
+    state.counters["peak"] = peak;
 }
 } // namespace
 
-BENCHMARK (drumPartBlock)->ArgsProduct ({ { 1, 2, 3, 4 }, { 1, 4 } })->ArgNames ({ "level", "notes" });
+BENCHMARK (drumPartHostBlock)->Arg (0)->Arg (1)->ArgName ("sounding");
+BENCHMARK (drumPartBlock)->ArgsProduct ({ { 1, 2, 3, 4 }, { 0, 1, 4 } })->ArgNames ({ "level", "notes" });
 
 BENCHMARK_MAIN();

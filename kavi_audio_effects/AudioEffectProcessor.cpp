@@ -24,6 +24,16 @@ bool AudioEffectProcessor::isMainLayoutSupported (const BusesLayout& layout)
     return layout.getMainInputChannelSet() == output;
 }
 
+ModdableParameterManager::StoredState AudioEffectProcessor::getState()
+{
+    return ModdableParameterManager::StoredState::fromLiveState (getModProcessorParameters().getValueTreeState().state);
+}
+
+void AudioEffectProcessor::setState (ModdableParameterManager::StoredState stored)
+{
+    stored.install (getModProcessorParameters(), {});
+}
+
 void AudioEffectProcessor::getStateInformation (juce::MemoryBlock& destination)
 {
     flushState();

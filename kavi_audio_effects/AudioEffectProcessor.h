@@ -60,9 +60,16 @@ public:
         changes nothing. */
     void setStateInformation (const void* data, int sizeInBytes) override;
 
-    virtual void flushState() = 0;
-    virtual ModdableParameterManager::StoredState getState() = 0;
-    virtual void setState (ModdableParameterManager::StoredState) = 0;
+    /** Main buses only, as isMainLayoutSupported. */
+    bool isBusesLayoutSupported (const BusesLayout& layout) const override { return isMainLayoutSupported (layout); }
+
+    /** The parameter manager's pending changes made final. */
+    virtual void flushState() { getModProcessorParameters().flushState(); }
+    /** The live parameter tree. */
+    virtual ModdableParameterManager::StoredState getState();
+    /** Installs a stored tree into the parameter manager as it is; an effect
+        whose stored layout changed over time overrides this to upgrade it. */
+    virtual void setState (ModdableParameterManager::StoredState);
     virtual const std::vector<NamedControlKind>& getControlLayout() const = 0;
     virtual ModdableParameterManager& getModProcessorParameters() const = 0;
     virtual void setBypassed (bool) = 0;

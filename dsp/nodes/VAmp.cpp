@@ -28,14 +28,41 @@ namespace
         const int n = info->m_blockLength;
         return n < 0 ? 0 : (n > info->m_blockLengthMax ? info->m_blockLengthMax : n);
     }
+
+    /** The "Amp", "AmpLin" and "Pan" inputs the amplifiers share. */
+    void MakeGainPanPorts (SPortControlIn& amp, SPortControlIn& ampLin, SPortControlIn& pan)
+    {
+        amp = SPortControlIn ("Amp", "0 dB", "-oo dB", "36 dB", ConvertHelpers::sc_amp_log);
+        ampLin = SPortControlIn ("AmpLin", 1.0f, 0.0f, 1.0f, ConvertHelpers::sc_double);
+        pan = SPortControlIn ("Pan", 0.5f, 0.0f, 1.0f, ConvertHelpers::sc_pan);
+    }
+
+    /** Per-sample steps of the left and right gains. */
+    struct GainSteps
+    {
+        float left;
+        float right;
+    };
+
+    /** The steps that take voice v's left and right gains, over the whole
+        block, to "AmpLin" (not below 0) times the "Amp" law (not below
+        -10), panned by "Pan". */
+    GainSteps GainPanSteps (const SPortControlIn& amp, const SPortControlIn& ampLin, const SPortControlIn& pan, int v,
+                            float gainL, float gainR, const SongInfo* info)
+    {
+        const float lin = ampLin.GetVoiceValue (v);
+        const float a = amp.GetVoiceValue (v);
+        const float p = pan.GetVoiceValue (v);
+        const float g = (lin > 0.0f ? lin : 0.0f) * SourceMath::AmpLogGain (a > -10.0f ? a : -10.0f);
+        const float r = info->m_inverseWholeBlockLength;
+        return { (g * SourceMath::PanLeft (p) - gainL) * r, (g * SourceMath::PanRight (p) - gainR) * r };
+    }
 } // namespace
 
 //==============================================================================
 VAmpOTACommon::VAmpOTACommon()
 {
-    m_amp = SPortControlIn ("Amp", "0 dB", "-oo dB", "36 dB", ConvertHelpers::sc_amp_log);
-    m_ampLin = SPortControlIn ("AmpLin", 1.0f, 0.0f, 1.0f, ConvertHelpers::sc_double);
-    m_pan = SPortControlIn ("Pan", 0.5f, 0.0f, 1.0f, ConvertHelpers::sc_pan);
+    MakeGainPanPorts (m_amp, m_ampLin, m_pan);
     m_post = SPortControlIn ("Post", "0 dB", "-oo dB", "36 dB", ConvertHelpers::sc_amp_log);
 }
 
@@ -185,9 +212,7 @@ V_IMPLEMENT_CLASS (VAmpS, VDSPNode)
 
 VAmpS::VAmpS() : VDSPNodeTmpl (TheClass())
 {
-    m_amp = SPortControlIn ("Amp", "0 dB", "-oo dB", "36 dB", sc_amp_log);
-    m_ampLin = SPortControlIn ("AmpLin", 1.0f, 0.0f, 1.0f, sc_double);
-    m_pan = SPortControlIn ("Pan", 0.5f, 0.0f, 1.0f, sc_pan);
+    MakeGainPanPorts (m_amp, m_ampLin, m_pan);
 }
 
 VAmpS& VAmpS::operator= (const VAmpS& other)
@@ -256,13 +281,9 @@ void VAmpS::Voice::Process (const SongInfo* info, int stride)
     if (in1 == nullptr || in2 == nullptr || out1 == nullptr || out2 == nullptr)
         return;
 
-    const float ampLin = node.m_ampLin.GetVoiceValue (v);
-    const float amp = node.m_amp.GetVoiceValue (v);
-    const float pan = node.m_pan.GetVoiceValue (v);
-    const float g = (ampLin > 0.0f ? ampLin : 0.0f) * SourceMath::AmpLogGain (amp > -10.0f ? amp : -10.0f);
-    const float r = info->m_inverseWholeBlockLength;
-    const float dL = (g * SourceMath::PanLeft (pan) - gainL) * r;
-    const float dR = (g * SourceMath::PanRight (pan) - gainR) * r;
+    const GainSteps steps = GainPanSteps (node.m_amp, node.m_ampLin, node.m_pan, v, gainL, gainR, info);
+    const float dL = steps.left;
+    const float dR = steps.right;
 
     // A tiny common offset keeps the trackers moving.
     const float u = SourceMath::NoiseValue (noiseState);
@@ -295,9 +316,7 @@ V_IMPLEMENT_CLASS (VAmpGainS, VDSPNode)
 
 VAmpGainS::VAmpGainS() : VDSPNodeTmpl (TheClass())
 {
-    m_amp = SPortControlIn ("Amp", "0 dB", "-oo dB", "36 dB", sc_amp_log);
-    m_ampLin = SPortControlIn ("AmpLin", 1.0f, 0.0f, 1.0f, sc_double);
-    m_pan = SPortControlIn ("Pan", 0.5f, 0.0f, 1.0f, sc_pan);
+    MakeGainPanPorts (m_amp, m_ampLin, m_pan);
     m_wetMix = SPortControlIn ("WetMix", 1.0f, 0.0f, 1.0f, sc_percentage);
 }
 
@@ -345,13 +364,9 @@ void VAmpGainS::Voice::ProcessBuffer (const SongInfo* info)
     if (in1 == nullptr || in2 == nullptr || out1 == nullptr || out2 == nullptr || v >= node.AllocatedVoiceCount())
         return;
 
-    const float ampLin = node.m_ampLin.GetVoiceValue (v);
-    const float amp = node.m_amp.GetVoiceValue (v);
-    const float pan = node.m_pan.GetVoiceValue (v);
-    const float g = (ampLin > 0.0f ? ampLin : 0.0f) * SourceMath::AmpLogGain (amp > -10.0f ? amp : -10.0f);
-    const float r = info->m_inverseWholeBlockLength;
-    const float dL = (g * SourceMath::PanLeft (pan) - gainL) * r;
-    const float dR = (g * SourceMath::PanRight (pan) - gainR) * r;
+    const GainSteps steps = GainPanSteps (node.m_amp, node.m_ampLin, node.m_pan, v, gainL, gainR, info);
+    const float dL = steps.left;
+    const float dR = steps.right;
     const float w = node.m_wetMix.GetVoiceValue (v);
 
     for (int s = 0; s < samples; ++s)

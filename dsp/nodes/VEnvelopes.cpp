@@ -315,28 +315,38 @@ template class SHADSRVoice<VEnvSHADSR, false>;
 template class VEnvSHADSRBase<VEnvSHADSRAudio, true>;
 template class VEnvSHADSRBase<VEnvSHADSR, false>;
 
+namespace
+{
+    /** The SHADSR ports in their order; the audio form adds the two curve
+        inputs after "In" and the audio output last. */
+    template <class C>
+    VDSPPortTable<C> SHADSRTable (bool audio)
+    {
+        auto table = VDSPPortTable<C>()
+                         .In (&C::m_gate)
+                         .In (&C::m_atk)
+                         .In (&C::m_dec)
+                         .In (&C::m_sus)
+                         .In (&C::m_rel)
+                         .In (&C::m_repeat)
+                         .In (&C::m_linear)
+                         .In (&C::m_sync)
+                         .In (&C::m_in);
+        if (audio)
+            table.In (&C::m_attackCurve).In (&C::m_decayCurve);
+        table.Out (&C::m_outCtl).Out (&C::m_envOut).Out (&C::m_envOutInv);
+        if (audio)
+            table.Out (&C::m_out1);
+        return table;
+    }
+} // namespace
+
 V_IMPLEMENT_CLASS (VEnvSHADSRAudio, VDSPNode)
 VEnvSHADSRAudio::VEnvSHADSRAudio() : VEnvSHADSRBase (TheClass()) {}
 
 const VDSPPortTable<VEnvSHADSRAudio>& VEnvSHADSRAudio::GetPortTable()
 {
-    using C = VEnvSHADSRAudio;
-    static const auto table = VDSPPortTable<C>()
-                                  .In (&C::m_gate)
-                                  .In (&C::m_atk)
-                                  .In (&C::m_dec)
-                                  .In (&C::m_sus)
-                                  .In (&C::m_rel)
-                                  .In (&C::m_repeat)
-                                  .In (&C::m_linear)
-                                  .In (&C::m_sync)
-                                  .In (&C::m_in)
-                                  .In (&C::m_attackCurve)
-                                  .In (&C::m_decayCurve)
-                                  .Out (&C::m_outCtl)
-                                  .Out (&C::m_envOut)
-                                  .Out (&C::m_envOutInv)
-                                  .Out (&C::m_out1);
+    static const auto table = SHADSRTable<VEnvSHADSRAudio> (true);
     return table;
 }
 
@@ -353,20 +363,7 @@ VEnvSHADSR::VEnvSHADSR() : VEnvSHADSRBase (TheClass()) {}
 
 const VDSPPortTable<VEnvSHADSR>& VEnvSHADSR::GetPortTable()
 {
-    using C = VEnvSHADSR;
-    static const auto table = VDSPPortTable<C>()
-                                  .In (&C::m_gate)
-                                  .In (&C::m_atk)
-                                  .In (&C::m_dec)
-                                  .In (&C::m_sus)
-                                  .In (&C::m_rel)
-                                  .In (&C::m_repeat)
-                                  .In (&C::m_linear)
-                                  .In (&C::m_sync)
-                                  .In (&C::m_in)
-                                  .Out (&C::m_outCtl)
-                                  .Out (&C::m_envOut)
-                                  .Out (&C::m_envOutInv);
+    static const auto table = SHADSRTable<VEnvSHADSR> (false);
     return table;
 }
 

@@ -1,5 +1,6 @@
 #include "dsp/nodes/VOscCS80.h"
 
+#include "dsp/nodes/OscillatorOutputs.h"
 #include "dsp/nodes/OscillatorsLibrary.h"
 #include "dsp/nodes/VSourceMath.h"
 
@@ -94,25 +95,13 @@ const VDSPPortTable<VOscCS80>& VOscCS80::GetPortTable()
 
 void VOscCS80::PrepareStream (const SongInfo* info)
 {
-    const int samples = info != nullptr && info->m_blockLengthMax > 0 ? info->m_blockLengthMax : 0;
-    const int voices = info != nullptr && info->m_maxVoices > 0 ? info->m_maxVoices : 0;
-    m_oscPart.init (samples * voices, 0.0f);
-    m_subPart.init (samples * voices, 0.0f);
-    m_noisePart.init (samples * voices, 0.0f);
+    const int length = OscWorkAreaLength (info);
+    m_oscPart.init (length, 0.0f);
+    m_subPart.init (length, 0.0f);
+    m_noisePart.init (length, 0.0f);
 }
 
-void VOscCS80::ProcessBuffer (const SongInfo* info)
-{
-    if (info == nullptr)
-        return;
-    if (NodeDispatchPath (info->m_voicesToProcess) < 0)
-    {
-        // No level can run here: silence rather than last block's audio.
-        SilenceOutputs (info, kDispatchRowLanes, 0, kDispatchRowLanes);
-        return;
-    }
-    VDSPNodeDispatch<VOscCS80>::Dispatch (this, info);
-}
+void VOscCS80::ProcessBuffer (const SongInfo* info) { DispatchOscBlock (this, info); }
 
 void VOscCS80::VoiceValues (int input, int first, int count, float* out) const
 {
@@ -123,21 +112,7 @@ void VOscCS80::VoiceValues (int input, int first, int count, float* out) const
 
 void VOscCS80::SilenceOutputs (const SongInfo* info, int rowLanes, int first, int columns)
 {
-    int rows = info->m_blockLength < info->m_blockLengthMax ? info->m_blockLength : info->m_blockLengthMax;
-    rows = rows > 0 ? rows : 0;
-    for (float* out : { m_out.m_buffer, m_subOut.m_buffer })
-    {
-        if (out == nullptr)
-            continue;
-        if (rowLanes > m_voiceCount || first < 0 || first + columns > rowLanes)
-        {
-            // Rows this wide do not fit the node's buffers: clear what it owns.
-            std::memset (out, 0, sizeof (float) * static_cast<size_t> (rows * m_voiceCount));
-            continue;
-        }
-        for (int r = 0; r < rows; ++r)
-            std::memset (out + r * rowLanes + first, 0, sizeof (float) * static_cast<size_t> (columns));
-    }
+    SilenceOscRows (info, { m_out.m_buffer, m_subOut.m_buffer }, m_voiceCount, rowLanes, first, columns);
 }
 
 std::uint32_t VOscCS80::NoiseSeedFor (const Voice& voice) const

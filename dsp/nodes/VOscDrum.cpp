@@ -1,5 +1,6 @@
 #include "dsp/nodes/VOscDrum.h"
 
+#include "dsp/nodes/OscillatorOutputs.h"
 #include "dsp/nodes/OscillatorsLibrary.h"
 #include "dsp/nodes/VSourceMath.h"
 
@@ -97,24 +98,12 @@ const VDSPPortTable<VOscDrum>& VOscDrum::GetPortTable()
 
 void VOscDrum::PrepareStream (const SongInfo* info)
 {
-    const int samples = info != nullptr && info->m_blockLengthMax > 0 ? info->m_blockLengthMax : 0;
-    const int voices = info != nullptr && info->m_maxVoices > 0 ? info->m_maxVoices : 0;
-    mixBuffer.init (samples * voices, 0.0f);
-    fmBuffer.init (samples * voices, 0.0f);
+    const int length = OscWorkAreaLength (info);
+    mixBuffer.init (length, 0.0f);
+    fmBuffer.init (length, 0.0f);
 }
 
-void VOscDrum::ProcessBuffer (const SongInfo* info)
-{
-    if (info == nullptr)
-        return;
-    if (NodeDispatchPath (info->m_voicesToProcess) < 0)
-    {
-        // No level can run here: silence rather than last block's audio.
-        SilenceOutputs (info, kDispatchRowLanes, 0, kDispatchRowLanes);
-        return;
-    }
-    VDSPNodeDispatch<VOscDrum>::Dispatch (this, info);
-}
+void VOscDrum::ProcessBuffer (const SongInfo* info) { DispatchOscBlock (this, info); }
 
 const float* VOscDrum::DispatchInput (int i) const
 {
@@ -133,21 +122,7 @@ void VOscDrum::VoiceValues (int input, int first, int count, float* out) const
 
 void VOscDrum::SilenceOutputs (const SongInfo* info, int rowLanes, int first, int columns)
 {
-    int rows = info->m_blockLength < info->m_blockLengthMax ? info->m_blockLength : info->m_blockLengthMax;
-    rows = rows > 0 ? rows : 0;
-    for (float* out : { m_out.m_buffer, m_outFM.m_buffer })
-    {
-        if (out == nullptr)
-            continue;
-        if (rowLanes > m_voiceCount || first < 0 || first + columns > rowLanes)
-        {
-            // Rows this wide do not fit the node's buffers: clear what it owns.
-            std::memset (out, 0, sizeof (float) * static_cast<size_t> (rows * m_voiceCount));
-            continue;
-        }
-        for (int r = 0; r < rows; ++r)
-            std::memset (out + r * rowLanes + first, 0, sizeof (float) * static_cast<size_t> (columns));
-    }
+    SilenceOscRows (info, { m_out.m_buffer, m_outFM.m_buffer }, m_voiceCount, rowLanes, first, columns);
 }
 
 //==============================================================================

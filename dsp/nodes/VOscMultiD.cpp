@@ -1,5 +1,6 @@
 #include "dsp/nodes/VOscMultiD.h"
 
+#include "dsp/nodes/OscillatorOutputs.h"
 #include "dsp/nodes/OscillatorsLibrary.h"
 #include "dsp/nodes/VSourceMath.h"
 
@@ -141,17 +142,7 @@ void VOscMultiD::ProcessBuffer (const SongInfo* info)
     Voice* voices = Voices();
     if (info == nullptr || voices == nullptr)
         return;
-    const int count = m_poly ? (info->m_voicesToProcess < m_voiceCount ? info->m_voicesToProcess : m_voiceCount) : 1;
-    for (int v = 0; v < count; ++v)
-        voices[v].ProcessBuffer (info);
-
-    // Voices not processed this block leave silence, not their last block.
-    int n = info->m_blockLength < info->m_blockLengthMax ? info->m_blockLength : info->m_blockLengthMax;
-    n = n > 0 ? n : 0;
-    float* out = m_out.m_buffer;
-    if (out != nullptr && count < m_voiceCount)
-        for (int s = 0; s < n; ++s)
-            std::memset (out + s * m_voiceCount + count, 0, sizeof (float) * static_cast<size_t> (m_voiceCount - count));
+    ProcessOscVoices (voices, info, m_poly, m_voiceCount, m_out.m_buffer);
 }
 
 //==============================================================================

@@ -1,5 +1,6 @@
 #include "dsp/nodes/VOscVelmar2.h"
 
+#include "dsp/nodes/OscillatorOutputs.h"
 #include "dsp/nodes/VSourceMath.h"
 #include "dsp/nodes/VelmarQuorinLibrary.h"
 #include "dsp/voices/VDSPNodeDispatch.h"
@@ -131,20 +132,14 @@ void VOscVelmar2::PrepareGroup (const SongInfo* info, int first, int width)
 {
     maxUnison = 0.0f;
     maxSyncPitch = 0.0f;
-    Voice* voices = Voices();
-    if (voices == nullptr)
-        return;
-    const int end = first + width < m_voiceCount ? first + width : m_voiceCount;
-    for (int v = first < 0 ? 0 : first; v < end; ++v)
-        voices[v].PreProcessBuffer (info);
+    PrepareOscGroup (Voices(), m_voiceCount, info, first, width);
 }
 
 void VOscVelmar2::SilenceOutput (const SongInfo* info)
 {
     if (m_out.m_buffer == nullptr || info == nullptr)
         return;
-    int rows = info->m_blockLength < info->m_blockLengthMax ? info->m_blockLength : info->m_blockLengthMax;
-    rows = rows > 0 ? rows : 0;
+    const int rows = OscBlockRows (info);
     std::memset (m_out.m_buffer, 0, sizeof (float) * static_cast<size_t> (rows * m_voiceCount));
 }
 
@@ -152,15 +147,10 @@ void VOscVelmar2::ProcessBuffer (const SongInfo* info)
 {
     if (info == nullptr)
         return;
-    const int n = info->m_voicesToProcess;
-    const bool silentBlock = n == 1 && info->m_voiceLevels.Count() > 0 && std::fabs (info->m_voiceLevels[0]) < 0.000001f;
-    const int path = NodeDispatchPath (n);
-    if (! silentBlock && path >= 0)
+    if (const int width = OscGroupWidth (info))
     {
-        // Groups as the level's worker forms them: 8 lanes at the AVX levels, else 4.
-        const int width = path >= 3 ? 8 : 4;
         BeginBlock();
-        for (int first = 0; first < n; first += width)
+        for (int first = 0; first < info->m_voicesToProcess; first += width)
             PrepareGroup (info, first, width);
     }
     // The sample stages belong to the voice graph's workers; without them the

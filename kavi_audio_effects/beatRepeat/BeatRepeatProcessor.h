@@ -21,11 +21,7 @@ public:
     void prepareToPlay (double sampleRate, int blockSize) override;
     void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
     void reset() override { wetBuffer.clear(); }
-    bool isBusesLayoutSupported (const BusesLayout& layout) const override { return isMainLayoutSupported (layout); }
 
-    void flushState() override { parameters.flushState(); }
-    ModdableParameterManager::StoredState getState() override;
-    void setState (ModdableParameterManager::StoredState) override;
     const std::vector<NamedControlKind>& getControlLayout() const override;
     ModdableParameterManager& getModProcessorParameters() const override { return parameters; }
     void setBypassed (bool) override {}

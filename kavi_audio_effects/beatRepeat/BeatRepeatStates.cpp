@@ -49,20 +49,4 @@ Frame LoopingState::process (const juce::AudioBuffer<float>& input, int i)
     }
     return out;
 }
-
-Frame MixingState::process (const juce::AudioBuffer<float>& input, int i)
-{
-    const auto a = from->process (input, i);
-    const auto b = to->process (input, i);
-    const auto t = (float) position / (float) length;
-    ++position;
-    return { a.left * (1.0f - t) + b.left * t, a.right * (1.0f - t) + b.right * t };
-}
-
-LooperState* MixingState::getNextState()
-{
-    from = from->getNextState();
-    to = to->getNextState();
-    return position < length ? static_cast<LooperState*> (this) : to;
-}
 } // namespace kavi::beatRepeat

@@ -31,16 +31,6 @@ PluginProcessor::PluginProcessor (juce::UndoManager* undoManager)
 
 PluginProcessor::~PluginProcessor() = default;
 
-ModdableParameterManager::StoredState PluginProcessor::getState()
-{
-    return ModdableParameterManager::StoredState::fromLiveState (parameters.getValueTreeState().state);
-}
-
-void PluginProcessor::setState (ModdableParameterManager::StoredState stored)
-{
-    stored.install (parameters, {});
-}
-
 const std::vector<NamedControlKind>& PluginProcessor::getControlLayout() const
 {
     static const std::vector<NamedControlKind> layout { { "attack", 0 }, { "release", 0 }, { "ratio", 0 },

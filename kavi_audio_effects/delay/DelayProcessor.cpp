@@ -102,11 +102,6 @@ ModdableParameterManager::ParameterList PluginProcessor::constructParameters() c
     return list;
 }
 
-ModdableParameterManager::StoredState PluginProcessor::getState()
-{
-    return ModdableParameterManager::StoredState::fromLiveState (parameters.getValueTreeState().state);
-}
-
 juce::ValueTree PluginProcessor::upgradeStoredTree (juce::ValueTree tree)
 {
     if (computeTreeContainsSyncParameter (tree))

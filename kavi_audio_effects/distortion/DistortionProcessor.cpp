@@ -63,16 +63,6 @@ PluginProcessor::PluginProcessor (juce::UndoManager* undoManager)
 
 PluginProcessor::~PluginProcessor() = default;
 
-ModdableParameterManager::StoredState PluginProcessor::getState()
-{
-    return ModdableParameterManager::StoredState::fromLiveState (parameters.getValueTreeState().state);
-}
-
-void PluginProcessor::setState (ModdableParameterManager::StoredState stored)
-{
-    stored.install (parameters, {});
-}
-
 const std::vector<NamedControlKind>& PluginProcessor::getControlLayout() const
 {
     static const std::vector<NamedControlKind> layout { { "distortionType", 1 }, { "drive", 0 }, { "lowCut", 0 },

@@ -23,16 +23,6 @@ PluginProcessor::PluginProcessor (juce::UndoManager* undoManager)
 
 PluginProcessor::~PluginProcessor() = default;
 
-ModdableParameterManager::StoredState PluginProcessor::getState()
-{
-    return ModdableParameterManager::StoredState::fromLiveState (parameters.getValueTreeState().state);
-}
-
-void PluginProcessor::setState (ModdableParameterManager::StoredState stored)
-{
-    stored.install (parameters, {});
-}
-
 const std::vector<NamedControlKind>& PluginProcessor::getControlLayout() const
 {
     static const std::vector<NamedControlKind> layout { { "pattern", 1 }, { "noteDuration", 0 }, { "release", 0 },

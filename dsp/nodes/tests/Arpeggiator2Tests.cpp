@@ -6,6 +6,8 @@
 #include "dsp/framework/VDSPNodeAdaptorMod.h"
 #include "dsp/framework/VDSPPortConvert.h"
 #include "dsp/nodes/VArpeggiator2.h"
+#include "dsp/nodes/tests/ArpeggiatorTestSupport.h"
+#include "dsp/nodes/tests/NodeTestSupport.h"
 #include "foundation/VFoundationLibrary.h"
 
 #include <gtest/gtest.h>
@@ -20,22 +22,7 @@ using A2 = VArpeggiator2;
 
 namespace
 {
-/** An event list with room for the node's capacity, like the slot's own. */
-struct EventList
-{
-    EventList() : storage (A2::kEventCapacity)
-    {
-        for (int i = 0; i < A2::kEventCapacity; ++i)
-            list.events[i] = reinterpret_cast<VstEvent*> (&storage[static_cast<size_t> (i)]);
-    }
-    VstEvents* get() { return list.AsList(); }
-    const VstMidiEvent& at (int i) const { return *reinterpret_cast<const VstMidiEvent*> (list.events[i]); }
-    int status (int i) const { return static_cast<unsigned char> (at (i).midiData[0]); }
-    int data1 (int i) const { return static_cast<unsigned char> (at (i).midiData[1]); }
-
-    std::vector<VstMidiEvent> storage;
-    VstEventsFixed<A2::kEventCapacity> list;
-};
+using EventList = kavi::test::ArpEventList<A2::kEventCapacity>;
 
 struct NoteOn
 {
@@ -45,28 +32,8 @@ struct NoteOn
 
 /** A mono arpeggiator at 48 kHz, transport stopped (it is the tempo master at
     120 bpm, so a sixteenth note is 6000 samples), run in calls of 600 samples. */
-struct Rig
+struct Rig : kavi::test::ArpRig<A2>
 {
-    Rig()
-    {
-        info.Initialize (0, 1, 1024, 192000.0f);
-        info.SetSampleRate (48000.0f);
-        info.SetBlockLength (600, true);
-        node = A2::New();
-        node->InitializeSongInfo (&info, VDSPNode::kNodeMono);
-        set (A2::kInputEnable, 1.0f);
-    }
-    ~Rig() { node->Release(); }
-    Rig (const Rig&) = delete;
-    Rig& operator= (const Rig&) = delete;
-
-    void set (int input, float value) { node->m_in[input].SetValue (value); }
-    bool key (int note, int velocity = 100, int channel = 0)
-    {
-        const unsigned char m[3] = { static_cast<unsigned char> ((velocity > 0 ? 0x90 : 0x80) | channel),
-                                     static_cast<unsigned char> (note), static_cast<unsigned char> (velocity) };
-        return node->SetMidi (m);
-    }
     /** Runs `calls` calls; collects note-ons and the events of every call. */
     void run (int calls, int length = 600)
     {
@@ -95,30 +62,14 @@ struct Rig
         return p;
     }
 
-    SongInfo info;
-    A2* node = nullptr;
     long clock = 0;
     float value = 0.0f;
     std::vector<NoteOn> notes;
     std::vector<NoteOn> all; ///< every event: time, status, data1, data2 (in the velocity field)
 };
 
-class Arpeggiator2Test : public ::testing::Test
+class Arpeggiator2Test : public kavi::test::DSPLibraryFixture
 {
-protected:
-    void SetUp() override
-    {
-        VFoundation::InitializeLibrary();
-        ConvertHelpers::InitializeClass();
-        VDSP::InitializeLibrary();
-    }
-    void TearDown() override
-    {
-        VDSP::UninitializeLibrary();
-        ConvertHelpers::UninitializeClass();
-        while (VFoundation::LibraryInitCount() > 0)
-            VFoundation::UninitializeLibrary (true, true, true);
-    }
 };
 } // namespace
 

@@ -6,6 +6,8 @@
 #include "dsp/framework/VDSPNodeAdaptorMod.h"
 #include "dsp/framework/VDSPPortConvert.h"
 #include "dsp/nodes/VArpeggiator3.h"
+#include "dsp/nodes/tests/ArpeggiatorTestSupport.h"
+#include "dsp/nodes/tests/NodeTestSupport.h"
 #include "foundation/VFoundationLibrary.h"
 
 #include <gtest/gtest.h>
@@ -18,18 +20,7 @@ using A3 = VArpeggiator3;
 
 namespace
 {
-struct EventList
-{
-    EventList() : storage (A3::kEventCapacity)
-    {
-        for (int i = 0; i < A3::kEventCapacity; ++i)
-            list.events[i] = reinterpret_cast<VstEvent*> (&storage[static_cast<size_t> (i)]);
-    }
-    VstEvents* get() { return list.AsList(); }
-    const VstMidiEvent& at (int i) const { return *reinterpret_cast<const VstMidiEvent*> (list.events[i]); }
-    std::vector<VstMidiEvent> storage;
-    VstEventsFixed<A3::kEventCapacity> list;
-};
+using EventList = kavi::test::ArpEventList<A3::kEventCapacity>;
 
 struct Event
 {
@@ -39,30 +30,11 @@ struct Event
 
 /** A mono arpeggiator at 48 kHz and 120 bpm (a sixteenth is 6000 samples),
     run in calls of 600 samples. */
-struct Rig
+struct Rig : kavi::test::ArpRig<A3>
 {
-    Rig()
-    {
-        info.Initialize (0, 1, 1024, 192000.0f);
-        info.SetSampleRate (48000.0f);
-        info.SetBlockLength (600, true);
-        info.m_tempo = 120.0f;
-        node = A3::New();
-        node->InitializeSongInfo (&info, VDSPNode::kNodeMono);
-        set (A3::kInputEnable, 1.0f);
-    }
-    ~Rig() { node->Release(); }
-    Rig (const Rig&) = delete;
-    Rig& operator= (const Rig&) = delete;
+    Rig() : ArpRig (120.0f) {}
 
     A3::Voice& voice() { return node->Voices()[0]; }
-    void set (int input, float value) { node->m_in[input].SetValue (value); }
-    bool key (int note, int velocity = 100, int channel = 0)
-    {
-        const unsigned char m[3] = { static_cast<unsigned char> ((velocity > 0 ? 0x90 : 0x80) | channel),
-                                     static_cast<unsigned char> (note), static_cast<unsigned char> (velocity) };
-        return node->SetMidi (m);
-    }
     void run (int calls)
     {
         for (int c = 0; c < calls; ++c)
@@ -95,8 +67,6 @@ struct Rig
         return p;
     }
 
-    SongInfo info;
-    A3* node = nullptr;
     long clock = 0;
     float out[4] = {};
     std::vector<Event> all;
@@ -111,22 +81,8 @@ void publish (Rig& rig, Edit edit)
     ASSERT_TRUE (rig.node->PublishState (state.get(), true));
 }
 
-class Arpeggiator3Test : public ::testing::Test
+class Arpeggiator3Test : public kavi::test::DSPLibraryFixture
 {
-protected:
-    void SetUp() override
-    {
-        VFoundation::InitializeLibrary();
-        ConvertHelpers::InitializeClass();
-        VDSP::InitializeLibrary();
-    }
-    void TearDown() override
-    {
-        VDSP::UninitializeLibrary();
-        ConvertHelpers::UninitializeClass();
-        while (VFoundation::LibraryInitCount() > 0)
-            VFoundation::UninitializeLibrary (true, true, true);
-    }
 };
 } // namespace
 

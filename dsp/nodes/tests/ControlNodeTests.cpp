@@ -8,6 +8,7 @@
 #include "dsp/nodes/VControlSwitch.h"
 
 #include "dsp/framework/VDSPLibrary.h"
+#include "dsp/nodes/tests/NodeTestSupport.h"
 #include "dsp/voices/MathopsKernels.h"
 #include "foundation/VCPUInfo.h"
 #include "foundation/VFoundationLibrary.h"
@@ -115,25 +116,14 @@ struct Rig
     alignas (64) float mod[kMaxInputs][kLanes + 8] = {};
 };
 
-class ControlNodeTest : public ::testing::Test
+class ControlNodeTest : public kavi::test::DSPLibrarySuite
 {
 protected:
     static void SetUpTestSuite()
     {
-        VFoundation::InitializeLibrary();
-        ConvertHelpers::InitializeClass();
-        VDSP::InitializeLibrary();
+        kavi::test::StartDSPLibrary();
         AddControlNodeClasses();
         VCPUInfo::InitializeClass();
-    }
-
-    static void TearDownTestSuite()
-    {
-        while (VDSP::LibraryInitCount() > 0)
-            VDSP::UninitializeLibrary();
-        ConvertHelpers::UninitializeClass();
-        while (VFoundation::LibraryInitCount() > 0)
-            VFoundation::UninitializeLibrary (true, true, true);
     }
 
     void TearDown() override { VCPUInfo::SetSIMDSupportOverride (0); }

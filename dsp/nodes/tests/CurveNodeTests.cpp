@@ -6,6 +6,7 @@
 
 #include "dsp/framework/VDSPLibrary.h"
 #include "dsp/framework/VDSPPortConvert.h"
+#include "dsp/nodes/tests/NodeTestSupport.h"
 #include "foundation/VFoundationLibrary.h"
 
 #include <gtest/gtest.h>
@@ -21,24 +22,13 @@ namespace
 {
 constexpr int kVoices = 8;
 
-class CurveNodeTest : public ::testing::Test
+class CurveNodeTest : public kavi::test::DSPLibrarySuite
 {
 protected:
     static void SetUpTestSuite()
     {
-        VFoundation::InitializeLibrary();
-        ConvertHelpers::InitializeClass();
-        VDSP::InitializeLibrary();
+        kavi::test::StartDSPLibrary();
         AddCurveNodeClasses();
-    }
-
-    static void TearDownTestSuite()
-    {
-        while (VDSP::LibraryInitCount() > 0)
-            VDSP::UninitializeLibrary();
-        ConvertHelpers::UninitializeClass();
-        while (VFoundation::LibraryInitCount() > 0)
-            VFoundation::UninitializeLibrary (true, true, true);
     }
 
     void SetUp() override

@@ -81,7 +81,7 @@ struct PlayerRig
 
     void run()
     {
-        PlayerEngineRounding rounding;
+        EngineFloatMode rounding;
         node->ProcessBuffer (&info);
     }
 
@@ -104,7 +104,7 @@ struct PlayerRig
     std::vector<std::vector<float>> offsets;
 };
 
-class DrumSamplePlayer : public SamplePlayerFixture
+class DrumSamplePlayer : public DSPLibraryFixture
 {
 };
 } // namespace

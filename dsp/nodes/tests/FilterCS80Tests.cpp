@@ -5,6 +5,7 @@
 #include "dsp/framework/VDSPLibrary.h"
 #include "dsp/framework/VDSPPortConvert.h"
 #include "dsp/nodes/VFilterCS80.h"
+#include "dsp/nodes/tests/NodeTestSupport.h"
 #include "dsp/voices/MathopsKernels.h"
 #include "dsp/voices/VDSPNodeDispatch.h"
 #include "foundation/VArray.h"
@@ -14,38 +15,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cfenv>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <vector>
-#include <xmmintrin.h>
 
 using namespace VDSP;
 using Dispatch = VDSPNodeDispatch<VFilterCS80>;
+using kavi::test::EngineFloatMode;
 
 namespace
 {
-/** The engine's block environment: round toward minus infinity, FTZ and DAZ. */
-class EngineRounding
-{
-public:
-    EngineRounding() : m_round (std::fegetround()), m_csr (_mm_getcsr())
-    {
-        std::fesetround (FE_DOWNWARD);
-        _mm_setcsr (_mm_getcsr() | 0x8040u);
-    }
-    ~EngineRounding()
-    {
-        _mm_setcsr (m_csr);
-        std::fesetround (m_round);
-    }
-
-private:
-    int m_round;
-    unsigned m_csr;
-};
-
 constexpr int kLanes = 32;
 constexpr int kMaxBlock = 64;
 
@@ -90,15 +70,8 @@ struct Rig
     {
         for (int n = 0; n < kMaxBlock; ++n)
             for (int v = 0; v < kLanes && v < info.m_maxVoices; ++v)
-            {
-                std::uint32_t s = static_cast<std::uint32_t> ((block * kMaxBlock + n) * 64 + v);
-                s = (s ^ 61u) ^ (s >> 16);
-                s *= 9u;
-                s ^= s >> 4;
-                s *= 0x27d4eb2du;
-                s ^= s >> 15;
-                input[n * info.m_maxVoices + v] = (static_cast<float> (s >> 8) / 16777216.0f * 2.0f - 1.0f) * scale;
-            }
+                input[n * info.m_maxVoices + v] =
+                    kavi::test::HashedSignal (static_cast<std::uint32_t> ((block * kMaxBlock + n) * 64 + v), scale);
     }
 
     SongInfo info;
@@ -216,7 +189,7 @@ std::vector<float> runBuilt (Runner run, int voices, int blocks)
         setBlock (rig, b);
         rig.fillInput (b);
         {
-            EngineRounding rounding;
+            EngineFloatMode rounding;
             run (rig.node, &rig.info);
         }
         result.insert (result.end(), rig.out(), rig.out() + rig.info.m_blockLength * kLanes);
@@ -234,7 +207,7 @@ std::vector<float> runModel (int blocks)
     {
         setBlock (rig, b);
         rig.fillInput (b);
-        EngineRounding rounding;
+        EngineFloatMode rounding;
         for (int v = 0; v < kLanes; ++v)
         {
             auto& m = model[static_cast<size_t> (v)];
@@ -250,24 +223,8 @@ std::vector<float> runModel (int blocks)
     return result;
 }
 
-class FilterCS80Test : public ::testing::Test
+class FilterCS80Test : public kavi::test::DSPLevelFixture
 {
-protected:
-    void SetUp() override
-    {
-        VFoundation::InitializeLibrary();
-        ConvertHelpers::InitializeClass();
-        VDSP::InitializeLibrary();
-        VFoundation::VCPUInfo::InitializeClass();
-    }
-    void TearDown() override
-    {
-        VFoundation::VCPUInfo::SetSIMDSupportOverride (0);
-        VDSP::UninitializeLibrary();
-        ConvertHelpers::UninitializeClass();
-        while (VFoundation::LibraryInitCount() > 0)
-            VFoundation::UninitializeLibrary (true, true, true);
-    }
 };
 
 struct LevelEntry
@@ -377,7 +334,7 @@ TEST_F (FilterCS80Test, PitchChangesNothingAndInPlaceEqualsSeparateBuffers)
                 std::memcpy (rig.out(), rig.input.Data(), sizeof (float) * kMaxBlock * kLanes);
                 rig.node->SetAudioInP (0, rig.out());
             }
-            EngineRounding rounding;
+            EngineFloatMode rounding;
             rig.node->ProcessBuffer (&rig.info);
             result.insert (result.end(), rig.out(), rig.out() + rig.info.m_blockLength * kLanes);
         }

@@ -12,7 +12,7 @@
 #include <vector>
 
 using namespace VDSP;
-using kavi::test::EngineRounding;
+using kavi::test::EngineFloatMode;
 using kavi::test::OmbrelithRig;
 using Dispatch = VDSPNodeDispatch<VFilterOmbrelith>;
 
@@ -240,7 +240,7 @@ std::vector<float> runScenario (int voices, int scenario, int blocks, Runner run
         setBlock (rig, b, scenario);
         rig.fillInputs (b, 0.8f, fmScale);
         {
-            EngineRounding rounding;
+            EngineFloatMode rounding;
             run (rig.node, &rig.info);
         }
         result.insert (result.end(), rig.out(), rig.out() + rig.info.m_blockLength * voices);
@@ -259,7 +259,7 @@ std::vector<float> runModel (int voices, int scenario, int blocks, float fmScale
     {
         setBlock (rig, b, scenario);
         rig.fillInputs (b, 0.8f, fmScale);
-        EngineRounding rounding;
+        EngineFloatMode rounding;
         const int ci = static_cast<int> (std::floor (clampf (rig.port (OmbrelithRig::kMode).GetVoiceValue (0), 0.0f, 29.0f) + 0.5f)) - 22;
         for (int v = 0; v < voices; ++v)
         {
@@ -297,19 +297,8 @@ const LevelEntry kLevels[] = {
     { 4, &Dispatch::ProcessBufferFMA, &kavi::test::RunOmbrelithRow4_FMA },
 };
 
-class FilterOmbrelithLevels : public kavi::test::FilterOmbrelithFixture
+class FilterOmbrelithLevels : public kavi::test::DSPLevelFixture
 {
-protected:
-    void SetUp() override
-    {
-        FilterOmbrelithFixture::SetUp();
-        VFoundation::VCPUInfo::InitializeClass();
-    }
-    void TearDown() override
-    {
-        VFoundation::VCPUInfo::SetSIMDSupportOverride (0);
-        FilterOmbrelithFixture::TearDown();
-    }
 };
 } // namespace
 

@@ -10,19 +10,19 @@
 #include <vector>
 
 using namespace VDSP;
-using kavi::test::EngineRounding;
+using kavi::test::EngineFloatMode;
 using kavi::test::OmbrelithRig;
 using Dispatch = VDSPNodeDispatch<VFilterOmbrelith>;
 
 namespace
 {
-class FilterOmbrelith : public kavi::test::FilterOmbrelithFixture
+class FilterOmbrelith : public kavi::test::DSPLibraryFixture
 {
 protected:
     /** One block through the SSE2 build with the engine's rounding. */
     static void run (OmbrelithRig& rig)
     {
-        EngineRounding rounding;
+        EngineFloatMode rounding;
         if (rig.rowLanes == 4)
             kavi::test::RunOmbrelithRow4_SSE2 (rig.node, &rig.info);
         else
@@ -118,7 +118,7 @@ TEST_F (FilterOmbrelith, ProcessBufferDispatchesAndWritesOut)
         rig.info.m_voicesToProcess = voices;
         fillOut (rig, kSentinel);
         {
-            EngineRounding rounding;
+            EngineFloatMode rounding;
             rig.node->ProcessBuffer (&rig.info);
         }
         EXPECT_NE (rig.out()[0], kSentinel) << voices;
@@ -137,7 +137,7 @@ TEST_F (FilterOmbrelith, NoUsableLevelGivesASilentBlock)
     fillOut (rig, kSentinel);
     VFoundation::VCPUInfo::SetSIMDSupportOverride (999);
     {
-        EngineRounding rounding;
+        EngineFloatMode rounding;
         rig.node->ProcessBuffer (&rig.info);
     }
     VFoundation::VCPUInfo::SetSIMDSupportOverride (0);
@@ -401,7 +401,7 @@ TEST_F (FilterOmbrelith, RowsWiderThanTheNodesVoicesAreNotProcessed)
     rig.fillInputs (0);
     fillOut (rig, kSentinel);
     {
-        EngineRounding rounding;
+        EngineFloatMode rounding;
         Dispatch::ProcessBufferSSE2 (rig.node, &rig.info);
     }
     EXPECT_EQ (rig.out()[0], kSentinel);

@@ -5,6 +5,7 @@
 #include "dsp/nodes/VFilterQuorin2.h"
 
 #include "dsp/framework/VDSPLibrary.h"
+#include "dsp/nodes/tests/NodeTestSupport.h"
 #include "foundation/VFoundationLibrary.h"
 
 #include <gtest/gtest.h>
@@ -51,25 +52,15 @@ struct Rig
     VFoundation::VObjectRef<Q> node;
 };
 
-class FilterQuorin : public ::testing::Test
+class FilterQuorin : public kavi::test::DSPLibrarySuite
 {
 protected:
     static void SetUpTestSuite()
     {
-        VFoundation::InitializeLibrary();
-        ConvertHelpers::InitializeClass();
-        VDSP::InitializeLibrary();
+        kavi::test::StartDSPLibrary();
         AddFilterQuorinClasses();
     }
 
-    static void TearDownTestSuite()
-    {
-        while (VDSP::LibraryInitCount() > 0)
-            VDSP::UninitializeLibrary();
-        ConvertHelpers::UninitializeClass();
-        while (VFoundation::LibraryInitCount() > 0)
-            VFoundation::UninitializeLibrary (true, true, true);
-    }
 };
 
 float cubicPow2 (float x)

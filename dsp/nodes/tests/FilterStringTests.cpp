@@ -6,6 +6,7 @@
 #include "dsp/framework/VDSPPortConvert.h"
 #include "dsp/framework/VDSPSlotNodeState.h"
 #include "dsp/nodes/VFilterString.h"
+#include "dsp/nodes/tests/NodeTestSupport.h"
 #include "dsp/support/VAnalog.h"
 #include "foundation/VArray.h"
 #include "foundation/VFoundationLibrary.h"
@@ -21,28 +22,10 @@
 #include <xmmintrin.h>
 
 using namespace VDSP;
+using kavi::test::EngineFloatMode;
 
 namespace
 {
-class EngineRounding
-{
-public:
-    EngineRounding() : m_round (std::fegetround()), m_csr (_mm_getcsr())
-    {
-        std::fesetround (FE_DOWNWARD);
-        _mm_setcsr (_mm_getcsr() | 0x8040u);
-    }
-    ~EngineRounding()
-    {
-        _mm_setcsr (m_csr);
-        std::fesetround (m_round);
-    }
-
-private:
-    int m_round;
-    unsigned m_csr;
-};
-
 constexpr int kMaxBlock = 64;
 
 /** A node with `voices` voices (the row width) at 48 kHz. */
@@ -210,22 +193,8 @@ void setPorts (Rig& rig, int block, bool notch)
         rig.port (i).SetValue (values[i]);
 }
 
-class FilterStringTest : public ::testing::Test
+class FilterStringTest : public kavi::test::DSPLibraryFixture
 {
-protected:
-    void SetUp() override
-    {
-        VFoundation::InitializeLibrary();
-        ConvertHelpers::InitializeClass();
-        VDSP::InitializeLibrary();
-    }
-    void TearDown() override
-    {
-        VDSP::UninitializeLibrary();
-        ConvertHelpers::UninitializeClass();
-        while (VFoundation::LibraryInitCount() > 0)
-            VFoundation::UninitializeLibrary (true, true, true);
-    }
 };
 } // namespace
 
@@ -242,7 +211,7 @@ TEST_F (FilterStringTest, FollowsTheScalarModelInBothModes)
         {
             setPorts (rig, block, notch);
             rig.fillInput (block);
-            EngineRounding rounding;
+            EngineFloatMode rounding;
             float c[13];
             for (int i = 0; i < 13; ++i)
                 c[i] = rig.port (i).GetValue();
@@ -298,7 +267,7 @@ TEST_F (FilterStringTest, PowerOffAndDryMixPassTheInputExactly)
     // WetMix 0: the dry input exactly.
     rig.port (VFilterString::kWetMixInput).SetValue (0.0f);
     {
-        EngineRounding rounding;
+        EngineFloatMode rounding;
         rig.node->ProcessBuffer (&rig.info);
     }
     for (int i = 0; i < rig.info.m_blockLength; ++i)
@@ -337,7 +306,7 @@ TEST_F (FilterStringTest, PolyphonicRowsAndTheStereoSlotPairMatchMonoInstances)
         poly.fillInput (block);
         for (auto& m : mono)
             setPorts (*m, block, block == 1);
-        EngineRounding rounding;
+        EngineFloatMode rounding;
         poly.node->ProcessBuffer (&poly.info);
         for (int v = 0; v < 4; ++v)
         {

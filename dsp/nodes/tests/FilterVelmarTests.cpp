@@ -7,50 +7,28 @@
 #include "dsp/nodes/VFilterVelmar2.h"
 
 #include "dsp/framework/VDSPLibrary.h"
+#include "dsp/nodes/tests/NodeTestSupport.h"
 #include "dsp/voices/MathopsKernels.h"
 #include "foundation/VCPUInfo.h"
 #include "foundation/VFoundationLibrary.h"
 
 #include <gtest/gtest.h>
 
-#include <cfenv>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <limits>
-#include <xmmintrin.h>
 
 using namespace VDSP;
 using VFoundation::VClass;
 using VFoundation::VCPUInfo;
 using VM = VFilterVelmar2;
+using kavi::test::EngineFloatMode;
 
 namespace
 {
 constexpr int kMaxBlock = 64;
 constexpr float kSentinel = -77.0f;
-
-/** The engine's floating-point environment for a block. */
-class EngineRounding
-{
-public:
-    EngineRounding() : m_round (std::fegetround()), m_csr (_mm_getcsr())
-    {
-        std::fesetround (FE_DOWNWARD);
-        _mm_setcsr (_mm_getcsr() | 0x8040u);
-    }
-    ~EngineRounding()
-    {
-        _mm_setcsr (m_csr);
-        std::fesetround (m_round);
-    }
-    EngineRounding (const EngineRounding&) = delete;
-    EngineRounding& operator= (const EngineRounding&) = delete;
-
-private:
-    int m_round;
-    unsigned m_csr;
-};
 
 /** One node of class T made by name, with `voices` voices, 48 kHz, blocks of
     `block` samples, its audio inputs reading the rig's rows. */
@@ -59,20 +37,7 @@ struct Rig
 {
     Rig (const char* className, int voices = 32, int block = 32) : lanes (voices)
     {
-        info.Initialize (0, voices, kMaxBlock, 192000.0f);
-        info.SetSampleRate (48000.0f);
-        info.SetBlockLength (block, true);
-        info.m_voicesToProcess = voices;
-        for (int v = 0; v < voices; ++v)
-        {
-            info.m_voiceLevels[v] = 1.0f;
-            info.SetAnalogNoise (v, 0.2f + 0.01f * static_cast<float> (v));
-        }
-        for (int n = 0; n < kMaxBlock; ++n)
-        {
-            info.m_analogNoise1[n] = 0.01f * static_cast<float> ((n * 7) % 13 - 6);
-            info.m_analogNoise2[n] = 0.01f * static_cast<float> ((n * 5) % 11 - 5);
-        }
+        kavi::test::PrepareBlockContext (info, voices, kMaxBlock, block);
         node.adopt (static_cast<T*> (VClass::ClassForClassName (className)->NewInstance()));
         node->InitializeSongInfo (&info, VDSPNode::kNodePoly);
         input.init (kMaxBlock * voices, 0.0f);
@@ -100,22 +65,15 @@ struct Rig
     {
         for (int n = 0; n < kMaxBlock; ++n)
             for (int v = 0; v < lanes; ++v)
-            {
-                std::uint32_t s = static_cast<std::uint32_t> ((block * kMaxBlock + n) * 64 + v);
-                s = (s ^ 61u) ^ (s >> 16);
-                s *= 9u;
-                s ^= s >> 4;
-                s *= 0x27d4eb2du;
-                s ^= s >> 15;
-                input[n * lanes + v] = (static_cast<float> (s >> 8) / 16777216.0f * 2.0f - 1.0f) * 0.8f;
-            }
+                input[n * lanes + v] =
+                    kavi::test::HashedSignal (static_cast<std::uint32_t> ((block * kMaxBlock + n) * 64 + v), 0.8f);
     }
     /** One block at a forced processor level (0: the processor's own), in the engine's rounding. */
     void run (int level = 0)
     {
         VCPUInfo::SetSIMDSupportOverride (level);
         {
-            EngineRounding rounding;
+            EngineFloatMode rounding;
             node->ProcessBuffer (&info);
         }
         VCPUInfo::SetSIMDSupportOverride (0);
@@ -128,25 +86,14 @@ struct Rig
     VFoundation::VArray1<float> offsets;
 };
 
-class FilterVelmar : public ::testing::Test
+class FilterVelmar : public kavi::test::DSPLibrarySuite
 {
 protected:
     static void SetUpTestSuite()
     {
-        VFoundation::InitializeLibrary();
-        ConvertHelpers::InitializeClass();
-        VDSP::InitializeLibrary();
+        kavi::test::StartDSPLibrary();
         AddFilterVelmarClasses();
         VCPUInfo::InitializeClass();
-    }
-
-    static void TearDownTestSuite()
-    {
-        while (VDSP::LibraryInitCount() > 0)
-            VDSP::UninitializeLibrary();
-        ConvertHelpers::UninitializeClass();
-        while (VFoundation::LibraryInitCount() > 0)
-            VFoundation::UninitializeLibrary (true, true, true);
     }
 
     void TearDown() override { VCPUInfo::SetSIMDSupportOverride (0); }

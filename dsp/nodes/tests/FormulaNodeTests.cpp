@@ -6,6 +6,7 @@
 
 #include "dsp/framework/VDSPLibrary.h"
 #include "dsp/framework/VDSPPortConvert.h"
+#include "dsp/nodes/tests/NodeTestSupport.h"
 #include "foundation/VFoundationLibrary.h"
 
 #include <gtest/gtest.h>
@@ -18,24 +19,15 @@ using VFoundation::VObjectRef;
 
 namespace
 {
-class FormulaNodeTest : public ::testing::Test
+class FormulaNodeTest : public kavi::test::DSPLibrarySuite
 {
 protected:
     static void SetUpTestSuite()
     {
-        VFoundation::InitializeLibrary();
-        ConvertHelpers::InitializeClass();
-        VDSP::InitializeLibrary();
+        kavi::test::StartDSPLibrary();
         AddFormulaNodeClasses();
     }
-    static void TearDownTestSuite()
-    {
-        while (VDSP::LibraryInitCount() > 0)
-            VDSP::UninitializeLibrary();
-        ConvertHelpers::UninitializeClass();
-        while (VFoundation::LibraryInitCount() > 0)
-            VFoundation::UninitializeLibrary (true, true, true);
-    }
+
     void SetUp() override
     {
         info.Initialize (0, 4, 64, 48000.0f);

@@ -72,7 +72,7 @@ struct GrainRig
     void set (int input, float value, int voice = 0) { offsets[static_cast<size_t> (input)][static_cast<size_t> (voice)] = value; }
     void run()
     {
-        PlayerEngineRounding rounding;
+        EngineFloatMode rounding;
         node->ProcessBuffer (&info);
     }
     float out (int channel, int frame, int voice = 0) const
@@ -89,7 +89,7 @@ struct GrainRig
     std::vector<std::vector<float>> offsets;
 };
 
-class GrainPlayer : public SamplePlayerFixture
+class GrainPlayer : public DSPLibraryFixture
 {
 };
 } // namespace

@@ -6,6 +6,7 @@
 
 #include "dsp/framework/VDSPLibrary.h"
 #include "dsp/framework/VDSPPortConvert.h"
+#include "dsp/nodes/tests/NodeTestSupport.h"
 #include "dsp/voices/VMidiInRoot.h"
 #include "foundation/VFoundationLibrary.h"
 
@@ -28,24 +29,13 @@ constexpr int kVoices = 8;
 constexpr int kBlock = 64;
 constexpr float kRate = 48000.0f;
 
-class LFOGateTest : public ::testing::Test
+class LFOGateTest : public kavi::test::DSPLibrarySuite
 {
 protected:
     static void SetUpTestSuite()
     {
-        VFoundation::InitializeLibrary();
-        ConvertHelpers::InitializeClass();
-        VDSP::InitializeLibrary();
+        kavi::test::StartDSPLibrary();
         AddStepPatternNodeClasses();
-    }
-
-    static void TearDownTestSuite()
-    {
-        while (VDSP::LibraryInitCount() > 0)
-            VDSP::UninitializeLibrary();
-        ConvertHelpers::UninitializeClass();
-        while (VFoundation::LibraryInitCount() > 0)
-            VFoundation::UninitializeLibrary (true, true, true);
     }
 
     void SetUp() override

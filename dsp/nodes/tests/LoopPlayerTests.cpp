@@ -60,6 +60,16 @@ std::vector<float> ramp (int frames)
     return s;
 }
 
+/** A new folder `name` holding a sixteenth-note pattern and, as wave 1, a
+    mono ramp of `frames` frames at 48 kHz. */
+std::string sixteenthsAndRamp (const std::string& name, int frames)
+{
+    const std::string folder = scratchFolder (name);
+    writePattern (folder + "/000.vrellpattern", StepPattern::Sixteenth);
+    writeFloatWave (folder + "/001.wav", 1, 48000, ramp (frames));
+    return folder;
+}
+
 /** A loop player made by class name over a MIDI-input root whose resource
     path 1 is `folder`. */
 struct LoopRig
@@ -94,6 +104,20 @@ struct LoopRig
         node->Idle();
     }
     void set (int input, float value, int voice = 0) { offsets[static_cast<size_t> (input)][static_cast<size_t> (voice)] = value; }
+    /** A beat of 5 ms (200 quarter notes a second), so a bar is 960 samples. */
+    void shortBeats()
+    {
+        info.m_secondsPerQuarterNote = 0.005f;
+        info.m_quarterNotesPerSecond = 200.0f;
+    }
+    /** Wave 1 with the gate up; in loop mode when `loopMode`. */
+    void playWave1 (bool loopMode = false)
+    {
+        if (loopMode)
+            set (VLoopPlayer::kPlaybackModeInput, 1.0f);
+        set (VLoopPlayer::kWaveIndexInput, 1.0f);
+        set (VLoopPlayer::kGateInput, 1.0f);
+    }
     /** One block; with `clockStep` the clock input rises once. */
     void run (bool clockStep = false)
     {
@@ -102,7 +126,7 @@ struct LoopRig
             clock += 1e-4f;
             set (VLoopPlayer::kClockInput, clock);
         }
-        PlayerEngineRounding rounding;
+        EngineFloatMode rounding;
         node->ProcessBuffer (&info);
     }
     float out (int frame, int voice = 0) const { return node->m_out.m_buffer[frame * node->AllocatedVoiceCount() + voice]; }
@@ -123,7 +147,7 @@ struct LoopRig
     float clock = 0.0f;
 };
 
-class LoopPlayer : public SamplePlayerFixture
+class LoopPlayer : public DSPLibraryFixture
 {
 };
 } // namespace
@@ -327,10 +351,7 @@ TEST_F (LoopPlayer, BypassAndWaveChoice)
 
 TEST_F (LoopPlayer, StepModePlaysTheWaveOnceWithPitch)
 {
-    const std::string folder = scratchFolder ("loop_stepwave");
-    writePattern (folder + "/000.vrellpattern", StepPattern::Sixteenth);
-    writeFloatWave (folder + "/001.wav", 1, 48000, ramp (100));
-    LoopRig rig (folder, 64);
+    LoopRig rig (sixteenthsAndRamp ("loop_stepwave", 100), 64);
     rig.load();
     rig.set (VLoopPlayer::kWaveIndexInput, 1.0f);
     rig.set (VLoopPlayer::kPitchInput, 1.0f); // +12 st: twice the speed
@@ -351,12 +372,9 @@ TEST_F (LoopPlayer, LoopModeFitsWholeBarsAndLocksToTheSong)
     // 120 bpm would need long files; at 0.005 s per beat a bar is 960 samples.
     writeFloatWave (folder + "/001.wav", 1, 48000, ramp (3360)); // 3.5 bars
     LoopRig rig (folder, 64);
-    rig.info.m_secondsPerQuarterNote = 0.005f;
-    rig.info.m_quarterNotesPerSecond = 200.0f;
+    rig.shortBeats();
     rig.load();
-    rig.set (VLoopPlayer::kPlaybackModeInput, 1.0f);
-    rig.set (VLoopPlayer::kWaveIndexInput, 1.0f);
-    rig.set (VLoopPlayer::kGateInput, 1.0f);
+    rig.playWave1 (true);
     rig.run();
     // L = 4 bars: a = 1.75, b = 0.875, so it plays at 0.875 of its speed.
     EXPECT_NEAR (rig.voice().position, 64.0f * 0.875f, 1e-3f);
@@ -378,13 +396,9 @@ TEST_F (LoopPlayer, LoopModeFitsWholeBarsAndLocksToTheSong)
 
 TEST_F (LoopPlayer, StopperSlowsAndRestartsThePlayback)
 {
-    const std::string folder = scratchFolder ("loop_stopper");
-    writePattern (folder + "/000.vrellpattern", StepPattern::Sixteenth);
-    writeFloatWave (folder + "/001.wav", 1, 48000, ramp (8000));
-    LoopRig rig (folder, 64);
+    LoopRig rig (sixteenthsAndRamp ("loop_stopper", 8000), 64);
     rig.load();
-    rig.set (VLoopPlayer::kWaveIndexInput, 1.0f);
-    rig.set (VLoopPlayer::kGateInput, 1.0f);
+    rig.playWave1();
     rig.set (VLoopPlayer::kStopperRateInput, 0.5f); // shape 2
     rig.run (true);
     EXPECT_FLOAT_EQ (rig.voice().stopperGain, 1.0f);
@@ -417,12 +431,9 @@ TEST_F (LoopPlayer, FreezerCyclesAndLazyBuffers)
     for (const Case& c : { Case { 0.0f, 6 }, Case { 1.0f, 12 }, Case { 3.5f, 48 }, Case { 6.0f, 384 } })
     {
         LoopRig rig (folder, 8);
-        rig.info.m_secondsPerQuarterNote = 0.005f;
-        rig.info.m_quarterNotesPerSecond = 200.0f;
+        rig.shortBeats();
         rig.load();
-        rig.set (VLoopPlayer::kPlaybackModeInput, 1.0f);
-        rig.set (VLoopPlayer::kWaveIndexInput, 1.0f);
-        rig.set (VLoopPlayer::kGateInput, 1.0f);
+        rig.playWave1 (true);
         rig.set (VLoopPlayer::kFreezerLengthInput, c.length);
         rig.run();
         EXPECT_EQ (rig.voice().freezeReady.load(), 0); // nothing is made on the audio thread
@@ -451,12 +462,9 @@ TEST_F (LoopPlayer, FreezerCyclesAndLazyBuffers)
 
     // Frozen playback repeats what was recorded in the last cycle.
     LoopRig rig (folder, 8);
-    rig.info.m_secondsPerQuarterNote = 0.005f;
-    rig.info.m_quarterNotesPerSecond = 200.0f;
+    rig.shortBeats();
     rig.load();
-    rig.set (VLoopPlayer::kPlaybackModeInput, 1.0f);
-    rig.set (VLoopPlayer::kWaveIndexInput, 1.0f);
-    rig.set (VLoopPlayer::kGateInput, 1.0f);
+    rig.playWave1 (true);
     rig.run();
     rig.node->Idle();
     for (int k = 0; k < 17; ++k) // ticks 1..17: cycles of 6 ticks recorded in turn
@@ -474,13 +482,9 @@ TEST_F (LoopPlayer, FreezerCyclesAndLazyBuffers)
 
 TEST_F (LoopPlayer, ReplacedObjectsWaitForTheAudioSide)
 {
-    const std::string folder = scratchFolder ("loop_retire");
-    writePattern (folder + "/000.vrellpattern", StepPattern::Sixteenth);
-    writeFloatWave (folder + "/001.wav", 1, 48000, ramp (5000));
-    LoopRig rig (folder, 64);
+    LoopRig rig (sixteenthsAndRamp ("loop_retire", 5000), 64);
     rig.load();
-    rig.set (VLoopPlayer::kWaveIndexInput, 1.0f);
-    rig.set (VLoopPlayer::kGateInput, 1.0f);
+    rig.playWave1();
     rig.run (true);
     VWave* wave = rig.voice().cachedWave;
     ASSERT_NE (wave, nullptr);
@@ -508,8 +512,7 @@ TEST_F (LoopPlayer, EdgeInputsStaySafe)
     const std::string folder = scratchFolder ("loop_edges");
     writeFloatWave (folder + "/001.wav", 1, 192000, ramp (100)); // a loop far under one beat
     LoopRig rig (folder, 16);
-    rig.info.m_secondsPerQuarterNote = 0.005f;
-    rig.info.m_quarterNotesPerSecond = 200.0f;
+    rig.shortBeats();
     rig.load();
 
     // Step mode right after a reset, no clock: no step has chosen a track yet.

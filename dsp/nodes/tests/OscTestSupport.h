@@ -4,67 +4,19 @@
 // floating-point environment, and a rig holding one node with its block
 // context, audio inputs and per-voice control offsets.
 
-#include "dsp/framework/VDSPLibrary.h"
 #include "dsp/framework/VDSPNode.h"
-#include "dsp/framework/VDSPPortConvert.h"
+#include "dsp/nodes/tests/NodeTestSupport.h"
 #include "foundation/VArray.h"
-#include "foundation/VFoundationLibrary.h"
 
-#include <gtest/gtest.h>
-
-#include <cfenv>
 #include <cstdint>
-#include <xmmintrin.h>
 
 namespace kavi::test::osc
 {
-/** Rounding toward minus infinity with flush-to-zero and denormals-are-zero
-    (the engine's block environment) when `engine`, else the default
-    round-to-nearest; restored afterwards. */
-class FloatEnvironment
-{
-public:
-    explicit FloatEnvironment (bool engine) : m_round (std::fegetround()), m_csr (_mm_getcsr())
-    {
-        if (engine)
-        {
-            std::fesetround (FE_DOWNWARD);
-            _mm_setcsr (_mm_getcsr() | 0x8040u);
-        }
-        else
-            std::fesetround (FE_TONEAREST);
-    }
-    ~FloatEnvironment()
-    {
-        _mm_setcsr (m_csr);
-        std::fesetround (m_round);
-    }
-    FloatEnvironment (const FloatEnvironment&) = delete;
-    FloatEnvironment& operator= (const FloatEnvironment&) = delete;
-
-private:
-    int m_round;
-    unsigned m_csr;
-};
+/** The engine's block environment when `engine`, else round-to-nearest. */
+using FloatEnvironment = kavi::test::EngineFloatMode;
 
 /** Library start and stop around each test. */
-class OscFixture : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        VFoundation::InitializeLibrary();
-        VDSP::ConvertHelpers::InitializeClass();
-        VDSP::InitializeLibrary();
-    }
-    void TearDown() override
-    {
-        VDSP::UninitializeLibrary();
-        VDSP::ConvertHelpers::UninitializeClass();
-        while (VFoundation::LibraryInitCount() > 0)
-            VFoundation::UninitializeLibrary (true, true, true);
-    }
-};
+using OscFixture = kavi::test::DSPLibraryFixture;
 
 /** A node of class X with `voices` voices (also its row width), a block
     context at 48 kHz with blocks of `block` samples, input rows for its
@@ -77,20 +29,7 @@ struct OscRig
 
     explicit OscRig (int voices, int block = 32) : rowLanes (voices)
     {
-        info.Initialize (0, voices, kMaxBlock, 192000.0f);
-        info.SetSampleRate (48000.0f);
-        info.SetBlockLength (block, true);
-        info.m_voicesToProcess = voices;
-        for (int v = 0; v < voices; ++v)
-        {
-            info.m_voiceLevels[v] = 1.0f;
-            info.SetAnalogNoise (v, 0.2f + 0.01f * static_cast<float> (v));
-        }
-        for (int n = 0; n < kMaxBlock; ++n)
-        {
-            info.m_analogNoise1[n] = 0.01f * static_cast<float> ((n * 7) % 13 - 6);
-            info.m_analogNoise2[n] = 0.01f * static_cast<float> ((n * 5) % 11 - 5);
-        }
+        PrepareBlockContext (info, voices, kMaxBlock, block);
         node = X::New();
         node->InitializeSongInfo (&info, VDSP::VDSPNode::kNodePoly);
         const int ins = node->AudioInCount();
@@ -123,13 +62,7 @@ struct OscRig
     /** A deterministic signal in [-scale, scale) per (block, sample, voice, input). */
     static float signal (int block, int n, int v, int i, float scale)
     {
-        std::uint32_t s = static_cast<std::uint32_t> (((block * kMaxBlock + n) * 64 + v) * 4 + i);
-        s = (s ^ 61u) ^ (s >> 16);
-        s *= 9u;
-        s ^= s >> 4;
-        s *= 0x27d4eb2du;
-        s ^= s >> 15;
-        return (static_cast<float> (s >> 8) / 16777216.0f * 2.0f - 1.0f) * scale;
+        return HashedSignal (static_cast<std::uint32_t> (((block * kMaxBlock + n) * 64 + v) * 4 + i), scale);
     }
 
     void fillInputs (int block, float scale)

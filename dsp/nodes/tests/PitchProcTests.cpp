@@ -7,52 +7,28 @@
 #include "dsp/nodes/VControlPitchProc.h"
 
 #include "dsp/framework/VDSPLibrary.h"
+#include "dsp/nodes/tests/NodeTestSupport.h"
 #include "dsp/voices/MathopsKernels.h"
 #include "foundation/VCPUInfo.h"
 #include "foundation/VFoundationLibrary.h"
 
 #include <gtest/gtest.h>
 
-#include <cfenv>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <limits>
-#include <xmmintrin.h>
 
 using namespace VDSP;
 using VFoundation::VClass;
 using VFoundation::VCPUInfo;
 using P = VControlPitchProc;
+using kavi::test::EngineFloatMode;
 
 namespace
 {
 constexpr int kLanes = 32;
 constexpr float kUntouched = -123.0f;
-
-/** A block's floating-point environment: the engine's (rounding toward minus
-    infinity, flush-to-zero, denormals-are-zero) or round-to-nearest. */
-class Rounding
-{
-public:
-    explicit Rounding (bool engine) : m_round (std::fegetround()), m_csr (_mm_getcsr())
-    {
-        std::fesetround (engine ? FE_DOWNWARD : FE_TONEAREST);
-        if (engine)
-            _mm_setcsr (_mm_getcsr() | 0x8040u);
-    }
-    ~Rounding()
-    {
-        _mm_setcsr (m_csr);
-        std::fesetround (m_round);
-    }
-    Rounding (const Rounding&) = delete;
-    Rounding& operator= (const Rounding&) = delete;
-
-private:
-    int m_round;
-    unsigned m_csr;
-};
 
 //==============================================================================
 // The model, written from the formulas.
@@ -143,7 +119,7 @@ struct Rig
         VCPUInfo::SetSIMDSupportOverride (level);
         info.m_voicesToProcess = voices;
         {
-            Rounding rounding (engineRounding);
+            EngineFloatMode rounding (engineRounding);
             node->ProcessBuffer (&info);
         }
         VCPUInfo::SetSIMDSupportOverride (0);
@@ -161,7 +137,7 @@ struct Rig
     Expected expected (int voice, bool engineRounding = true) const
     {
         // The inputs are sums as well: formed in the block's rounding mode.
-        Rounding rounding (engineRounding);
+        EngineFloatMode rounding (engineRounding);
         float in[P::kInputCount];
         for (int i = 0; i < P::kInputCount; ++i)
             in[i] = node->m_in[i].GetValue() + mod[i][voice];
@@ -204,25 +180,14 @@ struct Rig
     alignas (64) float mod[P::kInputCount][kLanes + 8] = {};
 };
 
-class PitchProcTest : public ::testing::Test
+class PitchProcTest : public kavi::test::DSPLibrarySuite
 {
 protected:
     static void SetUpTestSuite()
     {
-        VFoundation::InitializeLibrary();
-        ConvertHelpers::InitializeClass();
-        VDSP::InitializeLibrary();
+        kavi::test::StartDSPLibrary();
         AddPitchProcClasses();
         VCPUInfo::InitializeClass();
-    }
-
-    static void TearDownTestSuite()
-    {
-        while (VDSP::LibraryInitCount() > 0)
-            VDSP::UninitializeLibrary();
-        ConvertHelpers::UninitializeClass();
-        while (VFoundation::LibraryInitCount() > 0)
-            VFoundation::UninitializeLibrary (true, true, true);
     }
 
     void TearDown() override { VCPUInfo::SetSIMDSupportOverride (0); }
@@ -420,7 +385,7 @@ TEST_F (PitchProcTest, VoiceSlotZeroChoosesTheFlagsOfEveryVoice)
             // Every voice against the model with the flag forced as voice 0 has it.
             for (int v = 1; v < voices; ++v)
             {
-                Rounding rounding (true);
+                EngineFloatMode rounding (true);
                 float in[P::kInputCount];
                 for (int i = 0; i < P::kInputCount; ++i)
                     in[i] = rig.node->m_in[i].GetValue() + rig.mod[i][v];

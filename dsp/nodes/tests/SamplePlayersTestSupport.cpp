@@ -10,33 +10,6 @@
 
 namespace kavi::test
 {
-PlayerEngineRounding::PlayerEngineRounding() : m_round (std::fegetround()), m_csr (_mm_getcsr())
-{
-    std::fesetround (FE_DOWNWARD);
-    _mm_setcsr (_mm_getcsr() | 0x8040u);
-}
-
-PlayerEngineRounding::~PlayerEngineRounding()
-{
-    _mm_setcsr (m_csr);
-    std::fesetround (m_round);
-}
-
-void SamplePlayerFixture::SetUp()
-{
-    VFoundation::InitializeLibrary();
-    VDSP::ConvertHelpers::InitializeClass();
-    VDSP::InitializeLibrary();
-}
-
-void SamplePlayerFixture::TearDown()
-{
-    VDSP::UninitializeLibrary();
-    VDSP::ConvertHelpers::UninitializeClass();
-    while (VFoundation::LibraryInitCount() > 0)
-        VFoundation::UninitializeLibrary (true, true, true);
-}
-
 bool PlayerCapturingLog::contains (const std::string& text) const
 {
     for (const auto& l : lines)

@@ -1,43 +1,13 @@
 #pragma once
 
-#include "dsp/framework/SongInfo.h"
-#include "dsp/framework/VDSPLibrary.h"
-#include "dsp/framework/VDSPPortConvert.h"
-#include "foundation/VFoundationLibrary.h"
+#include "dsp/nodes/tests/NodeTestSupport.h"
 #include "foundation/VLog.h"
 
-#include <gtest/gtest.h>
-
-#include <cfenv>
 #include <string>
 #include <vector>
-#include <xmmintrin.h>
 
 namespace kavi::test
 {
-/** The engine's floating-point environment for a block: rounding toward
-    minus infinity, flush-to-zero and denormals-are-zero; restored after. */
-class PlayerEngineRounding
-{
-public:
-    PlayerEngineRounding();
-    ~PlayerEngineRounding();
-    PlayerEngineRounding (const PlayerEngineRounding&) = delete;
-    PlayerEngineRounding& operator= (const PlayerEngineRounding&) = delete;
-
-private:
-    int m_round;
-    unsigned m_csr;
-};
-
-/** Library start and stop around each test. */
-class SamplePlayerFixture : public ::testing::Test
-{
-protected:
-    void SetUp() override;
-    void TearDown() override;
-};
-
 /** A process log that keeps its lines while installed. */
 class PlayerCapturingLog : public VFoundation::VLog
 {

@@ -2,40 +2,23 @@
 // vector form against the scalar form, bit for bit.
 
 #include "dsp/nodes/VSourceMath.h"
+#include "dsp/nodes/tests/NodeTestSupport.h"
 #include "dsp/nodes/tests/SourceMathTestSupport.h"
 #include "dsp/voices/MathopsKernels.h"
 
 #include <gtest/gtest.h>
 
-#include <cfenv>
 #include <cmath>
 #include <cstdint>
 #include <memory>
 #include <vector>
-#include <xmmintrin.h>
 
 using namespace VDSP::SourceMath;
+using kavi::test::EngineFloatMode;
 using kavi::test::SourceMathFn;
 
 namespace
 {
-/** Rounding toward minus infinity with flush-to-zero, as the engine runs its blocks. */
-struct RoundDown
-{
-    RoundDown() : round (std::fegetround()), csr (_mm_getcsr())
-    {
-        std::fesetround (FE_DOWNWARD);
-        _mm_setcsr (_mm_getcsr() | 0x8040u);
-    }
-    ~RoundDown()
-    {
-        _mm_setcsr (csr);
-        std::fesetround (round);
-    }
-    int round;
-    unsigned csr;
-};
-
 TEST (SourceMath, PowersOfTwoFollowTheirPolynomials)
 {
     EXPECT_EQ (Exp2Cubic (0.0f), 1.0f);
@@ -62,7 +45,7 @@ TEST (SourceMath, FloorsAndRoundsAreTheSameUnderEveryRoundingMode)
                         { -0.0f, 0, 0 },   { 0.5f, 0, 1 },    { 1.5f, 1, 2 },   { 2.5f, 2, 3 },     { 7.999f, 7, 8 } };
     for (int mode = 0; mode < 2; ++mode)
     {
-        std::unique_ptr<RoundDown> down (mode == 1 ? new RoundDown() : nullptr);
+        std::unique_ptr<EngineFloatMode> down (mode == 1 ? new EngineFloatMode() : nullptr);
         for (const auto& c : cases)
         {
             EXPECT_EQ (FloorToInt (c.x), c.floor) << c.x << " mode " << mode;
@@ -225,7 +208,7 @@ TEST (SourceMath, EveryLevelMatchesTheScalarForm)
                                  SourceMathFn::sine };
     for (int mode = 0; mode < 2; ++mode)
     {
-        std::unique_ptr<RoundDown> down (mode == 1 ? new RoundDown() : nullptr);
+        std::unique_ptr<EngineFloatMode> down (mode == 1 ? new EngineFloatMode() : nullptr);
         for (const auto& level : kLevels)
         {
             if (! VDSP::ProcessorRunsMathopsLevel (level.level))

@@ -7,6 +7,7 @@
 
 #include "dsp/framework/VDSPLibrary.h"
 #include "dsp/framework/VDSPPortConvert.h"
+#include "dsp/nodes/tests/NodeTestSupport.h"
 #include "foundation/VFoundationLibrary.h"
 #include "foundation/VXMLFile.h"
 
@@ -22,24 +23,13 @@ namespace fs = std::filesystem;
 
 namespace
 {
-class StepPatternTest : public ::testing::Test
+class StepPatternTest : public kavi::test::DSPLibrarySuite
 {
 protected:
     static void SetUpTestSuite()
     {
-        VFoundation::InitializeLibrary();
-        ConvertHelpers::InitializeClass();
-        VDSP::InitializeLibrary();
+        kavi::test::StartDSPLibrary();
         AddStepPatternNodeClasses();
-    }
-
-    static void TearDownTestSuite()
-    {
-        while (VDSP::LibraryInitCount() > 0)
-            VDSP::UninitializeLibrary();
-        ConvertHelpers::UninitializeClass();
-        while (VFoundation::LibraryInitCount() > 0)
-            VFoundation::UninitializeLibrary (true, true, true);
     }
 
     void SetUp() override

@@ -18,7 +18,7 @@ using kavi::test::velmarquorin::Rig;
 
 namespace
 {
-class VelmarQuorinLFO : public kavi::test::velmarquorin::LibraryFixture
+class VelmarQuorinLFO : public kavi::test::DSPLibraryFixture
 {
 };
 

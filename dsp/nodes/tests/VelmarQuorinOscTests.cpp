@@ -18,13 +18,13 @@ using kavi::test::velmarquorin::Rig;
 
 namespace
 {
-class VelmarQuorinOsc : public kavi::test::velmarquorin::LibraryFixture
+class VelmarQuorinOsc : public kavi::test::DSPLibraryFixture
 {
 protected:
     void TearDown() override
     {
         VFoundation::VCPUInfo::SetSIMDSupportOverride (0);
-        LibraryFixture::TearDown();
+        DSPLibraryFixture::TearDown();
     }
 };
 

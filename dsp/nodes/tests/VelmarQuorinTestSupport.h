@@ -5,36 +5,14 @@
 // offset array on every control input (the ports' own values kept, so a
 // voice sees value plus offset).
 
-#include "dsp/framework/VDSPLibrary.h"
 #include "dsp/framework/VDSPNode.h"
-#include "dsp/framework/VDSPPortConvert.h"
+#include "dsp/nodes/tests/NodeTestSupport.h"
 #include "foundation/VArray.h"
-#include "foundation/VFoundationLibrary.h"
-
-#include <gtest/gtest.h>
 
 #include <vector>
 
 namespace kavi::test::velmarquorin
 {
-class LibraryFixture : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        VFoundation::InitializeLibrary();
-        VDSP::ConvertHelpers::InitializeClass();
-        VDSP::InitializeLibrary();
-    }
-    void TearDown() override
-    {
-        VDSP::UninitializeLibrary();
-        VDSP::ConvertHelpers::UninitializeClass();
-        while (VFoundation::LibraryInitCount() > 0)
-            VFoundation::UninitializeLibrary (true, true, true);
-    }
-};
-
 /** A node of class X with `voices` voices in a block context at 48 kHz,
     maximum block `maxBlock`, blocks of `block` samples. */
 template <class X>
