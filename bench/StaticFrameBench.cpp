@@ -5,6 +5,7 @@
 
 #include "dsp/voices/DSPRootFactory.h"
 #include "dsp/voices/MathopsKernels.h"
+#include "dsp/voices/tests/StaticSelfTestEngines.h"
 
 #include "dsp/framework/IDSPRoot.h"
 #include "dsp/framework/SongInfo.h"
@@ -31,6 +32,7 @@ struct Libraries
         VFoundation::InitializeLibrary();
         VDSP::ConvertHelpers::InitializeClass();
         VDSP::InitializeLibrary();
+        VDSP::RegisterStaticSelfTestEngines();
     }
 };
 

@@ -23,7 +23,7 @@ IDSPRoot* NewOmbrelithRootAtLevel (int level)
 
 bool RegisterOmbrelithEngine()
 {
-    static const bool registered = DSPRootFactory::AddEngine (kOmbrelithEngine, &NewOmbrelithRootAtLevel);
+    static const bool registered = DSPRootFactory::AddEngine (kOmbrelithEngine, &NewOmbrelithRootAtLevel, Ombrelith::kStride);
     return registered;
 }
 

@@ -5,10 +5,11 @@
 // Level code: include only from a level translation unit.
 //
 // "In" holds frames of S floats (sample k of voice v at k * S + v); "Out" is
-// mono. Each voice lane is weighted by its voice gain, the lanes are summed
-// pairwise, (x0 + x1) + (x2 + x3), at every level, and the block's summed
-// magnitude per lane updates the voices' activity levels. No product or sum
-// is fused.
+// mono. Each voice lane is weighted by its voice gain, the four-lane vectors
+// are added in order and their lanes summed with the level's horizontal sum
+// (one lane after another at SSE2, ((x0 + x1) + x2) + x3; pairwise elsewhere,
+// (x0 + x1) + (x2 + x3)), and the block's summed magnitude per lane updates
+// the voices' activity levels. No product or sum is fused.
 
 #include "dsp/framework/SongInfo.h"
 #include "dsp/nodes/VConverters.h"
@@ -52,20 +53,17 @@ namespace KAVI_SIMD_NS
                     g[j] = M::load (gains + 4 * j);
                     a[j] = M::zero();
                 }
-                alignas (64) float x[N];
                 for (int k = 0; k < n; ++k)
                 {
                     const float* frame = in + static_cast<long> (k) * S;
+                    vec lanes = M::zero();
                     for (int j = 0; j < kGroups; ++j)
                     {
                         const vec xv = M::mul (M::load (frame + 4 * j), g[j]);
                         a[j] = M::add (a[j], M::abs (xv));
-                        M::store (x + 4 * j, xv);
+                        lanes = j == 0 ? xv : M::add (lanes, xv);
                     }
-                    float sum = (x[0] + x[1]) + (x[2] + x[3]);
-                    for (int j = 1; j < kGroups; ++j)
-                        sum = sum + ((x[4 * j] + x[4 * j + 1]) + (x[4 * j + 2] + x[4 * j + 3]));
-                    out[k] = sum;
+                    out[k] = M::hsum (lanes);
                 }
                 for (int j = 0; j < kGroups; ++j)
                     M::store (acc + 4 * j, a[j]);

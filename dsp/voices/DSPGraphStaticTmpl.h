@@ -11,12 +11,57 @@
 #include "dsp/voices/VMidiInRoot.h"
 #include "foundation/VArray.h"
 
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <vector>
 
 namespace VDSP
 {
+    // SharedFloat (dsp/framework/VDSPPort.h): a float that setters write on
+    // one thread while the audio thread reads it, relaxed loads and stores.
+
+    /** A flag that publishes what was written before it: a setter stores it
+        last (release), the audio thread loads it first (acquire) and then sees
+        the values and depths that go with it. */
+    class SharedFlag
+    {
+    public:
+        SharedFlag (bool v = false) : m_value (v) {}
+        SharedFlag (const SharedFlag& other) : m_value (other.load()) {}
+        SharedFlag& operator= (const SharedFlag& other)
+        {
+            store (other.load());
+            return *this;
+        }
+        SharedFlag& operator= (bool v)
+        {
+            store (v);
+            return *this;
+        }
+        operator bool() const { return load(); }
+        bool load() const { return m_value.load (std::memory_order_acquire); }
+        void store (bool v) { m_value.store (v, std::memory_order_release); }
+        /** Clears the flag; true when it was set. */
+        bool take() { return m_value.exchange (false, std::memory_order_acquire); }
+        /** A relaxed look, for the audio thread's cheap test before take(). */
+        bool peek() const { return m_value.load (std::memory_order_relaxed); }
+
+    private:
+        std::atomic<bool> m_value;
+    };
+
+    /** One float of memory that another thread reads or writes as plain
+        floats (value rows, node outputs, display rings): relaxed atomic
+        accesses, a plain move each. */
+    inline void StoreShared (float* p, float v) { __atomic_store (p, &v, __ATOMIC_RELAXED); }
+    inline float LoadShared (const float* p)
+    {
+        float v;
+        __atomic_load (p, &v, __ATOMIC_RELAXED);
+        return v;
+    }
+
     /** Index 0..4 of the voice bucket 1, 4, 8, 16 or 32 for n voices to
         process, never wider than rows of L lanes. */
     constexpr int StaticBucketIndex (int n, int L)
@@ -27,19 +72,28 @@ namespace VDSP
     }
 
     /** One parameter of a static root: the control input it drives and its
-        value, per-slot depths and per-voice values (32 lanes of room). */
+        value, per-slot depths and per-voice values (32 lanes of room).
+
+        The setters (any thread but the audio thread, or the audio thread
+        between blocks) write value, value01, depth and hasMod while the block
+        reads them: they are shared atomics, hasMod stored last. The value row
+        is written through StoreShared by the setters and by the block;
+        rowStale tells the block that a setter refilled an unmodulated row,
+        so the block writes it once more in case a late modulated write of its
+        own crossed the setter's. */
     template <int S>
     struct StaticParam
     {
         SPortControlIn* port = nullptr;
         VDSPNode* node = nullptr;
         std::int32_t portIndex = 0;
-        float depth[S] = {};
+        SharedFloat depth[S] = {};
         float* voiceValues = nullptr;
-        bool hasMod = false;
-        float value = 0.0f;
-        float value01 = 0.0f;
+        SharedFlag hasMod;
+        SharedFloat value;
+        SharedFloat value01;
         const char* name = "";
+        SharedFlag rowStale;
     };
 
     /** One parameter output: a node's control output. */

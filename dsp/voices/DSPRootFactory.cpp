@@ -1,6 +1,5 @@
 #include "dsp/voices/DSPRootFactory.h"
 
-#include "dsp/voices/StaticTestGraph.h"
 #include "dsp/voices/VDSPAdaptor.h"
 
 #include <array>
@@ -21,16 +20,6 @@ IDSPRoot* DSPRootFactory::NewDSPRoot (const char* engineName, int level)
     }
 }
 
-IDSPRoot* NewStaticSelfTestRoot (const StaticFrameKernels<StaticSelfTestGraph>* kernels)
-{
-    return new DSPRootStaticTmpl<StaticSelfTestGraph> (kernels);
-}
-
-IDSPRoot* NewStaticSelfTestRoot (const StaticFrameKernels<StaticSelfTestGraph4>* kernels)
-{
-    return new DSPRootStaticTmpl<StaticSelfTestGraph4> (kernels);
-}
-
 void DSPRootFactory::Install() { VDSPAdaptor::SetRootFactory (&DSPRootFactory::NewDSPRoot); }
 
 namespace
@@ -39,6 +28,7 @@ namespace
     {
         std::string name;
         DSPRootFactory::EngineRootMaker maker = nullptr;
+        int voiceLimit = 0;
     };
 
     /** A handful of engine graphs at most; parts are built off the audio
@@ -59,7 +49,7 @@ namespace
     }
 } // namespace
 
-bool DSPRootFactory::AddEngine (const char* engineName, EngineRootMaker maker)
+bool DSPRootFactory::AddEngine (const char* engineName, EngineRootMaker maker, int voiceLimit)
 {
     if (engineName == nullptr || *engineName == '\0' || maker == nullptr)
         return false;
@@ -70,8 +60,20 @@ bool DSPRootFactory::AddEngine (const char* engineName, EngineRootMaker maker)
             return false;
     if (table.count == kMaxEngines)
         return false;
-    table.engines[table.count++] = { engineName, maker };
+    table.engines[table.count++] = { engineName, maker, voiceLimit > 0 ? voiceLimit : 0 };
     return true;
+}
+
+int DSPRootFactory::EngineVoiceLimit (const char* engineName)
+{
+    if (engineName == nullptr)
+        return 0;
+    auto& table = engineTable();
+    const std::lock_guard<std::mutex> guard (table.lock);
+    for (size_t i = 0; i < table.count; ++i)
+        if (table.engines[i].name == engineName)
+            return table.engines[i].voiceLimit;
+    return 0;
 }
 
 IDSPRoot* DSPRootFactory::NewRegisteredRoot (const char* engineName, int level)

@@ -5,13 +5,15 @@ namespace VDSP
 class IDSPRoot;
 
 /** The static engine roots by engine name, one factory per processor level
-    (each compiled in its level's translation unit). A new root is owned by
-    the caller and deleted through IDSPRoot's virtual destructor; an unknown
-    name (compared exactly) gives null. */
+    (each compiled in its level's translation unit). The engine graphs live in
+    libraries above this one and register here by name (AddEngine). A new root
+    is owned by the caller and deleted through IDSPRoot's virtual destructor;
+    an unknown name (compared exactly) gives null. */
 struct DSPRootFactory
 {
-    /** The frame's self-check graphs: 8 slots over rows of 32 lanes, and 16
-        slots over rows of 4 lanes. Known only until the engine graphs join. */
+    /** The names the frame's test library registers its self-check graphs
+        under (dsp/voices/tests/StaticSelfTestEngines.h). The factories know
+        no graph by these names until a test registers them. */
     static constexpr const char* kSelfTestEngine = "KaviFrameSelfTest";
     static constexpr const char* kSelfTestEngine4 = "KaviFrameSelfTest4";
 
@@ -33,9 +35,14 @@ struct DSPRootFactory
 
     /** Adds an engine graph that the factories build by name from then on:
         the generated graphs live in libraries above this one and register
-        themselves here. False for a null or empty name, a null maker, a name
-        already registered (the first stays) or a full table. Any thread. */
-    static bool AddEngine (const char* engineName, EngineRootMaker maker);
+        themselves here. voiceLimit is the most voices the graph's rows hold
+        (0: no limit of its own); an engine part asking for more plays that
+        many. False for a null or empty name, a null maker, a name already
+        registered (the first stays) or a full table. Any thread. */
+    static bool AddEngine (const char* engineName, EngineRootMaker maker, int voiceLimit = 0);
+
+    /** The voice limit a registered engine gave; 0 for none or an unknown name. */
+    static int EngineVoiceLimit (const char* engineName);
 
     /** The registered engine's root at a level, or null. */
     static IDSPRoot* NewRegisteredRoot (const char* engineName, int level);

@@ -1,23 +1,13 @@
-// One processor level's static roots: the frame's blocks (matrix, parameter
-// step, graph) built with this level's policies, and this level's factory.
+// One processor level's root factory: the engine graphs registered by name,
+// each built with this level's blocks.
 
 #include "dsp/voices/DSPRootFactory.h"
-#include "dsp/voices/StaticFrameKernels.h"
-#include "dsp/voices/StaticTestToneBlock.h"
-
-#include <cstring>
+#include "dsp/voices/VSimdLevel.h"
 
 namespace VDSP
 {
 IDSPRoot* DSPRootFactory::KAVI_SIMD_ENTRY (NewDSPRoot) (const char* engineName)
 {
-    using namespace KAVI_SIMD_NS;
-    if (engineName == nullptr)
-        return nullptr;
-    if (std::strcmp (engineName, kSelfTestEngine) == 0)
-        return NewStaticSelfTestRoot (StaticRootBlocks<StaticSelfTestGraph>::Table());
-    if (std::strcmp (engineName, kSelfTestEngine4) == 0)
-        return NewStaticSelfTestRoot (StaticRootBlocks<StaticSelfTestGraph4>::Table());
     return NewRegisteredRoot (engineName, KAVI_SIMD_LEVEL);
 }
 } // namespace VDSP

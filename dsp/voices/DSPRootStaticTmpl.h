@@ -34,7 +34,13 @@ namespace VDSP
 
         ProcessNodes allocates nothing, takes no lock and never waits; the
         audio-port operations build a temporary node list and are for set-up.
-        Callers keep indices in range and issue setters between blocks. */
+        Callers keep indices in range. Parameter and depth setters may run on
+        another thread while a block runs: the fields they share with the
+        block are atomics (StaticParam), so a block sees each value either
+        before or after an edit, and an edit lands fully by the next block.
+        The display getters (GetParameterSummed01, GetParameterOutDisplay and
+        the matrix's ReadModBuffers) only load what the block stores, so a
+        display reader never holds the block up. */
     template <class G>
     class DSPRootStaticTmpl final : public IDSPRoot
     {
@@ -153,7 +159,7 @@ namespace VDSP
         void SetParameterFastMod (int slot, int index, float pos) override
         {
             auto& r = m_graph.m_paramIns[index];
-            r.depth[slot] = toValue (r, pos) - r.value;
+            r.depth[slot] = toValue (r, pos) - r.value.load();
             r.hasMod = anyDepth (r);
             fillUnmodulated (r);
         }
@@ -163,14 +169,14 @@ namespace VDSP
         float GetParameterSummed01 (int index, int voice) const override
         {
             const auto& r = m_graph.m_paramIns[index];
-            const float v = r.voiceValues != nullptr ? r.voiceValues[voice] : r.value;
+            const float v = r.voiceValues != nullptr ? LoadShared (r.voiceValues + voice) : r.value.load();
             return toPos (r, v);
         }
 
         float GetParameterMod01 (int slot, int index) const override
         {
             const auto& r = m_graph.m_paramIns[index];
-            return toPos (r, r.value + r.depth[slot]);
+            return toPos (r, r.value.load() + r.depth[slot].load());
         }
 
         bool GetParameterHasMod (int index) const override { return m_graph.m_paramIns[index].hasMod; }
@@ -199,7 +205,7 @@ namespace VDSP
         float GetParameterOutDisplay (int out) override
         {
             const auto& o = m_graph.m_paramOuts[out];
-            return o.node->ControlOutValueArray().Count() > 0 ? o.node->ControlOutValues (o.portIndex)[0] : 0.0f;
+            return o.node->ControlOutValueArray().Count() > 0 ? LoadShared (o.node->ControlOutValues (o.portIndex)) : 0.0f;
         }
         const char* GetParameterOutName (int out) override { return m_graph.m_paramOuts[out].name; }
 
@@ -271,7 +277,7 @@ namespace VDSP
         static bool anyDepth (const Param& r)
         {
             for (float d : r.depth)
-                if (! (std::fabs (d) < 1e-6f))
+                if (! (std::fabs (d) < 1e-6f)) // NaN counts
                     return true;
             return false;
         }
@@ -279,22 +285,25 @@ namespace VDSP
         void setBase (Param& r, float pos)
         {
             const float x = clamp01 (pos);
-            r.value = toValue (r, x);
+            const float base = toValue (r, x);
+            r.value = base;
             r.value01 = x;
-            for (float& d : r.depth)
+            for (auto& d : r.depth)
             {
-                const float t = clamp01 (toPos (r, r.value + d));
-                const float e = toValue (r, t) - r.value;
+                const float t = clamp01 (toPos (r, base + d.load()));
+                const float e = toValue (r, t) - base;
                 d = std::fabs (e) < 0.001f ? 0.0f : e;
             }
         }
 
         void fillUnmodulated (Param& r)
         {
-            if (r.voiceValues == nullptr || r.hasMod)
+            if (r.voiceValues == nullptr || r.hasMod.load())
                 return;
+            const float base = r.value;
             for (int v = 0; v < L; ++v)
-                r.voiceValues[v] = r.value;
+                StoreShared (r.voiceValues + v, base);
+            r.rowStale = true;
         }
 
         template <class N>

@@ -28,9 +28,18 @@ namespace KAVI_SIMD_NS
 
         static void Process (T& t)
         {
+            constexpr auto relaxed = std::memory_order_relaxed;
             float* out = t.m_output.Data();
-            const bool whole = t.m_readableLanes >= W;
-            const int readable = t.m_readableLanes < W ? (t.m_readableLanes > 0 ? t.m_readableLanes : 0) : W;
+            const int lanes = t.m_readableLanes.load (relaxed);
+            const bool whole = lanes >= W;
+            const int readable = lanes < W ? (lanes > 0 ? lanes : 0) : W;
+            const float* sources[S];
+            const float* vias[S];
+            for (int s = 0; s < S; ++s)
+            {
+                sources[s] = t.m_sourcePtr[s].load (relaxed);
+                vias[s] = t.m_viaPtr[s].load (relaxed);
+            }
             alignas (64) float src[W];
             alignas (64) float via[W];
             _Pragma ("GCC unroll 32") for (int s = 0; s < S; ++s)
@@ -38,28 +47,28 @@ namespace KAVI_SIMD_NS
                 typename P::vec_float a, b;
                 if (whole)
                 {
-                    a = P::gather (t.m_sourcePtr[s], sizeof (float));
-                    b = P::gather (t.m_viaPtr[s], sizeof (float));
+                    a = P::gather (sources[s], sizeof (float));
+                    b = P::gather (vias[s], sizeof (float));
                 }
                 else
                 {
                     for (int v = 0; v < W; ++v)
                     {
-                        src[v] = v < readable ? t.m_sourcePtr[s][v] : 0.0f;
-                        via[v] = v < readable ? t.m_viaPtr[s][v] : 0.0f;
+                        src[v] = v < readable ? sources[s][v] : 0.0f;
+                        via[v] = v < readable ? vias[s][v] : 0.0f;
                     }
                     a = P::load (src);
                     b = P::load (via);
                 }
-                const auto gain = P::set1 (1.0f - static_cast<float> (t.m_mute[s]));
+                const auto gain = P::set1 (1.0f - static_cast<float> (t.m_mute[s].load (relaxed)));
                 P::store (out + s * T::kRowPitch, P::mul (P::mul (a, b), gain));
             }
-            const int w = t.m_ringWrite.load (std::memory_order_relaxed);
+            const int w = t.m_ringWrite.load (relaxed);
             const bool any = readable > 0;
             for (int s = 0; s < S; ++s)
             {
-                t.m_ringSource[s][w] = any ? t.m_sourcePtr[s][0] : 0.0f;
-                t.m_ringVia[s][w] = any ? t.m_viaPtr[s][0] : 0.0f;
+                StoreShared (&t.m_ringSource[s][w], any ? sources[s][0] : 0.0f);
+                StoreShared (&t.m_ringVia[s][w], any ? vias[s][0] : 0.0f);
             }
             t.m_ringWrite.store (w < T::kRingLength - 1 ? w + 1 : 0, std::memory_order_release);
         }
@@ -87,11 +96,21 @@ namespace KAVI_SIMD_NS
             const float* out = r.m_transmod.GetTransmodPointer();
             for (auto& p : r.m_graph.m_paramIns)
             {
-                if (! p.hasMod)
+                if (! p.hasMod.load())
+                {
+                    // A setter refilled the row; write it once more in case a
+                    // modulated write of an earlier block crossed the refill.
+                    if (p.rowStale.peek() && p.rowStale.take() && p.voiceValues != nullptr)
+                    {
+                        const float base = p.value;
+                        for (int v = 0; v < Root::L; ++v)
+                            StoreShared (p.voiceValues + v, base);
+                    }
                     continue;
-                auto acc = V::set1 (p.value);
+                }
+                auto acc = V::set1 (p.value.load());
                 _Pragma ("GCC unroll 32") for (int s = 0; s < Root::S; ++s)
-                    acc = V::add (acc, V::mul (V::set1 (p.depth[s]), V::load (out + s * Root::transmod_t::kRowPitch)));
+                    acc = V::add (acc, V::mul (V::set1 (p.depth[s].load()), V::load (out + s * Root::transmod_t::kRowPitch)));
                 V::store (p.voiceValues, acc);
             }
         }

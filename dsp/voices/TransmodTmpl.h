@@ -4,6 +4,7 @@
 // bucket (DispatchImpl) is level code, in StaticFrameKernels.h.
 
 #include "dsp/framework/SongInfo.h"
+#include "dsp/voices/DSPGraphStaticTmpl.h"
 #include "dsp/voices/ITransmod.h"
 #include "dsp/voices/VMidiInRoot.h"
 #include "foundation/VArray.h"
@@ -26,8 +27,11 @@ namespace VDSP
 
         The evaluation allocates nothing, takes no lock and never waits. The
         display ring has one writer (the evaluation) and one reader
-        (ReadModBuffers), each owning its index; the indices are atomics so
-        the reader may run on another thread. */
+        (ReadModBuffers), each owning its index; the indices are atomics
+        (the writer publishes with release, the reader takes with acquire) and
+        the entries are shared floats, so the reader may run on another
+        thread and never holds the writer up. Mutes and the resolved frames,
+        which the owner may change while blocks run, are atomics too. */
     template <int S, int A, int L>
     class TransmodTmpl final : public ITransmod
     {
@@ -45,8 +49,9 @@ namespace VDSP
             for (int s = 0; s < S; ++s)
             {
                 m_sourceIndex[s] = m_viaIndex[s] = kNoSource;
-                m_mute[s] = 0;
-                m_sourcePtr[s] = m_viaPtr[s] = m_zeros;
+                m_mute[s].store (0, std::memory_order_relaxed);
+                m_sourcePtr[s].store (m_zeros, std::memory_order_relaxed);
+                m_viaPtr[s].store (m_zeros, std::memory_order_relaxed);
                 for (int k = 0; k < kRingLength; ++k)
                     m_ringSource[s][k] = m_ringVia[s][k] = 0.0f;
             }
@@ -75,18 +80,18 @@ namespace VDSP
             (which == 0 ? m_sourceIndex : m_viaIndex)[slot] = source;
         }
         int GetModSourceIndex (int which, int slot) override { return (which == 0 ? m_sourceIndex : m_viaIndex)[slot]; }
-        void SetModSourceMute (int slot, int mute) override { m_mute[slot] = mute; }
-        int GetModSourceMute (int slot) override { return m_mute[slot]; }
+        void SetModSourceMute (int slot, int mute) override { m_mute[slot].store (mute, std::memory_order_relaxed); }
+        int GetModSourceMute (int slot) override { return m_mute[slot].load (std::memory_order_relaxed); }
 
         void SetModSources() override
         {
             for (int s = 0; s < S; ++s)
             {
-                m_sourcePtr[s] = sourceFrame (m_sourceIndex[s]);
-                m_viaPtr[s] = sourceFrame (m_viaIndex[s]);
+                m_sourcePtr[s].store (sourceFrame (m_sourceIndex[s]), std::memory_order_relaxed);
+                m_viaPtr[s].store (sourceFrame (m_viaIndex[s]), std::memory_order_relaxed);
             }
             const SongInfo* info = m_midiInRoot->GetSongInfo();
-            m_readableLanes = info != nullptr ? info->m_maxVoices : 0;
+            m_readableLanes.store (info != nullptr ? info->m_maxVoices : 0, std::memory_order_relaxed);
         }
 
         const float* GetModSrcFrame (int slot) override { return sourceFrame (m_sourceIndex[slot]); }
@@ -103,8 +108,8 @@ namespace VDSP
             int i = 0;
             for (; i < count && read != write; ++i)
             {
-                sources[i] = m_ringSource[slot][read];
-                vias[i] = m_ringVia[slot][read];
+                sources[i] = LoadShared (&m_ringSource[slot][read]);
+                vias[i] = LoadShared (&m_ringVia[slot][read]);
                 read = read < kRingLength - 1 ? read + 1 : 0;
             }
             m_ringRead.store (read, std::memory_order_release);
@@ -122,10 +127,10 @@ namespace VDSP
         VFoundation::VArray1<float> m_output;
         std::int32_t m_sourceIndex[S];
         std::int32_t m_viaIndex[S];
-        std::int32_t m_mute[S];
+        std::atomic<std::int32_t> m_mute[S];
         std::int32_t m_auxIndex[A];
-        const float* m_sourcePtr[S];
-        const float* m_viaPtr[S];
+        std::atomic<const float*> m_sourcePtr[S];
+        std::atomic<const float*> m_viaPtr[S];
         float m_ringSource[S][kRingLength];
         float m_ringVia[S][kRingLength];
         std::atomic<std::int32_t> m_ringWrite { 0 };
@@ -133,7 +138,7 @@ namespace VDSP
         VMidiInRoot* m_midiInRoot = nullptr;
         /** Voices each source row holds (the context's maximum voice count);
             lanes beyond it read as 0. */
-        int m_readableLanes = 0;
+        std::atomic<int> m_readableLanes { 0 };
         alignas (64) float m_zeros[32] = {};
     };
 

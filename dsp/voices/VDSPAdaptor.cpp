@@ -1,4 +1,5 @@
 #include "dsp/voices/VDSPAdaptor.h"
+#include "dsp/voices/DSPRootFactory.h"
 #include "dsp/voices/VDSPNodeDispatch.h"
 
 #include "dsp/framework/SongInfo.h"
@@ -147,6 +148,16 @@ VDSPAdaptor::VDSPAdaptor (const char* engineName, const char* graphPath, VDSPEng
         {
             logError (juce::String ("no engine named ") + (engineName != nullptr ? engineName : "(null)"));
             return;
+        }
+        // A generated graph's rows hold a fixed number of voices; a part that
+        // asks for more plays that many.
+        const int voiceLimit = DSPRootFactory::EngineVoiceLimit (engineName);
+        if (voiceLimit > 0 && maxVoices > voiceLimit)
+        {
+            logError (juce::String ("the engine ") + engineName + " plays at most " + juce::String (voiceLimit)
+                      + " voices; a part asked for " + juce::String (maxVoices) + " plays " + juce::String (voiceLimit));
+            maxVoices = voiceLimit;
+            m_maxVoices = voiceLimit;
         }
     }
     m_root.reset (root);

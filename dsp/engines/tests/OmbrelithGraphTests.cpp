@@ -503,8 +503,9 @@ TEST_F (OmbrelithGraph, SilentLoneVoiceGivesSilence)
 
 // A note renders finite, non-silent audio at every level this processor
 // runs, with one voice (bucket 1) and with three (bucket 4). The levels agree
-// with SSE4.1: exactly at SSE2 and AVX, within a small bound at the FMA
-// level, whose workers fuse some multiply-adds.
+// with SSE4.1: exactly at AVX; within a small bound at SSE2, whose voice sums
+// add the lanes in another order, and at the FMA level, whose workers fuse
+// some multiply-adds.
 TEST_F (OmbrelithGraph, NotesRenderAtEveryLevel)
 {
     auto play = [] (int level, int notes) {
@@ -538,7 +539,9 @@ TEST_F (OmbrelithGraph, NotesRenderAtEveryLevel)
             float worst = 0.0f;
             for (size_t i = 0; i < other.size(); ++i)
                 worst = std::max (worst, std::fabs (other[i] - reference[i]));
-            if (level == 4)
+            if (level == 1)
+                EXPECT_LE (worst, 1e-6f * std::max (1.0f, peak)) << notes << " notes";
+            else if (level == 4)
                 EXPECT_LE (worst, 1e-4f * std::max (1.0f, peak)) << notes << " notes";
             else
                 EXPECT_EQ (worst, 0.0f) << "level " << level << ", " << notes << " notes";
@@ -581,7 +584,7 @@ TEST_F (OmbrelithGraph, WavePitchSetsTheFrequency)
     }
 }
 
-// The voice sums: pairwise lane order, gain weights, the activity levels,
+// The voice sums: the level's lane order, gain weights, the activity levels,
 // and at bucket 1 only voice 0's lane.
 TEST_F (OmbrelithGraph, VoiceSumming)
 {
@@ -633,6 +636,16 @@ TEST_F (OmbrelithGraph, VoiceSumming)
             EXPECT_EQ (out[k], 1.0f);
         EXPECT_EQ (info.m_voiceLevels[0], decayed + info.m_levelGain);
         EXPECT_EQ (info.m_voiceLevels[1], 0.5f);
+
+        // SSE2 adds the lanes one after another, the other levels in pairs.
+        for (int v = 0; v < 4; ++v)
+            info.m_voiceActivity[v] = 1.0f;
+        const float lanes[4] = { 1e8f, 1.0f, -1e8f, 1.0f };
+        std::copy (lanes, lanes + 4, in);
+        runs[level - 1](&node, &info, false);
+        EXPECT_EQ (out[0], level == 1 ? 1.0f : 0.0f) << "level " << level;
+        for (int v = 0; v < 4; ++v)
+            info.m_voiceLevels[v] = 0.5f;
 
         // An empty block only decays the levels.
         info.SetBlockLength (0, false);

@@ -8,14 +8,18 @@
 #include "dsp/voices/VDSPAdaptor.h"
 #include "dsp/voices/VGraphInOut.h"
 #include "dsp/voices/VMidiInRoot.h"
+#include "dsp/voices/tests/StaticSelfTestEngines.h"
+#include "dsp/voices/tests/StaticTestGraph.h"
 #include "foundation/VCPUInfo.h"
 #include "foundation/VFoundationLibrary.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <thread>
 #include <vector>
 
 using namespace VDSP;
@@ -70,6 +74,7 @@ protected:
         VFoundation::InitializeLibrary();
         ConvertHelpers::InitializeClass();
         VDSP::InitializeLibrary();
+        ASSERT_TRUE (RegisterStaticSelfTestEngines());
     }
 
     void TearDown() override
@@ -387,6 +392,85 @@ TEST_F (StaticRoot, ParameterValuesDepthsAndRefits)
         EXPECT_EQ (r.GetControlInPort (k), r.GetMidiInRoot()->ControlIn (VMidiInRoot::kPerf1 + k));
     EXPECT_STREQ (r.GetParameterOutName (1), "LevelOut");
     EXPECT_EQ (r.GetTransmod()->GetModSourceCount(), VMidiInRoot::kBuiltInSourceCount + 2);
+}
+
+// Setters may run on another thread while blocks run. A modulated write of a
+// block that crosses a setter's refill of an unmodulated row must not stick:
+// the next block writes the value again.
+TEST_F (StaticRoot, UnmodulatedRowsRecoverFromACrossedBlockWrite)
+{
+    Rig rig (DSPRootFactory::kSelfTestEngine, 2, 32);
+    IDSPRoot& r = *rig.root;
+    auto& record = static_cast<StaticSelfTestGraph&> (*r.GetGraph()).m_paramIns[kLevel];
+    r.SetParameter (kLevel, 0.25f);
+    r.SetParameterFastMod (0, kLevel, 0.75f);
+    rig.block (4);
+    r.SetParameterFastMod (0, kLevel, 0.25f); // modulation removed, row refilled
+    EXPECT_FALSE (r.GetParameterHasMod (kLevel));
+    for (int v = 0; v < 32; ++v)
+        record.voiceValues[v] = 0.9f; // a late modulated write of the block in flight
+    rig.block (4);
+    for (int v = 0; v < 32; v += 5)
+        EXPECT_EQ (r.GetParameterSummed01 (kLevel, v), 0.25f) << "lane " << v;
+    // Once rewritten, the block leaves the row alone.
+    record.voiceValues[3] = 0.9f;
+    rig.block (4);
+    EXPECT_EQ (record.voiceValues[3], 0.9f);
+}
+
+// Blocks keep running while one thread edits parameters, depths and mutes and
+// another reads the display ring and the output display: nothing waits, every
+// block renders finite audio and the reader sees whole entries.
+TEST_F (StaticRoot, SettersAndDisplayReadersRunBesideBlocks)
+{
+    Rig rig (DSPRootFactory::kSelfTestEngine, 2, 32);
+    IDSPRoot& r = *rig.root;
+    ITransmod& m = rig.matrix();
+    m.SetModSourceIndex (0, 2, kToneOut);
+    m.SetModSourceIndex (1, 2, kLevelOut);
+    r.SetModSources();
+
+    std::atomic<bool> done { false };
+    std::atomic<long> entries { 0 };
+    std::atomic<bool> badEntry { false };
+    std::thread setter ([&] {
+        for (int i = 0; ! done.load(); ++i)
+        {
+            const float x = static_cast<float> (i % 100) / 100.0f;
+            r.SetParameter (kLevel, x);
+            r.SetParameterFastMod (i % 8, kPitch, 1.0f - x);
+            m.SetModSourceMute (2, i % 2);
+            r.SetParameter (kPitch, x);
+        }
+    });
+    std::thread reader ([&] {
+        float src[64], via[64];
+        while (! done.load())
+        {
+            const int n = m.ReadModBuffers (2, src, via, 64);
+            for (int i = 0; i < n; ++i)
+                if (! std::isfinite (src[i]) || ! std::isfinite (via[i]))
+                    badEntry = true;
+            entries += n;
+            if (! std::isfinite (r.GetParameterOutDisplay (1)) || ! std::isfinite (r.GetParameterSummed01 (kLevel, 0)))
+                badEntry = true;
+        }
+    });
+    bool finite = true;
+    for (int b = 0; b < 4000; ++b)
+    {
+        rig.block (1 + b % 32);
+        for (int k = 0; k < kBlock; ++k)
+            finite = finite && std::isfinite (rig.left[k]) && std::isfinite (rig.right[k]);
+        if (b > 2000 && entries.load() > 0)
+            break;
+    }
+    done = true;
+    setter.join();
+    reader.join();
+    EXPECT_TRUE (finite);
+    EXPECT_FALSE (badEntry.load());
+    EXPECT_GT (entries.load(), 0);
 }
 
 TEST_F (StaticRoot, GraphFrameLookupsAndSilentRoot)

@@ -1,4 +1,4 @@
-#include "dsp/voices/StaticTestNodes.h"
+#include "dsp/voices/tests/StaticTestNodes.h"
 
 #include "dsp/framework/SongInfo.h"
 #include "dsp/voices/DSPGraphStaticTmpl.h"

@@ -4,7 +4,7 @@
 // a level unit.
 
 #include "dsp/voices/Mathops.h"
-#include "dsp/voices/StaticTestGraph.h"
+#include "dsp/voices/tests/StaticTestGraph.h"
 
 namespace VDSP
 {

@@ -2,13 +2,14 @@
 
 // The static frame's self-check graph, laid out as a generated engine graph
 // is: the MIDI-in root, the nodes by value, the node, parameter and
-// parameter-output tables, the set-up and the per-bucket block. The root
-// factories know it by a name of its own until the engine graphs join them.
-// The tone's block loop is level code (StaticTestToneBlock.h).
+// parameter-output tables, the set-up and the per-bucket block. Test code
+// only: the tests register it with the root factories by name
+// (StaticSelfTestEngines.h). The tone's block loop is level code
+// (StaticTestToneBlock.h).
 
 #include "dsp/voices/DSPGraphStaticTmpl.h"
 #include "dsp/voices/DSPRootStaticTmpl.h"
-#include "dsp/voices/StaticTestNodes.h"
+#include "dsp/voices/tests/StaticTestNodes.h"
 #include "dsp/voices/VGraphInOut.h"
 #include "dsp/voices/VMidiInRoot.h"
 
@@ -116,8 +117,14 @@ namespace VDSP
 
     using StaticSelfTestGraph = DSPGraphStaticSelfTest<8, 32>;
     using StaticSelfTestGraph4 = DSPGraphStaticSelfTest<16, 4>;
-    /** New roots of the self-check graphs running a level's blocks (built
-        outside the level units). */
-    IDSPRoot* NewStaticSelfTestRoot (const StaticFrameKernels<StaticSelfTestGraph>* kernels);
-    IDSPRoot* NewStaticSelfTestRoot (const StaticFrameKernels<StaticSelfTestGraph4>* kernels);
+
+    /** Each level's blocks of the two self-check graphs (StaticSelfTestLevel.cpp). */
+    const StaticFrameKernels<StaticSelfTestGraph>* StaticSelfTestKernels_SSE2();
+    const StaticFrameKernels<StaticSelfTestGraph>* StaticSelfTestKernels_SSE4();
+    const StaticFrameKernels<StaticSelfTestGraph>* StaticSelfTestKernels_AVX();
+    const StaticFrameKernels<StaticSelfTestGraph>* StaticSelfTestKernels_FMA();
+    const StaticFrameKernels<StaticSelfTestGraph4>* StaticSelfTest4Kernels_SSE2();
+    const StaticFrameKernels<StaticSelfTestGraph4>* StaticSelfTest4Kernels_SSE4();
+    const StaticFrameKernels<StaticSelfTestGraph4>* StaticSelfTest4Kernels_AVX();
+    const StaticFrameKernels<StaticSelfTestGraph4>* StaticSelfTest4Kernels_FMA();
 } // namespace VDSP

@@ -1,0 +1,222 @@
+// A drum part as the drum synth runs it: the engine adaptor builds the graph
+// by name through the root factories and drives it with host blocks and MIDI.
+
+#include "dsp/engines/DSPRootOmbrelith.h"
+#include "dsp/engines/OmbrelithTables.h"
+#include "dsp/framework/IDSPRoot.h"
+#include "dsp/framework/SongInfo.h"
+#include "dsp/framework/VDSPLibrary.h"
+#include "dsp/voices/DSPRootFactory.h"
+#include "dsp/voices/MathopsKernels.h"
+#include "dsp/voices/VDSPAdaptor.h"
+#include "foundation/VCPUInfo.h"
+#include "foundation/VFoundationLibrary.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cfenv>
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+#include <xmmintrin.h>
+
+using namespace VDSP;
+
+namespace
+{
+constexpr int kMaxBlock = 512;
+
+/** The engine's floating-point mode around a host block. */
+class EngineMode
+{
+public:
+    EngineMode() : m_csr (_mm_getcsr()), m_round (std::fegetround())
+    {
+        std::fesetround (FE_DOWNWARD);
+        _mm_setcsr (_mm_getcsr() | 0x8040u);
+    }
+    ~EngineMode()
+    {
+        _mm_setcsr (m_csr);
+        std::fesetround (m_round);
+    }
+
+private:
+    unsigned m_csr;
+    int m_round;
+};
+
+VDSPEngineFlags drumFlags()
+{
+    VDSPEngineFlags flags;
+    const bool values[7] = { false, true, false, false, true, true, false };
+    for (int i = 0; i < 7; ++i)
+        flags.m_flags[i] = values[i];
+    flags.m_values[0] = flags.m_values[1] = 3;
+    return flags;
+}
+
+/** One note-on as a host's event list for one block. */
+struct NoteList
+{
+    VstMidiEvent event {};
+    VstEvents* list = nullptr;
+    std::vector<char> storage;
+
+    NoteList (int offset, int key)
+    {
+        event.type = kVstMidiType;
+        event.byteSize = sizeof (VstMidiEvent);
+        event.deltaFrames = offset;
+        event.midiData[0] = static_cast<char> (0x90);
+        event.midiData[1] = static_cast<char> (key);
+        event.midiData[2] = 100;
+        storage.assign (sizeof (VstEvents) + 2 * sizeof (VstEvent*), 0);
+        list = reinterpret_cast<VstEvents*> (storage.data());
+        list->numEvents = 1;
+        list->events[0] = reinterpret_cast<VstEvent*> (&event);
+    }
+};
+
+/** A drum part: an engine adaptor over the "Ombrelith" graph. */
+struct Part
+{
+    explicit Part (int maxVoices)
+    {
+        VDSPEngineFlags flags = drumFlags();
+        adaptor = std::make_unique<VDSPAdaptor> (kOmbrelithEngine, nullptr, flags, maxVoices, 1, 1, kMaxBlock,
+                                                 kMaxBlock, 96000.0f, 48000.0f, 0, 2, true);
+        if (root() == nullptr)
+            return;
+        adaptor->SetOutputGain (1.0f);
+        // As the drum synth sets a part up: one voice per note, all voices.
+        adaptor->SetUnisonCount (1);
+        adaptor->SetVoiceCount (maxVoices);
+        // A sustained, open voice: wave oscillator into an open filter.
+        set ("MixWaveLevel", "0.0 dB");
+        set ("MixSamLevel", "-oo dB");
+        set ("AmpS", "100 %");
+        set ("AmpA", "2.50 ms");
+        set ("Amp", "0.0 dB");
+        set ("Level", "0.0 dB");
+        set ("Cutoff", "+72.00 st");
+    }
+
+    IDSPRoot* root() const { return adaptor->GetRoot(); }
+
+    void set (const char* name, const char* text)
+    {
+        const int i = root()->GetParameterIndexForName (name);
+        ASSERT_GE (i, 0) << name;
+        adaptor->SetParameterValue01 (i, root()->GetControlInPort (i)->ConvertFromText01 (text));
+    }
+
+    /** Renders total samples in host blocks of the given sizes (repeated),
+        with one note-on at sample `onset` of the whole run; returns the sum of
+        both channels. */
+    std::vector<float> render (int total, const std::vector<int>& blocks, int onset)
+    {
+        std::vector<float> left (static_cast<size_t> (total)), right (static_cast<size_t> (total));
+        EngineMode mode;
+        size_t next = 0;
+        for (int from = 0; from < total;)
+        {
+            const int n = std::min (blocks[next++ % blocks.size()], total - from);
+            float* outs[2] = { left.data() + from, right.data() + from };
+            if (onset >= from && onset < from + n)
+            {
+                NoteList note (onset - from, 60);
+                adaptor->StoreEvents (note.list);
+                adaptor->Process (nullptr, outs, n, true, nullptr, false);
+            }
+            else
+                adaptor->Process (nullptr, outs, n, true, nullptr, false);
+            from += n;
+        }
+        for (size_t i = 0; i < left.size(); ++i)
+            left[i] = std::fabs (left[i]) + std::fabs (right[i]);
+        return left;
+    }
+
+    std::unique_ptr<VDSPAdaptor> adaptor;
+};
+
+class OmbrelithPart : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        VFoundation::InitializeLibrary();
+        ConvertHelpers::InitializeClass();
+        VDSP::InitializeLibrary();
+        ASSERT_TRUE (RegisterOmbrelithEngine());
+        DSPRootFactory::Install();
+    }
+
+    void TearDown() override
+    {
+        VFoundation::VCPUInfo::SetSIMDSupportOverride (0);
+        VDSP::UninitializeLibrary();
+        ConvertHelpers::UninitializeClass();
+        while (VFoundation::LibraryInitCount() > 0)
+            VFoundation::UninitializeLibrary (true, true, true);
+    }
+};
+} // namespace
+
+// The graph's rows hold four voices: a part asked for more (a setting of up to
+// seven takes the SSE4.1 root, above seven the probed level's) plays four, and
+// plays them.
+TEST_F (OmbrelithPart, MoreVoicesThanTheRowsHoldAreClampedToFour)
+{
+    EXPECT_EQ (DSPRootFactory::EngineVoiceLimit (kOmbrelithEngine), Ombrelith::kStride);
+    for (int maxVoices : { 4, 5, 7, 8, 16, 32 })
+    {
+        Part part (maxVoices);
+        ASSERT_NE (part.root(), nullptr) << maxVoices;
+        EXPECT_EQ (part.root()->GetSongInfo()->m_maxVoices, 4) << maxVoices;
+        part.adaptor->SetVoiceCount (maxVoices);
+        EXPECT_EQ (part.root()->GetSongInfo()->m_voiceCount, 4) << maxVoices;
+        const std::vector<float> out = part.render (2048, { 256 }, 100);
+        EXPECT_GT (*std::max_element (out.begin(), out.end()), 1e-3f) << maxVoices << " voices";
+    }
+}
+
+// A note at sample k of a host block starts at k, whatever the host's block
+// sizes: nothing sounds before it, sample k carries the zero start of the
+// amplifier's ramp and the envelope's attack, and sound begins at k + 1.
+// Every level this processor runs is driven through the root factories (a
+// part above seven voices takes the probed level). The output stays finite
+// and bounded.
+TEST_F (OmbrelithPart, NotesStartAtTheirSampleInEveryBlockLayout)
+{
+    const std::vector<std::vector<int>> layouts = { { 1 }, { 7 }, { 64 }, { 512 }, { 13, 200, 1, 64, 333, 7, 90, 512 } };
+    for (int level = 1; level <= 4; ++level)
+    {
+        if (! VDSP::ProcessorRunsMathopsLevel (level))
+            continue;
+        VFoundation::VCPUInfo::SetSIMDSupportOverride (level);
+        for (const auto& blocks : layouts)
+            for (int onset : { 0, 1001, 1534 })
+            {
+                SCOPED_TRACE (::testing::Message() << "level " << level << ", first block " << blocks[0] << ", onset " << onset);
+                Part part (level == 2 ? 4 : 8);
+                ASSERT_NE (part.root(), nullptr);
+                const std::vector<float> out = part.render (4096, blocks, onset);
+                int first = -1;
+                float peak = 0.0f;
+                for (int i = 0; i < static_cast<int> (out.size()); ++i)
+                {
+                    ASSERT_TRUE (std::isfinite (out[static_cast<size_t> (i)])) << "sample " << i;
+                    peak = std::max (peak, out[static_cast<size_t> (i)]);
+                    if (first < 0 && out[static_cast<size_t> (i)] != 0.0f)
+                        first = i;
+                }
+                EXPECT_EQ (first, onset + 1);
+                EXPECT_GT (peak, 1e-3f);
+                EXPECT_LT (peak, 8.0f);
+            }
+    }
+}
