@@ -1,0 +1,216 @@
+#include "kavi_vodiv_core/GainProcessor.h"
+
+namespace kavi::vodiv
+{
+const juce::Identifier GainEffect::treeType { "gain" };
+
+namespace
+{
+ModdableParameterManager::ParameterList createGainParameter()
+{
+    ModdableParameterManager::ParameterList list;
+    list.push_back (std::make_unique<ModdableParameter> (
+        "gain", "Post-Output Gain", "dB", juce::NormalisableRange<float> (-100.0f, 12.0f), 0.0f,
+        [] (float v) { return juce::Decibels::toString (v, 2, -100.0f, true); },
+        [] (const juce::String& t) { return parameterText::leadingNumber (t); }));
+    return list;
+}
+
+std::unique_ptr<juce::XmlElement> parseBinaryXml (const void* data, int size)
+{
+    if (data == nullptr || size <= 0)
+        return {};
+    return juce::AudioProcessor::getXmlFromBinary (data, size);
+}
+} // namespace
+
+//==============================================================================
+GainEffect::BusesProperties GainEffect::stereoBuses()
+{
+    return BusesProperties()
+        .withInput ("Input", juce::AudioChannelSet::stereo(), true)
+        .withOutput ("Output", juce::AudioChannelSet::stereo(), true);
+}
+
+GainProcessor::BusesProperties GainProcessor::mirrorBuses (const juce::AudioProcessor& other)
+{
+    BusesProperties props;
+    for (bool isInput : { true, false })
+        for (int i = 0; i < other.getBusCount (isInput); ++i)
+            if (auto* bus = other.getBus (isInput, i))
+                props.addBus (isInput, bus->getName(), bus->getDefaultLayout(), bus->isEnabledByDefault());
+    return props;
+}
+
+GainEffect::GainEffect (juce::UndoManager* undoManager)
+    : juce::AudioProcessor (stereoBuses()),
+      manager (*this, undoManager, treeType, createGainParameter())
+{
+    gainSmoother.setCurrentAndTargetValue (0.0f);
+}
+
+void GainEffect::prepareToPlay (double sampleRate, int)
+{
+    rampLength = (int) std::floor (sampleRate * 0.01);
+    gainSmoother.reset (rampLength);
+    samplesLeftInSubBlock = 0;
+}
+
+bool GainEffect::isBusesLayoutSupported (const BusesLayout& layout) const
+{
+    return layout.getMainInputChannelSet() == juce::AudioChannelSet::stereo()
+        && layout.getMainOutputChannelSet() == juce::AudioChannelSet::stereo();
+}
+
+void GainEffect::applyGain (juce::AudioBuffer<float>& buffer, int start, int numSamples)
+{
+    const int channels = juce::jmin (getTotalNumOutputChannels(), buffer.getNumChannels());
+    for (int s = start; s < start + numSamples; ++s)
+    {
+        const float g = gainSmoother.getNextValue();
+        for (int c = 0; c < channels; ++c)
+            buffer.getWritePointer (c)[s] *= g;
+    }
+}
+
+void GainEffect::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    const int n = buffer.getNumSamples();
+    int position = 0;
+    if (samplesLeftInSubBlock > 0)
+    {
+        const int m = juce::jmin (samplesLeftInSubBlock, n);
+        applyGain (buffer, 0, m);
+        samplesLeftInSubBlock -= m;
+        position = m;
+    }
+
+    auto* parameter = manager.getParameters().empty() ? nullptr : manager.getParameters().front();
+    while (position < n)
+    {
+        const int m = juce::jmin (subBlockSize, n - position);
+        applyGain (buffer, position, m);
+
+        if (parameter != nullptr)
+        {
+            const float g = parameter->get();
+            const float gain = g > -100.0f ? std::pow (10.0f, g * 0.05f) : 0.0f;
+            if (gain != gainSmoother.getTargetValue())
+                gainSmoother.setTargetValue (gain);
+        }
+
+        samplesLeftInSubBlock = subBlockSize - m;
+        position += m;
+    }
+}
+
+void GainEffect::setState (const ModdableParameterManager::StoredState& state)
+{
+    state.install (manager, {});
+}
+
+void GainEffect::getStateInformation (juce::MemoryBlock& block)
+{
+    manager.flushState();
+    if (auto xml = manager.getValueTreeState().state.createXml())
+        copyXmlToBinary (*xml, block);
+}
+
+void GainEffect::setStateInformation (const void* data, int size)
+{
+    auto xml = parseBinaryXml (data, size);
+    if (xml == nullptr)
+        return;
+
+    // The tree is the document itself as written by getStateInformation; a
+    // document holding it as a child is read too.
+    const juce::XmlElement* tree = xml->hasTagName (treeType.toString()) ? xml.get() : xml->getChildByName (treeType.toString());
+    if (tree != nullptr)
+        setState (ModdableParameterManager::StoredState::fromStoredData (juce::ValueTree::fromXml (*tree)));
+}
+
+//==============================================================================
+GainProcessor::GainProcessor (std::unique_ptr<AudioEffectProcessor> e, juce::UndoManager* undoManager)
+    : juce::AudioProcessor (mirrorBuses (*e)),
+      effect (std::move (e)),
+      gainEffect (undoManager)
+{
+    setBusesLayout (effect->getBusesLayout());
+    parameters.push_back (&gainEffect.getGainParameter());
+    for (auto* p : effect->getModProcessorParameters().getParameters())
+        parameters.push_back (p);
+}
+
+void GainProcessor::prepareToPlay (double sampleRate, int blockSize)
+{
+    effect->setRateAndBufferSizeDetails (sampleRate, blockSize);
+    effect->prepareToPlay (sampleRate, blockSize);
+    gainEffect.setRateAndBufferSizeDetails (sampleRate, blockSize);
+    gainEffect.prepareToPlay (sampleRate, blockSize);
+}
+
+void GainProcessor::releaseResources()
+{
+    effect->releaseResources();
+    gainEffect.releaseResources();
+}
+
+void GainProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    effect->processBlock (buffer, midi);
+    gainEffect.processBlock (buffer, midi);
+}
+
+void GainProcessor::setPlayHead (juce::AudioPlayHead* playHead)
+{
+    juce::AudioProcessor::setPlayHead (playHead);
+    effect->setPlayHead (playHead);
+}
+
+SlotState GainProcessor::getState()
+{
+    effect->flushState();
+    gainEffect.getManager().flushState();
+
+    SlotState state;
+    state.effectIdentifier = effect->getName();
+    state.effectState = ModdableParameterManager::StoredState::fromLiveState (effect->getState().getTree().createCopy());
+    state.gainState = ModdableParameterManager::StoredState::fromLiveState (gainEffect.getManager().getValueTreeState().state.createCopy());
+    return state;
+}
+
+void GainProcessor::getStateInformation (juce::MemoryBlock& block)
+{
+    const auto state = getState();
+
+    juce::XmlElement gain ("Gain");
+    gain.setAttribute ("Name", state.effectIdentifier);
+
+    juce::String effectText;
+    if (state.effectState.getTree().isValid())
+        if (auto xml = state.effectState.getTree().createXml())
+            effectText = xml->toString();
+    juce::MemoryBlock effectBytes (effectText.toRawUTF8(), effectText.getNumBytesAsUTF8());
+    gain.createNewChildElement ("State")->addTextElement (effectBytes.toBase64Encoding());
+
+    if (state.gainState.getTree().isValid())
+        if (auto xml = state.gainState.getTree().createXml())
+            gain.prependChildElement (xml.release());
+
+    copyXmlToBinary (gain, block);
+}
+
+//==============================================================================
+ModProcessor::ModProcessor (std::unique_ptr<AudioEffectProcessor> effect, juce::UndoManager* undoManager)
+    : juce::AudioProcessor (GainProcessor::mirrorBuses (*effect)),
+      gainProcessor (std::move (effect), undoManager)
+{
+    setBusesLayout (gainProcessor.getBusesLayout());
+}
+
+void ModProcessor::setPlayHead (juce::AudioPlayHead* playHead)
+{
+    juce::AudioProcessor::setPlayHead (playHead);
+    gainProcessor.setPlayHead (playHead);
+}
+} // namespace kavi::vodiv

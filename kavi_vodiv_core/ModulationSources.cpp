@@ -1,0 +1,194 @@
+#include "kavi_vodiv_core/ModulationSources.h"
+
+#include "kavi_audio_effects/TempoMapper.h"
+
+#include <cmath>
+
+namespace kavi::vodiv
+{
+//==============================================================================
+struct MacroTextAction : juce::UndoableAction
+{
+    MacroTextAction (Macros& m, std::string t, int i) : macros (m), text (std::move (t)), index (i) {}
+
+    bool perform() override
+    {
+        if (! juce::isPositiveAndBelow (index, Macros::numMacros))
+            return false;
+        std::swap (text, macros.texts[(size_t) index]);
+        macros.onTextChanged (index, macros.texts[(size_t) index]);
+        macros.maps.onChanged();
+        return true;
+    }
+    bool undo() override { return perform(); }
+
+    Macros& macros;
+    std::string text;
+    const int index;
+};
+
+Macros::Macros (Parameters& p, juce::UndoManager* um)
+    : maps (p, um, Polarity::unipolar), parameters (p)
+{
+    texts.fill ("unnamed");
+}
+
+float Macros::getControlValue (int i) const
+{
+    return parameters.get (ParameterIdentifier (i)).get();
+}
+
+bool Macros::setText (int index, std::string text)
+{
+    return performAction (maps.undoManager, std::make_unique<MacroTextAction> (*this, std::move (text), index));
+}
+
+//==============================================================================
+Lfos::Lfos (Parameters& p, juce::UndoManager* um)
+    : maps (p, um, Polarity::bipolar), parameters (p)
+{
+    for (int i = 0; i < numLfos; ++i)
+    {
+        auto& r = records[(size_t) i];
+        r.lfo.maxRateHz = 20.0f;
+        r.lfo.minRateHz = 0.0f;
+        r.lfo.bipolar = true;
+        r.lfo.goToStage (2); // full depth, no fade-in
+        retriggerRequest[(size_t) i].store (false);
+
+        retriggerParameters[(size_t) i] = &parameters.get (ParameterIdentifier (i, LfoParameter::Kind::retriggerNow));
+        retriggerParameters[(size_t) i]->getListeners().add (*this);
+    }
+    setSampleRate (44100.0);
+}
+
+Lfos::~Lfos()
+{
+    for (auto* p : retriggerParameters)
+        p->getListeners().remove (*this);
+}
+
+void Lfos::moddableParameterChanged (ModdableParameter& p)
+{
+    for (size_t i = 0; i < retriggerParameters.size(); ++i)
+        if (&p == retriggerParameters[i] && p.get() > 0.5f)
+            retriggerRequest[i].store (true);
+}
+
+float tempoSyncedRate (float t, float tempo, int denominator)
+{
+    const int n = plugins::TempoMapper::numDivisions;
+    const int k = parameterText::roundHalfEven (t * (float) (n - 1));
+    const float power = plugins::TempoMapper::divisionToBeatPower (k);
+    const float wholeNotes = plugins::TempoMapper::beatPowerToNoteLength (power);
+    const float b = tempo > 0.0f ? tempo : 120.0f;
+    const float d = (float) juce::jmax (1, denominator);
+    const float period = wholeNotes * d * 60.0f / b;
+    return period > 0.0f ? 1.0f / period / 20.0f : 1.0f;
+}
+
+void Lfos::updateSettings (int i)
+{
+    using K = LfoParameter::Kind;
+    auto value = [&] (K kind) { return parameters.get (ParameterIdentifier (i, kind)).get(); };
+
+    const float t = value (K::frequency);
+    const float rate = value (K::frequencyMode) < 0.5f ? t : tempoSyncedRate (t, bpm, timeSigDenominator);
+
+    auto& r = records[(size_t) i];
+    r.waveform.exchange (parameterText::roundHalfEven (value (K::waveform)));
+    r.frequency.exchange (juce::jlimit (0.0f, 1.0f, rate));
+    r.level.exchange (value (K::level));
+    r.restPoint.exchange (value (K::restPoint));
+    r.initialPhase.exchange (value (K::initialPhase));
+}
+
+void Lfos::setSampleRate (double sampleRate)
+{
+    for (auto& r : records)
+    {
+        r.lfo.secondsPerSample = (float) (1.0 / sampleRate);
+        r.lfo.sampleRate = (float) sampleRate;
+        r.lfo.depth.reset (sampleRate);
+    }
+}
+
+void Lfos::run (int i, int numSamples)
+{
+    auto& r = records[(size_t) i];
+    int waveform = r.waveform.load();
+    if (waveform < 1 || waveform > 6)
+        waveform = 0;
+
+    if (waveform != r.appliedWaveform)
+    {
+        r.appliedWaveform = waveform;
+        r.lfo.random = waveform >= 5;
+        r.lfo.randomMode = waveform == 5 ? 1 : 0;
+        r.lfo.waveform = waveform < 5 ? waveform : 0;
+    }
+
+    if (r.resetPhase.exchange (false))
+        r.lfo.phase = r.initialPhase.load();
+
+    const float inputs[3] = { r.frequency.load(), 0.0f, 0.0f };
+    float last = 0.0f;
+    for (int s = 0; s < numSamples; ++s)
+        last = r.lfo.processSample (inputs);
+
+    if (numSamples > 0)
+    {
+        const float blend = r.level.load();
+        r.output.exchange (last * blend + (1.0f - blend) * r.restPoint.load());
+    }
+}
+
+//==============================================================================
+Envelopes::Envelopes (Parameters& p, juce::UndoManager* um)
+    : maps (p, um, Polarity::unipolar), parameters (p)
+{
+}
+
+void Envelopes::updateSettings (int i)
+{
+    using K = EnvelopeParameter::Kind;
+    auto& f = followers[(size_t) i];
+    const float a = parameters.get (ParameterIdentifier (i, K::attack)).get();
+    const float r = parameters.get (ParameterIdentifier (i, K::release)).get();
+    const float s = f.sampleRate.load();
+    f.upLimit.exchange (1.0f / (s * a));
+    f.downLimit.exchange (-1.0f / (s * r));
+    f.inputGain.exchange (parameters.get (ParameterIdentifier (i, K::inputGain)).get());
+}
+
+void Envelopes::setSampleRate (double newRate)
+{
+    for (auto& f : followers)
+    {
+        const float ratio = f.sampleRate.load() / (float) newRate;
+        f.upLimit.exchange (f.upLimit.load() * ratio);
+        f.downLimit.exchange (f.downLimit.load() * ratio);
+        f.sampleRate.exchange ((float) newRate);
+    }
+}
+
+void Envelopes::follow (int i, float input, int numSamples)
+{
+    auto& f = followers[(size_t) i];
+    float target = f.inputGain.load() * input;
+    if (! std::isfinite (target))
+        target = 0.0f; // a broken input must not stick the follower
+    const float current = f.value.load();
+    float next = current;
+    if (target > current)
+        next = juce::jmin (target, current + (float) numSamples * f.upLimit.load());
+    else if (target < current)
+        next = juce::jmax (target, current + (float) numSamples * f.downLimit.load());
+    f.value.exchange (juce::jlimit (0.0f, 1.0f, next));
+}
+
+int Envelopes::getInputSelection (int i) const
+{
+    return (int) parameters.get (ParameterIdentifier (i, EnvelopeParameter::Kind::input)).get();
+}
+} // namespace kavi::vodiv

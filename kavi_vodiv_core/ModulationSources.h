@@ -1,0 +1,135 @@
+#pragma once
+
+// The rack's three families of modulation sources: four macros, two LFOs and
+// two envelope followers. Each owns one modulation map per source and gives,
+// per source, a control value in 0 ... 1 that the model samples once per
+// sub-block.
+
+#include "kavi_core_framework/dsp/DspHelpers.h"
+#include "kavi_vodiv_core/ModulationMaps.h"
+
+#include <array>
+#include <string>
+
+namespace kavi::vodiv
+{
+class ModulationMapBase
+{
+public:
+    virtual ~ModulationMapBase() = default;
+    virtual ModMap& getMap (int) = 0;
+    virtual const ModMap& getMap (int) const = 0;
+    virtual float getControlValue (int) const = 0;
+    virtual int getNumMaps() const = 0;
+};
+
+class Macros : public ModulationMapBase
+{
+public:
+    static constexpr int numMacros = 4;
+
+    Macros (Parameters&, juce::UndoManager*);
+
+    ModMap& getMap (int i) override { return maps.maps[(size_t) i]; }
+    const ModMap& getMap (int i) const override { return maps.maps[(size_t) i]; }
+    /** The macro parameter's current value (modulation included). */
+    float getControlValue (int i) const override;
+    int getNumMaps() const override { return numMacros; }
+
+    /** Gives macro `index` a new text through an undoable action; an index
+        outside 0 ... 3 changes nothing and is not kept for undo. */
+    bool setText (int index, std::string text);
+    const std::string& getText (int index) const { return texts[(size_t) index]; }
+
+    ParameterMaps<numMacros> maps;
+    PolicyMulticallback<detail::NoLockingPolicy, int, const std::string&> onTextChanged;
+
+private:
+    friend struct MacroTextAction;
+    Parameters& parameters;
+    std::array<std::string, numMacros> texts;
+};
+
+class Lfos : public ModulationMapBase, private ModdableParameter::Listener
+{
+public:
+    static constexpr int numLfos = LfoParameter::numLfos;
+    using Oscillator = dsp::MultiModeLFO<float, dsp::SampleHoldPhase::halfCycle>;
+
+    struct LfoAndSettings
+    {
+        Oscillator lfo;
+        std::atomic<int> waveform { 0 };
+        std::atomic<float> frequency { 0.5f }, level { 0.2f }, restPoint { 0.0f }, initialPhase { 0.0f };
+        std::atomic<float> output { 0.0f };
+        std::atomic<bool> resetPhase { false }, retriggerLatch { false };
+        int appliedWaveform = -1;
+    };
+
+    Lfos (Parameters&, juce::UndoManager*);
+    ~Lfos() override;
+
+    ModMap& getMap (int i) override { return maps.maps[(size_t) i]; }
+    const ModMap& getMap (int i) const override { return maps.maps[(size_t) i]; }
+    float getControlValue (int i) const override { return records[(size_t) i].output.load() * 0.5f + 0.5f; }
+    int getNumMaps() const override { return numLfos; }
+
+    /** Audio thread: reads LFO i's parameters into its settings. */
+    void updateSettings (int i);
+    /** Gives both oscillators a new sample rate. */
+    void setSampleRate (double);
+    /** Audio thread: applies the settings, resets the phase when asked, runs
+        the oscillator for n samples and stores the blended output. */
+    void run (int i, int numSamples);
+
+    ParameterMaps<numLfos> maps;
+    std::array<LfoAndSettings, numLfos> records;
+    std::array<std::atomic<bool>, numLfos> retriggerRequest;
+
+    int timeSigNumerator = 1, timeSigDenominator = 1;
+    float bpm = 120.0f;
+    bool wasPlaying = false;
+
+private:
+    void moddableParameterChanged (ModdableParameter&) override;
+
+    Parameters& parameters;
+    std::array<ModdableParameter*, numLfos> retriggerParameters {};
+};
+
+class Envelopes : public ModulationMapBase
+{
+public:
+    static constexpr int numEnvelopes = EnvelopeParameter::numEnvelopes;
+
+    struct FollowerState
+    {
+        std::atomic<float> downLimit { -1.0f }, upLimit { 1.0f }, value { 0.0f }, sampleRate { 44100.0f }, inputGain { 1.0f };
+    };
+
+    Envelopes (Parameters&, juce::UndoManager*);
+
+    ModMap& getMap (int i) override { return maps.maps[(size_t) i]; }
+    const ModMap& getMap (int i) const override { return maps.maps[(size_t) i]; }
+    float getControlValue (int i) const override { return followers[(size_t) i].value.load(); }
+    int getNumMaps() const override { return numEnvelopes; }
+
+    /** Audio thread: the limits and input gain from follower i's parameters. */
+    void updateSettings (int i);
+    /** Keeps the attack and release times in seconds at a new rate. */
+    void setSampleRate (double);
+    /** Audio thread: moves follower i toward gain × input over n samples. */
+    void follow (int i, float input, int numSamples);
+    /** The whole part of follower i's "Input" value: 0 audio, 1 ... 4 a macro. */
+    int getInputSelection (int i) const;
+
+    ParameterMaps<numEnvelopes> maps;
+    std::array<FollowerState, numEnvelopes> followers;
+
+private:
+    Parameters& parameters;
+};
+
+/** The rate setting (0 ... 1 of 20 Hz) of a tempo-synced LFO frequency t. */
+float tempoSyncedRate (float t, float bpm, int denominator);
+} // namespace kavi::vodiv

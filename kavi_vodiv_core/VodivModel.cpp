@@ -1,0 +1,354 @@
+#include "kavi_vodiv_core/VodivModel.h"
+
+#include "kavi_core_framework/state/StandardPluginSerialisation.h"
+#include "kavi_vodiv_core/VodivAudioProcessor.h"
+
+#include <iostream>
+
+namespace kavi::vodiv
+{
+const PresetVersion version { 2, 0, 1 };
+
+namespace
+{
+const PresetVersion lowestReadable { 2, 0, 0 };
+const PresetVersion firstUnreadable { 3, 0, 0 };
+
+void writeLine (const juce::String& text)
+{
+    std::cerr << text << std::endl;
+}
+
+/** One "ChainProcessor" element as a slot state; nothing (logged) when its
+    payload does not decode. */
+std::optional<SlotState> readSlot (const juce::XmlElement& element)
+{
+    juce::MemoryBlock bytes;
+    std::unique_ptr<juce::XmlElement> gain;
+    if (bytes.fromBase64Encoding (element.getAllSubText().trim()) && bytes.getSize() > 0
+        && bytes.getSize() <= (size_t) std::numeric_limits<int>::max())
+        gain = juce::AudioProcessor::getXmlFromBinary (bytes.getData(), (int) bytes.getSize());
+
+    if (gain == nullptr)
+    {
+        writeLine ("Vodiv: a ChainProcessor payload cannot be decoded; the slot is left out");
+        return std::nullopt;
+    }
+
+    SlotState state;
+    state.effectIdentifier = gain->getStringAttribute ("Name");
+    if (auto* first = gain->getFirstChildElement())
+        state.gainState = ModdableParameterManager::StoredState::fromStoredData (juce::ValueTree::fromXml (*first));
+
+    if (auto* stateElement = gain->getChildByName ("State"))
+    {
+        juce::MemoryBlock effectBytes;
+        if (effectBytes.fromBase64Encoding (stateElement->getAllSubText().trim()))
+            if (auto effectXml = juce::parseXML (effectBytes.toString()))
+                state.effectState = ModdableParameterManager::StoredState::fromStoredData (juce::ValueTree::fromXml (*effectXml));
+    }
+
+    state.nodeId = (juce::uint32) element.getStringAttribute ("nodeID").getIntValue();
+    return state;
+}
+
+template <size_t N>
+void loadMaps (ModMaps<N>& maps, const juce::XmlElement* element)
+{
+    if (element == nullptr)
+        return;
+    size_t i = 0;
+    for (auto* map : element->getChildWithTagNameIterator ("ModMap"))
+    {
+        if (i >= N)
+            break;
+        maps[i++].loadFromXml (*map);
+    }
+}
+} // namespace
+
+//==============================================================================
+VodivModel::VodivModel (VodivAudioProcessor& p, Memories memories)
+    : gui::FileBasedDocumentWithUndo (".vodiv", "*.vodiv", "Choose a file to open...", "Choose a file to save as..."),
+      processor (p),
+      undoManager (memories == Memories::undoable ? std::make_unique<juce::UndoManager>() : nullptr),
+      parameters (p, undoManager.get()),
+      macros (parameters, undoManager.get()),
+      lfos (parameters, undoManager.get()),
+      envelopes (parameters, undoManager.get()),
+      chain (undoManager.get())
+{
+    chain.rebuildGraph();
+
+    if (undoManager != nullptr)
+    {
+        documentUndoManager = undoManager.get();
+        undoManager->addChangeListener (this);
+    }
+
+    connections.emplace_back (chain.onNodeRemoved.connect ([this] (NodeID node)
+    {
+        for (int i = 0; i < macros.getNumMaps(); ++i)
+            remove (macros.getMap (i), node);
+        for (int i = 0; i < lfos.getNumMaps(); ++i)
+            remove (lfos.getMap (i), node);
+        for (int i = 0; i < envelopes.getNumMaps(); ++i)
+            remove (envelopes.getMap (i), node);
+    }));
+    connections.emplace_back (chain.onChanged.connect ([this] { changed(); }));
+    connections.emplace_back (macros.maps.onChanged.connect ([this] { changed(); }));
+    connections.emplace_back (lfos.maps.onChanged.connect ([this] { changed(); }));
+    connections.emplace_back (envelopes.maps.onChanged.connect ([this] { changed(); }));
+
+    for (auto* parameter : parameters.list)
+        attachments.push_back (std::make_unique<ErasedAttachment<PluginCallbackAttachment<float>>> (
+            *parameter, [this] (float) { changed(); }, SendInitialUpdate::yes));
+
+    startTimer (16);
+    triggerAsyncUpdate();
+}
+
+VodivModel::~VodivModel()
+{
+    stopTimer();
+    cancelPendingUpdate();
+    attachments.clear();
+    connections.clear();
+    if (undoManager != nullptr)
+        undoManager->removeChangeListener (this);
+}
+
+//==============================================================================
+void VodivModel::prepare (double sampleRate, int blockSize)
+{
+    samplesLeftInSubBlock = 0;
+    lfos.setSampleRate (sampleRate);
+    envelopes.setSampleRate (sampleRate);
+    currentSampleRate = sampleRate;
+
+    auto& graph = chain.getGraph();
+    const int graphBlockSize = juce::jmax (blockSize, subBlockSize);
+    graph.setPlayConfigDetails (2, 2, sampleRate, graphBlockSize);
+    graph.prepareToPlay (sampleRate, graphBlockSize);
+}
+
+void VodivModel::processSubBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, juce::AudioPlayHead* playHead, bool playing)
+{
+    const int n = buffer.getNumSamples();
+
+    macros.maps.update();
+    for (int i = 0; i < macros.getNumMaps(); ++i)
+        macros.maps.sourceValues[(size_t) i].store (macros.getControlValue (i));
+
+    float bpm = 120.0f;
+    int numerator = 4, denominator = 4;
+    if (playHead != nullptr)
+    {
+        if (const auto position = playHead->getPosition())
+        {
+            if (const auto hostBpm = position->getBpm())
+                bpm = (float) *hostBpm;
+            if (const auto signature = position->getTimeSignature())
+            {
+                numerator = signature->numerator;
+                denominator = signature->denominator;
+            }
+        }
+    }
+    if (bpm <= 0.0f)
+        bpm = 120.0f;
+    numerator = juce::jmax (1, numerator);
+    denominator = juce::jmax (1, denominator);
+    if (numerator != lfos.timeSigNumerator || denominator != lfos.timeSigDenominator || std::abs (bpm - lfos.bpm) >= 1e-6f)
+    {
+        lfos.timeSigNumerator = numerator;
+        lfos.timeSigDenominator = denominator;
+        lfos.bpm = bpm;
+    }
+
+    lfos.maps.update();
+    for (int i = 0; i < lfos.getNumMaps(); ++i)
+        lfos.maps.sourceValues[(size_t) i].store (lfos.getControlValue (i));
+    for (int i = 0; i < lfos.getNumMaps(); ++i)
+        lfos.updateSettings (i);
+
+    if (! lfos.wasPlaying && playing)
+    {
+        for (auto& r : lfos.records)
+        {
+            r.resetPhase.store (true);
+            r.retriggerLatch.store (true);
+        }
+    }
+    lfos.wasPlaying = playing;
+    for (size_t i = 0; i < lfos.records.size(); ++i)
+    {
+        auto& r = lfos.records[i];
+        const bool request = lfos.retriggerRequest[i].exchange (false);
+        if (request && ! r.retriggerLatch.load())
+            r.resetPhase.store (true);
+        r.retriggerLatch.store (request);
+    }
+    for (int i = 0; i < lfos.getNumMaps(); ++i)
+        lfos.run (i, n);
+
+    envelopes.maps.update();
+    for (int i = 0; i < envelopes.getNumMaps(); ++i)
+        envelopes.maps.sourceValues[(size_t) i].store (envelopes.getControlValue (i));
+
+    float audioLevel = -1.0f;
+    for (int i = 0; i < envelopes.getNumMaps(); ++i)
+    {
+        const int selection = envelopes.getInputSelection (i);
+        float input = 0.0f;
+        if (selection == 0)
+        {
+            if (audioLevel < 0.0f)
+            {
+                audioLevel = 0.0f;
+                if (! buffer.hasBeenCleared())
+                    for (int c = 0; c < buffer.getNumChannels(); ++c)
+                        audioLevel = juce::jmax (audioLevel, buffer.getMagnitude (c, 0, n));
+            }
+            input = audioLevel;
+        }
+        else if (selection >= 1 && selection <= Macros::numMacros)
+        {
+            input = macros.getControlValue (selection - 1);
+        }
+        envelopes.updateSettings (i);
+        envelopes.follow (i, input, n);
+    }
+
+    if (buffer.getNumChannels() >= 2)
+        chain.getGraph().processBlock (buffer, midi);
+}
+
+float VodivModel::computeModOnAudioThread (const ParamID& id) const noexcept
+{
+    return macros.maps.computeModValue (id) + lfos.maps.computeModValue (id) + envelopes.maps.computeModValue (id);
+}
+
+//==============================================================================
+std::unique_ptr<juce::XmlElement> VodivModel::createXml (bool forceNewUuid, ShouldResetMacros resetMacros)
+{
+    const juce::ScopedLock sl (documentLock);
+
+    auto root = std::make_unique<juce::XmlElement> ("FilterChain");
+    if (forceNewUuid || uuid.isEmpty())
+        uuid = juce::Uuid().toString();
+    root->setAttribute ("uuid", uuid);
+    root->setAttribute ("VodivVersion", juce::String (toString (version)));
+
+    parameters.flushState();
+    auto parameterXml = parameters.getValueTreeState().state.createXml();
+    if (parameterXml != nullptr && resetMacros == ShouldResetMacros::yes)
+        for (auto* param : parameterXml->getChildIterator())
+            if (param->getStringAttribute ("id").startsWith ("Macro "))
+                param->setAttribute ("value", serialiseDouble (0.0));
+    if (parameterXml != nullptr)
+        root->addChildElement (parameterXml.release());
+
+    for (auto& [slot, nodeId] : chain.getSlots())
+    {
+        juce::MemoryBlock block;
+        slot->getStateInformation (block);
+        auto* element = root->createNewChildElement ("ChainProcessor");
+        element->setAttribute ("nodeID", (int) nodeId.uid);
+        element->addTextElement (block.toBase64Encoding());
+    }
+
+    root->addChildElement (envelopes.maps.maps.createXml ("EnvelopeMap").release());
+    root->addChildElement (lfos.maps.maps.createXml ("LfoMap").release());
+    root->addChildElement (macros.maps.maps.createXml ("MacroMap").release());
+    for (int i = 0; i < Macros::numMacros; ++i)
+        root->createNewChildElement ("MacroText")->addTextElement (juce::String::fromUTF8 (macros.getText (i).c_str()));
+    return root;
+}
+
+juce::Result VodivModel::restoreFromXml (const juce::XmlElement& root)
+{
+    const juce::ScopedLock sl (documentLock);
+    const juce::SpinLock::ScopedLockType audioLock (stateLock);
+
+    struct ClearChangedFlag
+    {
+        ~ClearChangedFlag() { model.setChangedFlag (false); }
+        VodivModel& model;
+    } clearOnExit { *this };
+
+    const auto text = root.getStringAttribute ("VodivVersion");
+    const auto parsed = PresetVersion::fromString (text.toStdString());
+    if (! parsed.has_value())
+    {
+        const juce::String message ("Preset does not contain version info and will not be loaded");
+        writeLine (message);
+        return juce::Result::fail (message);
+    }
+    if (*parsed < lowestReadable || ! (*parsed < firstUnreadable))
+    {
+        const auto message = "Preset version " + juce::String (toString (*parsed)) + " cannot be loaded by Vodiv version "
+                           + juce::String (toString (version));
+        writeLine (message);
+        return juce::Result::fail (message);
+    }
+
+    uuid = root.getStringAttribute ("uuid");
+
+    if (auto* parameterXml = root.getChildByName (Parameters::treeType.toString()))
+        ModdableParameterManager::StoredState::fromStoredData (juce::ValueTree::fromXml (*parameterXml)).install (parameters, {});
+
+    std::vector<SlotState> slots;
+    for (auto* element : root.getChildWithTagNameIterator ("ChainProcessor"))
+        if (auto slot = readSlot (*element))
+            slots.push_back (std::move (*slot));
+    chain.replaceSlots (std::move (slots));
+
+    loadMaps (macros.maps.maps, root.getChildByName ("MacroMap"));
+
+    int k = 0;
+    for (auto* element : root.getChildWithTagNameIterator ("MacroText"))
+        macros.setText (k++, element->getAllSubText().toStdString());
+
+    loadMaps (lfos.maps.maps, root.getChildByName ("LfoMap"));
+    loadMaps (envelopes.maps.maps, root.getChildByName ("EnvelopeMap"));
+    return juce::Result::ok();
+}
+
+juce::Result VodivModel::saveStateToFile (const juce::File& file)
+{
+    const bool newUuid = ! file.getFullPathName().equalsIgnoreCase (presetFile.getFullPathName());
+    auto xml = createXml (newUuid, ShouldResetMacros::yes);
+    if (xml == nullptr || ! xml->writeTo (file))
+        return juce::Result::fail ("Could not write " + file.getFullPathName());
+    presetFile = file;
+    return juce::Result::ok();
+}
+
+juce::Result VodivModel::loadStateFromFile (const juce::File& file)
+{
+    auto xml = StandardPluginSerialisation::readXmlFile (file);
+    if (xml == nullptr)
+        return juce::Result::fail ("Invalid file");
+
+    const auto result = restoreFromXml (*xml);
+    if (result.wasOk())
+        presetFile = file;
+    return result;
+}
+
+//==============================================================================
+void VodivModel::handleAsyncUpdate()
+{
+    if (hasChangedSinceSaved())
+        setChangedFlag (false);
+}
+
+void VodivModel::timerCallback()
+{
+    double total = 0.0;
+    for (auto& [slot, nodeId] : chain.getSlots())
+        total += slot->processingLoad.load;
+    onCpuUsage ((float) total);
+}
+} // namespace kavi::vodiv

@@ -1,0 +1,97 @@
+#pragma once
+
+// The effect rack's model: its parameters, modulation sources and maps and
+// the chain of effects, as a document that the editor edits, loads and
+// saves, and as the object the processor drives sub-block by sub-block on
+// the audio thread.
+
+#include "kavi_core_framework/attachments/PluginAttachments.h"
+#include "kavi_sound_library/PresetVersion.h"
+#include "kavi_vodiv_core/AudioProcessorChain.h"
+#include "kavi_vodiv_core/FileBasedDocumentWithUndo.h"
+#include "kavi_vodiv_core/ModulationSources.h"
+
+namespace kavi::vodiv
+{
+class VodivAudioProcessor;
+
+/** The preset format version written; 2.0.0 <= v < 3.0.0 is read. */
+extern const PresetVersion version;
+
+enum class ShouldResetMacros
+{
+    no = 0,
+    yes = 1
+};
+
+class VodivModel : public gui::FileBasedDocumentWithUndo,
+                   private juce::AsyncUpdater,
+                   private juce::Timer
+{
+public:
+    /** Whether the rack keeps an undo history. */
+    enum class Memories
+    {
+        none = 0,
+        undoable = 1
+    };
+
+    VodivModel (VodivAudioProcessor&, Memories);
+    ~VodivModel() override;
+
+    //==============================================================================
+    /** Audio thread, state lock held: picks up new maps, samples and advances
+        the sources and runs the effect graph on one sub-block. */
+    void processSubBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&, juce::AudioPlayHead*, bool playing);
+    /** Audio thread: the summed modulation of a parameter (normalised units). */
+    float computeModOnAudioThread (const ParamID&) const noexcept;
+    void prepare (double sampleRate, int blockSize);
+
+    //==============================================================================
+    /** The rack's whole state as a preset document. Holds the document lock,
+        never the audio thread's state lock, so the rack keeps playing while
+        a host saves. */
+    std::unique_ptr<juce::XmlElement> createXml (bool forceNewUuid, ShouldResetMacros);
+    /** Applies a preset document; a document without a readable version in
+        2.0.0 <= v < 3.0.0 is refused (logged) and changes nothing. */
+    juce::Result restoreFromXml (const juce::XmlElement&);
+
+    juce::Result saveStateToFile (const juce::File&) override;
+    juce::Result loadStateFromFile (const juce::File&) override;
+    void loadDefaultState() override {}
+    bool getShouldShowCpu() override { return true; }
+
+    //==============================================================================
+    Parameters& getParameters() noexcept { return parameters; }
+    Macros& getMacros() noexcept { return macros; }
+    Lfos& getLfos() noexcept { return lfos; }
+    Envelopes& getEnvelopes() noexcept { return envelopes; }
+    AudioProcessorChain& getChain() noexcept { return chain; }
+    juce::UndoManager* getUndoManager() const noexcept { return undoManager.get(); }
+    juce::SpinLock& getStateLock() noexcept { return stateLock; }
+    const juce::String& getUuid() const noexcept { return uuid; }
+
+    int subBlockSize = 100;
+    int samplesLeftInSubBlock = 0;
+    bool isActive = true;
+
+private:
+    void handleAsyncUpdate() override;
+    void timerCallback() override;
+
+    VodivAudioProcessor& processor;
+    std::unique_ptr<juce::UndoManager> undoManager;
+    Parameters parameters;
+    Macros macros;
+    Lfos lfos;
+    Envelopes envelopes;
+    AudioProcessorChain chain;
+    juce::String uuid;
+    juce::File presetFile;
+    juce::SpinLock stateLock;
+    juce::CriticalSection documentLock;
+    std::vector<std::unique_ptr<AttachmentBase>> attachments;
+    std::vector<ScopedConnection> connections;
+    double currentSampleRate = 44100.0;
+};
+} // namespace kavi::vodiv
