@@ -203,7 +203,10 @@ void VodivAudioProcessor::handOverModulation()
 //==============================================================================
 void VodivAudioProcessor::getStateInformation (juce::MemoryBlock& block)
 {
-    StandardPluginSerialisation::writeXml (model.createXml (true, ShouldResetMacros::no), block);
+    // The rack keeps its uuid across host saves (one is made when it has
+    // none): a state saved twice without a change is the same bytes, so a
+    // host does not take every save for an edit.
+    StandardPluginSerialisation::writeXml (model.createXml (false, ShouldResetMacros::no), block);
 }
 
 void VodivAudioProcessor::setStateInformation (const void* data, int sizeInBytes)

@@ -77,7 +77,7 @@ namespace
         added. A fixed table: providers are added at start-up, possibly during
         static initialisation, where nothing here may depend on the order in
         which statics of other files are made. */
-    constexpr int kMaxProviders = 16;
+    constexpr int kMaxProviders = 128;
     LibraryClassProvider g_providers[kMaxProviders] = {};
     int g_providerCount = 0;
 
@@ -108,7 +108,7 @@ bool AddLibraryClassProvider (LibraryClassProvider provider)
             return true;
     if (g_providerCount >= kMaxProviders)
     {
-        VLog::Trace ("VDSP class provider list is full.\n");
+        VLog::Trace ("VDSP class provider list is full: a library's node classes are not registered.\n");
         return false;
     }
     g_providers[g_providerCount++] = provider;

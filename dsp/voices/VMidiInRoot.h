@@ -225,6 +225,9 @@ class VMidiInRoot : public VDSPNodeTmplStateful<VMidiInRoot>
     const VFoundation::VString& GetMicrotuningName() const { return m_microtuningName; }
     /** Frequency in Hz of a MIDI key (clamped to 0..127) in the current tuning. */
     double GetKeyFrequency (int key) const;
+    /** A channel bend b (0..16383) becomes (b - 8192) x scale, limited to -1..1. */
+    void SetBendScale (float scale) { m_bendScale = scale; }
+    float GetBendScale() const { return m_bendScale; }
     void SetResourcePath (int index, const char* path) { m_resourcePaths[static_cast<size_t> (index)] = path != nullptr ? path : ""; }
     VFoundation::VString* GetResourcePath (int index) { return &m_resourcePaths[static_cast<size_t> (index)]; }
     void SetEngineFlags (const EngineFlags& flags) { m_engineFlags = flags; }

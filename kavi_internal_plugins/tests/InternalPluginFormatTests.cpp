@@ -158,9 +158,18 @@ TEST (InternalPluginFormat, CreatesRegisteredEntriesAndRefusesEverythingElse)
     EXPECT_EQ (volume.instance->getName(), "Volume");
     EXPECT_EQ (volume.instance->getSampleRate(), 48000.0);
 
-    // Plug-ins whose libraries do not exist yet fail like any missing plug-in.
-    for (const auto* identifier : { "internal:nothing", "", "internal:Volume", "internal:ombrelith", "internal:vodiv",
-                                    "internal:kelvanearp", "internal:transposer", "internal:arpeggiator" })
+    // The drum engine (hosted through the VST2 shell), the effect rack and
+    // the MIDI effects.
+    for (const auto* identifier : { "internal:ombrelith", "internal:vodiv", "internal:kelvanearp", "internal:transposer",
+                                    "internal:arpeggiator" })
+    {
+        auto result = create (*format, identifier);
+        EXPECT_NE (result.instance, nullptr) << identifier;
+        EXPECT_TRUE (result.error.isEmpty()) << identifier;
+    }
+
+    // Unknown identifiers fail like any missing plug-in.
+    for (const auto* identifier : { "internal:nothing", "", "internal:Volume" })
     {
         auto result = create (*format, identifier);
         EXPECT_EQ (result.calls, 1) << identifier;

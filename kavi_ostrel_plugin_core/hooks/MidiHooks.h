@@ -2,7 +2,7 @@
 
 #include "kavi_core_framework/mpe/MPEConfigurationState.h"
 #include "kavi_core_framework/signals/PolicyMulticallback.h"
-#include "kavi_ostrel_plugin_core/neighbours/MidiEffectServices.h"
+#include "kavi_midi_effects/MidiEffects.h"
 #include "kavi_plugin_chain/SynthChainArranger.h"
 
 #include <juce_audio_devices/juce_audio_devices.h>

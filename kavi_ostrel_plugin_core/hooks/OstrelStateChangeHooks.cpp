@@ -1,6 +1,6 @@
 #include "kavi_ostrel_plugin_core/hooks/OstrelStateChangeHooks.h"
 
-#include "kavi_ostrel_plugin_core/neighbours/MidiEffectServices.h"
+#include "kavi_midi_effects/MidiEffects.h"
 
 namespace kavi
 {

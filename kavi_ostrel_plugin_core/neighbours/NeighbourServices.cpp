@@ -7,25 +7,6 @@
 
 namespace kavi
 {
-juce::String Scales::rootAsString (Root root)
-{
-    static const char* const names[] = { "C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B" };
-    const auto index = static_cast<int> (root);
-    return juce::isPositiveAndBelow (index, numRoots) ? juce::String (names[index]) : juce::String();
-}
-
-juce::String Scales::typeAsString (Type type)
-{
-    // Only the first names are known to the core; the MIDI effects' scale
-    // table supplies the rest.
-    static const char* const known[] = { "Major", "Minor", "Harmonic Minor" };
-    const auto index = static_cast<int> (type);
-    if (! juce::isPositiveAndBelow (index, numTypes))
-        return {};
-    if (index < (int) std::size (known))
-        return known[index];
-    return "Scale " + juce::String (index + 1);
-}
 
 Analytics::Analytics (const juce::String& product, const juce::String& version)
     : productName (product), versionText (version)

@@ -17,6 +17,9 @@
 #include "kavi_sound_library/PresetLocations.h"
 #include "kavi_sound_library/PresetParser.h"
 #include "kavi_sound_library/PresetVersion.h"
+#include "kavi_harmony/Scales.h"
+#include "kavi_midi_effects/MidiEffectBases.h"
+#include "synth_engine/BrimselSynth.h"
 #include "kavi_sound_library/SoundLibrary.h"
 #include "kavi_sound_library/Soundpack.h"
 
@@ -30,21 +33,6 @@
 namespace kavi
 {
 
-//==============================================================================
-/** Scale roots and types of the global key. */
-namespace Scales
-{
-enum class Root : int
-{
-};
-enum class Type : int
-{
-};
-constexpr int numRoots = 12;
-constexpr int numTypes = 19;
-juce::String rootAsString (Root root);
-juce::String typeAsString (Type type);
-} // namespace Scales
 
 //==============================================================================
 enum class AnalyticsEndpointID : int
@@ -291,38 +279,7 @@ private:
     juce::Range<int> range;
 };
 
-/** Processors that follow the instance's MPE settings. */
-class WantsMPEConfigurationInformation
-{
-public:
-    virtual ~WantsMPEConfigurationInformation() = default;
-    virtual void setMPEZoneLayout (juce::MPEZoneLayout layout) = 0;
-    virtual void setMPELegacyMode (int pitchBendRange, juce::Range<int> channelRange) = 0;
-};
 
-/** Processors that take the instance's global key. */
-class WantsGlobalKeyInformation
-{
-public:
-    virtual ~WantsGlobalKeyInformation() = default;
-    virtual void setKeyInformation (Scales::Type type, Scales::Root root) = 0;
-};
-
-//==============================================================================
-namespace BrimselAPI
-{
-/** The drum engine's drum-kit interface, as far as the core uses it. The
-    engine defines the whole interface. */
-class BrimselSynth
-{
-public:
-    virtual ~BrimselSynth() = default;
-    virtual void AddSamplePathToDatabase (const std::string& path, bool isOwnFolder) = 0;
-    virtual void RescanSamplePaths() = 0;
-    virtual bool LoadPad (const std::string& path, int pad, bool) = 0;
-    virtual std::string GetUUIDOfPad (int pad) = 0;
-};
-} // namespace BrimselAPI
 
 //==============================================================================
 namespace PresetHelpers

@@ -1,5 +1,7 @@
 #include "kavi_ostrel_plugin_core/state/VodivStates.h"
 
+#include "kavi_core_framework/state/StandardPluginSerialisation.h"
+
 namespace kavi
 {
 juce::Identifier VodivGUIState::getVodivLatchId (int slot)
@@ -108,6 +110,24 @@ juce::String MultiVodivManager::getPresetUid (int rackIndex) const
     return uid;
 }
 
+namespace
+{
+    /** A rack preset's document as the rack's state data; empty (with a log
+        line) when the file cannot be read. */
+    juce::String rackStateDataFromPresetFile (const juce::File& file)
+    {
+        const auto xml = StandardPluginSerialisation::readXmlFile (file);
+        if (xml == nullptr)
+        {
+            juce::Logger::writeToLog ("Effect rack preset " + file.getFullPathName().quoted() + " could not be read; the rack keeps its state");
+            return {};
+        }
+        const auto text = xml->toString();
+        juce::MemoryBlock bytes (text.toRawUTF8(), text.getNumBytesAsUTF8());
+        return bytes.toBase64Encoding();
+    }
+} // namespace
+
 void MultiVodivManager::setPreset (int rackIndex, const Preset& preset)
 {
     if (preset.uid == getPresetUid (rackIndex) || ! PresetHelpers::isUsable (preset))
@@ -118,7 +138,12 @@ void MultiVodivManager::setPreset (int rackIndex, const Preset& preset)
     if (position >= getIdentifiersMatchingDescription (&isAudioEffect, tree, chain).size())
         return;
 
-    const auto [stateData, uid] = PresetHelpers::getPresetValueTreeData (preset);
+    // A rack reads a file only for the plug-in's own callers, never from state
+    // data that a host can hand back: the preset's own document goes in.
+    const auto stateData = rackStateDataFromPresetFile (preset.file);
+    if (stateData.isEmpty())
+        return;
+    const auto uid = preset.uid;
     auto entry = tree.getChild (getIndexOfFirstAudioEffect (tree, chain) + position);
     entry.setProperty (ids::PluginGraph::stateData, stateData, arranger.getUndoManager());
     entry.setProperty (ids::PluginGraph::presetUid, uid, arranger.getUndoManager());

@@ -8,7 +8,7 @@
 #include "kavi_internal_plugins/tests/MessagePump.h"
 #include "kavi_ostrel_plugin_core/hooks/MidiHooks.h"
 #include "kavi_ostrel_plugin_core/hooks/OstrelStateChangeHooks.h"
-#include "kavi_ostrel_plugin_core/neighbours/MidiEffectServices.h"
+#include "kavi_midi_effects/MidiEffects.h"
 #include "kavi_ostrel_plugin_core/processor/CoreDependencyManager.h"
 #include "kavi_ostrel_plugin_core/processor/OstrelPluginProcessor.h"
 
@@ -77,7 +77,7 @@ juce::MidiMessage noteOn (int note) { return juce::MidiMessage::noteOn (1, note,
 ExpressiveNote::MetaData metaWithNote (int index)
 {
     ExpressiveNote::MetaData m;
-    m.noteIndex = { "noteIndex", index };
+    m.setItem (ExpressiveNote::noteIndexId, index);
     return m;
 }
 
@@ -106,9 +106,8 @@ TEST (BroadcastsMidiMetaData, DeliversOnTheMessageThreadInOrderAndDropsWhatDoesN
     for (int i = 0; i < 3; ++i)
     {
         EXPECT_EQ (received[(size_t) i].message.getNoteNumber(), 60 + i);
-        EXPECT_EQ ((int) received[(size_t) i].metaData.noteIndex.second, i);
-        EXPECT_EQ (received[(size_t) i].metaData.noteIndex.first.toString(), "noteIndex");
-        EXPECT_FALSE (received[(size_t) i].metaData.layerIndex.first.isValid());
+        EXPECT_EQ ((int) received[(size_t) i].metaData.getItem (ExpressiveNote::noteIndexId), i);
+        EXPECT_TRUE (received[(size_t) i].metaData.getItem (ExpressiveNote::layerIndexId).isVoid());
     }
 
     // A message thread that falls behind loses the newest pairs, never the order.
@@ -119,7 +118,7 @@ TEST (BroadcastsMidiMetaData, DeliversOnTheMessageThreadInOrderAndDropsWhatDoesN
     ASSERT_GE (received.size(), (size_t) BroadcastsMidiMetaData::fifoCapacity - 1);
     ASSERT_LE (received.size(), (size_t) BroadcastsMidiMetaData::fifoCapacity);
     for (size_t i = 0; i < received.size(); ++i)
-        ASSERT_EQ ((int) received[i].metaData.noteIndex.second, (int) i);
+        ASSERT_EQ ((int) received[i].metaData.getItem (ExpressiveNote::noteIndexId), (int) i);
 }
 
 TEST (ValueTreeStateChangeBroadcaster, FiresAtOnceAndLaterForAcceptedChangesOnly)
@@ -258,10 +257,10 @@ TEST_F (MidiHooksFixture, RelaysTheArpeggiatorAndChordGeneratorOncePerMessage)
     ASSERT_EQ (arpeggiator.size(), 1u);
     ASSERT_EQ (chords.size(), 2u);
     EXPECT_EQ (arpeggiator[0].message.getNoteNumber(), 60);
-    EXPECT_EQ ((int) arpeggiator[0].metaData.noteIndex.second, 7);
+    EXPECT_EQ ((int) arpeggiator[0].metaData.getItem (ExpressiveNote::noteIndexId), 7);
     EXPECT_EQ (chords[0].message.getNoteNumber(), 64);
     EXPECT_EQ (chords[1].message.getNoteNumber(), 67);
-    EXPECT_EQ ((int) chords[1].metaData.noteIndex.second, 9);
+    EXPECT_EQ ((int) chords[1].metaData.getItem (ExpressiveNote::noteIndexId), 9);
     EXPECT_TRUE (inputs.empty()); // generated notes are not the inspector's
 }
 

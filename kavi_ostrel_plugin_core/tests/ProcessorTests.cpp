@@ -102,16 +102,15 @@ TEST (Processor, FreshInstance)
     EXPECT_EQ (core.pluginChain.getGraph().getBlockSize(), 128);
 }
 
-TEST (Processor, DefaultChainBuildsAroundTheMissingEngineAndRacks)
+TEST (Processor, DefaultChainBuildsEveryPlugIn)
 {
     OstrelPluginProcessor processor;
     ASSERT_TRUE (waitUntilBuilt (processor));
     auto& chain = processor.getCoreDependencies().pluginChain;
     auto tree = chain.getChainTree();
     EXPECT_EQ (childTypes (tree), defaultChain);
-    EXPECT_NE (chain.getNodeForTree (tree.getChild (0)), nullptr); // MIDI inspector
-    EXPECT_NE (chain.getNodeForTree (tree.getChild (6)), nullptr); // volume stage
-    EXPECT_EQ (chain.getNodeForTree (tree.getChild (1)), nullptr); // engine not built yet
+    for (int i = 0; i < tree.getNumChildren(); ++i) // inspector, engine, four racks, volume stage
+        EXPECT_NE (chain.getNodeForTree (tree.getChild (i)), nullptr) << tree.getChild (i).getType().toString();
 }
 
 TEST (SavedState, ExactTreeOfAFreshInstance)

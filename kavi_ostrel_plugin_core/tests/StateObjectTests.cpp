@@ -1,3 +1,4 @@
+#include "kavi_ostrel_plugin_core/tests/FakeDrumKit.h"
 #include <gtest/gtest.h>
 
 #include "tests/support/BareProcessor.h"
@@ -409,14 +410,21 @@ TEST (SoundLibraryStartup, TypesAndFoldersOfThisProduct)
 
 TEST (BuiltInFormats, SampleFoldersOfFactoryContentAndSoundpacks)
 {
-    struct FakeSynth : BrimselAPI::BrimselSynth
+    struct FakeSynth : test::FakeDrumKit
     {
         juce::StringArray added;
         int rescans = 0;
-        void AddSamplePathToDatabase (const std::string& path, bool own) override { added.add (path); EXPECT_FALSE (own); }
-        void RescanSamplePaths() override { ++rescans; }
-        bool LoadPad (const std::string&, int, bool) override { return false; }
-        std::string GetUUIDOfPad (int) override { return {}; }
+        bool AddSamplePathToDatabase (const std::string& path, bool own) noexcept override
+        {
+            added.add (path);
+            EXPECT_FALSE (own);
+            return true;
+        }
+        bool RescanSamplePaths() noexcept override
+        {
+            ++rescans;
+            return true;
+        }
     };
 
     const auto root = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("kavi_samples_" + juce::String (juce::Random::getSystemRandom().nextInt()));

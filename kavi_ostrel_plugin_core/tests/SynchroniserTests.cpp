@@ -1,3 +1,4 @@
+#include "kavi_ostrel_plugin_core/tests/FakeDrumKit.h"
 #include <gtest/gtest.h>
 
 #include "tests/support/BareProcessor.h"
@@ -71,9 +72,11 @@ TEST (PluginParameterSynchroniser, HostVolumeDrivesTheVolumeStage)
     auto& chain = core.pluginChain;
     ASSERT_TRUE (test::pumpUntil ([&] { return chain.getBuildState() == PluginChain::connected && ! chain.isUpdatePending()
                                                 && core.stateSynchroniser.getParameterSynchroniser().getNumEffectBindings() > 0; }, 5000));
-    // Only the volume stage exists: the engine and the racks are not built yet.
-    EXPECT_EQ (core.stateSynchroniser.getParameterSynchroniser().getNumEffectBindings(), 1u);
-    EXPECT_EQ (core.stateSynchroniser.getParameterSynchroniser().getNumSynthBindings(), 0u);
+    // The volume stage and, per rack, X, Y, Z, active and the racks' switch;
+    // the engine's sixteen pads with three macros each.
+    const auto effectBindings = core.stateSynchroniser.getParameterSynchroniser().getNumEffectBindings();
+    EXPECT_EQ (effectBindings, 21u);
+    EXPECT_EQ (core.stateSynchroniser.getParameterSynchroniser().getNumSynthBindings(), 48u);
 
     auto stageParameters = chain.getParametersById (chain.getChainTree().getChild (6), { "Volume" });
     ASSERT_EQ (stageParameters.count ("Volume"), 1u);
@@ -89,7 +92,7 @@ TEST (PluginParameterSynchroniser, HostVolumeDrivesTheVolumeStage)
     hostVolume->setValueNotifyingHost (0.5f);
     chain.setSerialisedState (chain.getChainTree().createCopy());
     ASSERT_TRUE (test::pumpUntil ([&] { return chain.getBuildState() == PluginChain::connected && ! chain.isUpdatePending()
-                                                && core.stateSynchroniser.getParameterSynchroniser().getNumEffectBindings() == 1; }, 5000));
+                                                && core.stateSynchroniser.getParameterSynchroniser().getNumEffectBindings() == effectBindings; }, 5000));
     auto rebuilt = chain.getParametersById (chain.getChainTree().getChild (6), { "Volume" });
     ASSERT_EQ (rebuilt.count ("Volume"), 1u);
     EXPECT_FLOAT_EQ (rebuilt["Volume"]->getValue(), 0.5f);
@@ -145,14 +148,12 @@ TEST (OstrelStateSynchroniser, EditsCloserThanHalfASecondFormOneUndoStep)
 
 TEST (OmbrelithPadsSynchroniser, PadPresetsGoToTheEngineAndKitsComeBack)
 {
-    struct FakeEngine : BrimselAPI::BrimselSynth
+    struct FakeEngine : test::FakeDrumKit
     {
         std::vector<std::pair<std::string, int>> loads;
         int uidReads = 0;
-        void AddSamplePathToDatabase (const std::string&, bool) override {}
-        void RescanSamplePaths() override {}
-        bool LoadPad (const std::string& path, int pad, bool) override { loads.emplace_back (path, pad); return pad < 16; }
-        std::string GetUUIDOfPad (int) override { ++uidReads; return "0123456789abcdef0123456789abcdef"; }
+        bool LoadPad (const std::string& path, int pad, bool) noexcept override { loads.emplace_back (path, pad); return pad < 16; }
+        std::string GetUUIDOfPad (int) noexcept override { ++uidReads; return "0123456789abcdef0123456789abcdef"; }
     } engine;
 
     OstrelPluginProcessor processor;

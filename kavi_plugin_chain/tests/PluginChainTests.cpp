@@ -71,10 +71,10 @@ TEST (PluginChain, BuildsAndWiresASerialChainThroughTheGraph)
     EXPECT_EQ (late.rebuilt, 1);
 }
 
-TEST (PluginChain, DefaultDrumLayoutWiresAroundPlugInsThatCannotBeCreatedYet)
+TEST (PluginChain, LayoutWiresAroundPlugInsThatCannotBeCreatedYet)
 {
     auto chain = makeTestChain();
-    auto tree = makeTree ({ "MidiInspector", "Ombrelith", "Vodiv", "Vodiv", "Vodiv", "Vodiv", "Volume" });
+    auto tree = makeTree ({ "MidiInspector", "TestBroken", "Volume" });
     testing::internal::CaptureStdout();
     chain->setSerialisedState (tree);
     ASSERT_TRUE (waitForState (*chain, PluginChain::connected));
@@ -85,6 +85,16 @@ TEST (PluginChain, DefaultDrumLayoutWiresAroundPlugInsThatCannotBeCreatedYet)
     EXPECT_EQ (describeConnections (chain->getGraph()),
                juce::StringArray ({ "Volume>out:0-0", "Volume>out:1-1", "in>MidiInspector:midi" }));
     EXPECT_NE (chain->getProcessorOfType<MidiMessageTransmitter>(), nullptr);
+}
+
+TEST (PluginChain, DefaultDrumLayoutBuildsEveryPlugIn)
+{
+    auto chain = makeTestChain();
+    auto tree = makeTree ({ "MidiInspector", "Ombrelith", "Vodiv", "Vodiv", "Vodiv", "Vodiv", "Volume" });
+    chain->setSerialisedState (tree);
+    ASSERT_TRUE (waitForState (*chain, PluginChain::connected));
+    for (int i = 0; i < tree.getNumChildren(); ++i)
+        EXPECT_NE (chain->getNodeForTree (tree.getChild (i)), nullptr) << tree.getChild (i).getType().toString();
 }
 
 TEST (PluginChain, WiringFailuresLeaveTheChainUnannounced)

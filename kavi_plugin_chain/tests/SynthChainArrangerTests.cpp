@@ -62,7 +62,7 @@ TEST_F (ArrangerFixture, DefaultDrumLayoutLandsInSlotOrderAndIsBuilt)
     ASSERT_TRUE (waitForState (*chain, PluginChain::connected));
     testing::internal::GetCapturedStdout();
     EXPECT_EQ (arranger.getSynthType(), PluginType::Ombrelith);
-    EXPECT_EQ (arranger.getSynthProcessor(), nullptr); // until the engine exists
+    EXPECT_NE (arranger.getSynthProcessor(), nullptr);
     EXPECT_EQ (getTypesMatchingDescription (isAudioEffect, arranger.getTree(), *chain),
                juce::Array<PluginType> ({ PluginType::Vodiv, PluginType::Vodiv, PluginType::Vodiv, PluginType::Vodiv, PluginType::Volume }));
 

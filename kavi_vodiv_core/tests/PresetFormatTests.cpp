@@ -128,7 +128,14 @@ TEST (VodivPresetFormat, UuidsAndMacroResets)
     rack.getStateInformation (two);
     auto x1 = StandardPluginSerialisation::readXml (one.getData(), (int) one.getSize()).first;
     auto x2 = StandardPluginSerialisation::readXml (two.getData(), (int) two.getSize()).first;
-    EXPECT_NE (x1->getStringAttribute ("uuid"), x2->getStringAttribute ("uuid"));
+    EXPECT_EQ (x1->getStringAttribute ("uuid").length(), 32);
+    EXPECT_TRUE (one == two) << "a state saved twice without a change is the same bytes";
+
+    VodivAudioProcessor restored;
+    restored.setStateInformation (one.getData(), (int) one.getSize());
+    juce::MemoryBlock three;
+    restored.getStateInformation (three);
+    EXPECT_TRUE (three == one);
     EXPECT_EQ (x1->getChildByName ("ChainModel")->getChildByAttribute ("id", "Macro 1")->getDoubleAttribute ("value"), 0.4f);
 
     const auto folder = kavi::test::makeScratchFolder ("vodiv-presets");
