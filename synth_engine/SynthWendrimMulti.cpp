@@ -638,7 +638,7 @@ bool SynthWendrimMulti::getOutputProperties (int index, VstPinProperties* proper
     if (properties == nullptr)
         return false;
     std::snprintf (properties->label, sizeof (properties->label), "Out%1d", index + 1);
-    properties->flags = 3;
+    properties->flags = kVstPinIsActive | kVstPinIsStereo;
     return true;
 }
 

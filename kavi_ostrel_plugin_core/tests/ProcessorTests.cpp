@@ -590,3 +590,27 @@ TEST (BlockProcessing, InternalTransportAdvancesWithoutHostPlayHead)
     processor.processBlock (buffer, midi);
     EXPECT_EQ (transport.bpm.load(), 133.0);
 }
+
+TEST (BlockProcessing, APadNoteSoundsOnBothChannelsThroughTheWholeChain)
+{
+    OstrelPluginProcessor processor;
+    ASSERT_TRUE (waitUntilBuilt (processor));
+    processor.prepareToPlay (48000.0, 512);
+    float left = 0.0f, right = 0.0f;
+    for (int block = 0; block < 20; ++block)
+    {
+        juce::AudioBuffer<float> buffer (2, 512);
+        buffer.clear();
+        juce::MidiBuffer midi;
+        if (block == 0)
+            midi.addEvent (juce::MidiMessage::noteOn (1, 36, 0.8f), 10);
+        processor.processBlock (buffer, midi);
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < 512; ++i)
+                ASSERT_TRUE (std::isfinite (buffer.getSample (c, i)));
+        left += buffer.getRMSLevel (0, 0, 512);
+        right += buffer.getRMSLevel (1, 0, 512);
+    }
+    EXPECT_GT (left, 1e-3f);
+    EXPECT_GT (right, 1e-3f);
+}

@@ -572,6 +572,24 @@ TEST (SynthHosting, RunsThroughJuceVst2Hosting)
     instance->processBlock (buffer, midiIn);
     for (int i = 0; i < 256; ++i)
         EXPECT_TRUE (std::isfinite (buffer.getSample (0, i)));
+    // One stereo output bus: a host wires both channels, and a pad at the
+    // centre sounds on both.
+    EXPECT_EQ (instance->getMainBusNumOutputChannels(), 2);
+    {
+        float left = 0.0f, right = 0.0f;
+        const juce::MidiBuffer none;
+        for (int block = 0; block < 10; ++block)
+        {
+            juce::AudioBuffer<float> out (2, 256);
+            out.clear();
+            auto notes = block == 0 ? midiIn : none;
+            instance->processBlock (out, notes);
+            left += out.getRMSLevel (0, 0, 256);
+            right += out.getRMSLevel (1, 0, 256);
+        }
+        EXPECT_GT (left, 1e-3f);
+        EXPECT_FLOAT_EQ (left, right);
+    }
     juce::MemoryBlock state;
     instance->getStateInformation (state);
     EXPECT_GT (state.getSize(), 4095u); // the engine's whole state document
