@@ -21,6 +21,13 @@
 #if KAVI_ENGINE_HAS_RESONATOR
 #include "dsp/nodes/ResonatorLibrary.h"
 #endif
+#if KAVI_ENGINE_HAS_TIME_EFFECTS
+#include "dsp/effects/TimeEffectsLibrary.h"
+#endif
+#if KAVI_ENGINE_HAS_TONE_EFFECTS || KAVI_ENGINE_HAS_DYNAMICS_EFFECTS
+#include "dsp/effects/EffectsToneDynamicsLibrary.h"
+#endif
+#include "dsp/framework/VDSPLibrary.h"
 
 namespace DIZeruv
 {
@@ -39,6 +46,22 @@ void AddEngineNodeClasses()
 #endif
 #if KAVI_ENGINE_HAS_RESONATOR
     VDSP::AddResonatorClasses();
+#endif
+    // The pads' insert slots create their effects by class name.
+#if KAVI_ENGINE_HAS_TIME_EFFECTS
+    VDSP::AddLibraryClassProvider (&VDSP::RegisterTimeEffectClasses);
+#endif
+#if KAVI_ENGINE_HAS_TONE_EFFECTS && KAVI_ENGINE_HAS_DYNAMICS_EFFECTS
+    for (auto* provider : { &VDSP::RegisterToneEffectClasses, &VDSP::RegisterDynamicsEffectClasses,
+                            &VDSP::RegisterUrei1176Classes, &VDSP::RegisterFastCompressorClasses,
+                            &VDSP::RegisterMixbusCompressorClasses, &VDSP::RegisterChannelFilterClasses,
+                            &VDSP::RegisterSixBandEQClasses, &VDSP::RegisterNoiseGateClasses,
+                            &VDSP::RegisterBandShaperClasses, &VDSP::RegisterBitCrusherClasses,
+                            &VDSP::RegisterDirtyDACClasses, &VDSP::RegisterEnhancerClasses,
+                            &VDSP::RegisterPitchEQClasses, &VDSP::RegisterRingModulatorClasses,
+                            &VDSP::RegisterFrequencyShifterClasses, &VDSP::RegisterNonlinearRingModulatorClasses,
+                            &VDSP::RegisterAutoFilterClasses })
+        VDSP::AddLibraryClassProvider (provider);
 #endif
 }
 

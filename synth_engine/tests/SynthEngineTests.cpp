@@ -141,6 +141,12 @@ struct SynthTest : ::testing::Test
 };
 } // namespace
 
+TEST_F (SynthTest, InsertEffectClassesAreKnownByName)
+{
+    for (const char* name : { "VChorus", "VDSPMorvantixReverb", "VCompressorFast", "VCompressorFastS", "VBitCrusher" })
+        EXPECT_NE (VFoundation::VClass::ClassForClassName (name), nullptr) << name;
+}
+
 TEST_F (SynthTest, ReportsItsShapeToTheHost)
 {
     AEffect* e = synth->getAeffect();
