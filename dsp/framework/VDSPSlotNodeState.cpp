@@ -1,5 +1,7 @@
 #include "dsp/framework/VDSPSlotNodeState.h"
 
+#include "dsp/framework/ConvertTextRoundTrip.h"
+
 #include "dsp/framework/VDSPNodeBlank.h"
 #include "foundation/VLog.h"
 #include "foundation/VXMLFile.h"
@@ -316,7 +318,12 @@ void VDSPSlotNodeTypes::NodeState::LoadFromStringState (const NodeStringState& s
         }
         else
         {
-            const float value = port->ConvertFromTextExact (tuple->m_value.CString(), VDSPPortConvert::kExact);
+            const char* text = tuple->m_value.CString();
+            const float value = ValueWritingText (port->ConvertFromTextExact (text, VDSPPortConvert::kExact), text, [port] (float x) {
+                char written[64];
+                port->ConvertToTextExact (x, written, 64, VDSPPortConvert::kExact);
+                return std::string (written);
+            });
             m_value[i] = value;
             m_value01[i] = port->GetValue01FromValue (value);
         }

@@ -416,8 +416,11 @@ TEST_F (SynthTest, APadNoteSoundsThroughTheDrumEngine)
     if (a->GetRoot() == nullptr)
         GTEST_SKIP() << "the drum voice graph is not part of this build";
     for (int pad = 0; pad < 16; ++pad)
-        if (auto* midi = synth->Adaptor (pad)->GetRoot()->GetMidiInRoot())
-            EXPECT_FLOAT_EQ (midi->GetBendScale(), 3.0f / 1024.0f) << "pad " << pad;
+    {
+        auto* midi = synth->Adaptor (pad)->GetRoot()->GetMidiInRoot();
+        ASSERT_NE (midi, nullptr) << "pad " << pad;
+        EXPECT_FLOAT_EQ (midi->GetBendScale(), 3.0f / 1024.0f) << "pad " << pad;
+    }
     // An open, sustained voice (no factory sound is installed here).
     const std::pair<const char*, const char*> settings[] = { { "MixWaveLevel", "0.0 dB" }, { "MixSamLevel", "-oo dB" },
                                                              { "AmpS", "100 %" },         { "AmpA", "2.50 ms" },

@@ -1,6 +1,7 @@
 #include "DspFrameworkTestSupport.h"
 #include "SlotTestNodes.h"
 
+#include "dsp/framework/ConvertTextRoundTrip.h"
 #include "dsp/framework/VDSPLibrary.h"
 #include "dsp/framework/VDSPNodeArray.h"
 #include "dsp/framework/VDSPNodeBlank.h"
@@ -300,5 +301,49 @@ TEST_F (SlotNodeStateTest, ExactTextsReadBack)
                 << c.convert->GetTypeName() << " " << v << " \"" << text << "\"";
         }
     }
+}
+
+// A value saved as text loads to a value that writes the same text again,
+// also through converters whose reading is not the exact inverse of their
+// writing, so saved values do not creep with every save and load.
+TEST_F (SlotNodeStateTest, SavedTextsSaveAgainUnchanged)
+{
+    struct Case
+    {
+        VDSPPortConvert* convert;
+        float min, max;
+        std::vector<float> values;
+    };
+    const Case cases[] = {
+        { ConvertHelpers::sc_amp_log, -20.0f, 4.0f, { -3.0f, -0.5f, 0.0003f, 0.0007f, 0.71f, 1.5f } },
+        { ConvertHelpers::sc_amp, 0.0f, 4.0f, { 0.5f, 1.0f, 3.981f } },
+        { ConvertHelpers::sc_time, 0.0f, 10.0f, { 0.001f, 0.25f, 2.5f } },
+        { ConvertHelpers::sc_frequency, 20.0f, 20000.0f, { 440.0f, 12345.6f } },
+    };
+    for (const Case& c : cases)
+    {
+        SPortControlIn port ("P", c.min, c.min, c.max, c.convert);
+        const auto write = [&port] (float x) {
+            char text[64];
+            port.ConvertToTextExact (x, text, 64, VDSPPortConvert::kExact);
+            return std::string (text);
+        };
+        for (float v : c.values)
+        {
+            const auto text = write (v);
+            const float read = ValueWritingText (port.ConvertFromTextExact (text.c_str(), VDSPPortConvert::kExact), text.c_str(), write);
+            EXPECT_EQ (write (read), text) << c.convert->GetTypeName() << " " << v;
+            EXPECT_NEAR (read, v, std::fabs (v) * 1e-4f + 1e-5f) << c.convert->GetTypeName() << " " << v;
+        }
+    }
+    // A text no float writes exactly keeps the plain reading.
+    SPortControlIn port ("P", 0.0f, -20.0f, 4.0f, ConvertHelpers::sc_amp_log);
+    const float plain = port.ConvertFromTextExact ("-6 dB", VDSPPortConvert::kExact);
+    EXPECT_EQ (ValueWritingText (plain, "-6 dB", [&port] (float x) {
+                   char text[64];
+                   port.ConvertToTextExact (x, text, 64, VDSPPortConvert::kExact);
+                   return std::string (text);
+               }),
+               plain);
 }
 } // namespace
