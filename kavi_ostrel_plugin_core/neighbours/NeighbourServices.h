@@ -1,11 +1,12 @@
 #pragma once
 
 // The services the processor core uses of subsystems that are not built yet
-// (controller hardware, MIDI effects, analytics); the sound library's classes
-// come from kavi_sound_library. Each stand-in has the interface the core
-// calls, with its final signature; the instance works without the real
-// service (no analytics: nothing is sent; no driver service: no
-// controllers). The subsystem that owns each one replaces it here.
+// (controller hardware, analytics, the editor's preset scroller); the sound
+// library, the engine's drum-kit interface, the MIDI effects' interfaces and
+// the scale table come from their own libraries. Each stand-in has the
+// interface the core calls, with its final signature; the instance works
+// without the real service (no analytics: nothing is sent; no driver
+// service: no controllers). The subsystem that owns each one replaces it here.
 
 #include <juce_audio_devices/juce_audio_devices.h>
 #include <juce_audio_processors/juce_audio_processors.h>
