@@ -18,6 +18,7 @@
 #include "foundation/VLog.h"
 #include "platform/folders/StandardFolders.h"
 
+#include <atomic>
 #include <juce_core/juce_core.h>
 
 #include <cstdio>
@@ -160,11 +161,33 @@ void DIZeruvFactory::InitializeSynthInfoCustom (const char* n, const char* resou
         copyText (path, resourcePath, sizeof (path));
 }
 
+namespace
+{
+std::atomic<VILoaderHook*> g_loaderHook { nullptr };
+}
+
+void VILoaderHook::SetHook (VILoaderHook* hook) { g_loaderHook.store (hook); }
+VILoaderHook* VILoaderHook::GetHook() { return g_loaderHook.load(); }
+
+void VILoaderHook::CallDllLoad()
+{
+    if (auto* hook = g_loaderHook.load())
+        hook->DllLoad();
+}
+
+void VILoaderHook::CallVstLoad()
+{
+    if (auto* hook = g_loaderHook.load())
+        hook->VstLoad();
+}
+
 void InitializeSynthModule (const char* moduleName, DIZeruvFactory& factory)
 {
+    VILoaderHook::CallVstLoad();
     if (g_moduleStarted)
         return;
     g_moduleStarted = true;
+    VILoaderHook::CallDllLoad();
     static VIModuleRefImpl moduleRef;
     VIModuleGlobals::SetInstanceHandle (&moduleRef, moduleName, "2.0.0.0");
     factory.InitializeModule();

@@ -46,6 +46,23 @@ struct VIModuleGlobals
     static void SetInstanceHandle (VIModuleRef* ref, const char* name, const char* version);
 };
 
+/** A process-wide hook told when the module is loaded. The engine installs
+    none, so both notifications do nothing unless a host of the module sets
+    one before the first instance starts. */
+class VILoaderHook
+{
+public:
+    virtual ~VILoaderHook() = default;
+    virtual void DllLoad() {}
+    virtual void VstLoad() {}
+
+    /** The hook in force (null for none); the caller keeps it alive. */
+    static void SetHook (VILoaderHook* hook);
+    static VILoaderHook* GetHook();
+    static void CallDllLoad();
+    static void CallVstLoad();
+};
+
 /** Four-letter effect ID from a text (RS hash folded into letters). */
 std::int32_t MakeVstId (const char* text);
 

@@ -162,11 +162,21 @@ SynthWendrimMulti::SynthWendrimMulti (DIZeruv::DIZeruvFactory& f)
     flags.m_values[0] = 3;
     flags.m_values[1] = 3;
     const std::string factorySounds = GetResourcePath() + "/FactorySounds";
+    // Only the "VaZedu" synth reads its graph from a file next to its
+    // resources; every other synth (and "VaZedu" without the file) runs the
+    // compiled engine of its name.
+    std::string graphFile;
+    if (IsGraphFileSynth())
+    {
+        const std::string candidate = GetResourcePath() + "/" + factory.name + ".dna";
+        if (fileExists (candidate))
+            graphFile = candidate;
+    }
     adaptors.resize (kPads, nullptr);
     for (int p = 0; p < kPads; ++p)
     {
-        auto* a = new VDSP::VDSPAdaptor (factory.name, nullptr, flags, 4, 1, 1, 32, 32, 96000.0f, 44100.0f,
-                                         effect.numInputs, 8, true);
+        auto* a = new VDSP::VDSPAdaptor (factory.name, graphFile.empty() ? nullptr : graphFile.c_str(), flags, 4, 1, 1,
+                                         32, 32, 96000.0f, 44100.0f, effect.numInputs, 8, true);
         adaptors[static_cast<size_t> (p)] = a;
         a->SetOutputGain (1.0f);
         if (VDSP::IDSPRoot* root = a->GetRoot())
@@ -219,6 +229,9 @@ SynthWendrimMulti::SynthWendrimMulti (DIZeruv::DIZeruvFactory& f)
     patchManager.scanned = true;
     effect.numPrograms = static_cast<int> (patchManager.patches.size());
 
+    if (IsGraphFileSynth())
+        LinkContentFolderOnDesktop();
+
     // The watchdog runs on the timer of the constructing (main) thread.
     m_tickDivider = 1;
     m_paused = false;
@@ -257,6 +270,8 @@ void SynthWendrimMulti::Initialize()
     }
     for (int p = 0; p < kPads; ++p)
         ApplyDefaultPreset (p);
+    if (IsGraphFileSynth())
+        SaveStartupKit();
     UpdateUIConfiguration (false);
     for (auto& m : paramManagers)
         m.UpdateAll();
@@ -744,18 +759,75 @@ std::string SynthWendrimMulti::GetBasePath()
     return basePath;
 }
 
+namespace
+{
+/** The maker's name as the application object knows it, else the engine's own. */
+std::string manufacturerName()
+{
+    try
+    {
+        return VFoundation::VApp::GetManufacturerName();
+    }
+    catch (...)
+    {
+        return "Morvantix";
+    }
+}
+} // namespace
+
+bool SynthWendrimMulti::IsGraphFileSynth() const { return std::strcmp (factory.name, "VaZedu") == 0; }
+
+void SynthWendrimMulti::LinkContentFolderOnDesktop()
+{
+    VFoundation::VString* docs = VFoundation::VApplicationFolders::GetUserDocumentsFolder();
+    const juce::String target = juce::String (docs != nullptr ? docs->CString() : "") + "/" + juce::String (manufacturerName()) + "/" + juce::String (factory.name);
+    if (docs != nullptr)
+        docs->Release();
+    const auto link = juce::File::getSpecialLocation (juce::File::userDesktopDirectory)
+                          .getChildFile (juce::String (factory.name) + "_Content");
+    if (link.exists() || link.isSymbolicLink())
+        return;
+    if (! juce::File (target).createSymbolicLink (link, false))
+        juce::Logger::writeToLog ("Engine: the content folder could not be linked on the desktop: " + link.getFullPathName());
+}
+
+void SynthWendrimMulti::SaveStartupKit()
+{
+    auto stamp = juce::Time::getCurrentTime().toString (true, true, true, true);
+    stamp = stamp.replaceCharacter (' ', '_').replaceCharacter (':', '_');
+    const juce::File folder (juce::String (patchManager.userRoot));
+    if (! folder.createDirectory())
+    {
+        juce::Logger::writeToLog ("Engine: the presets folder could not be made: " + folder.getFullPathName());
+        return;
+    }
+    const auto file = folder.getChildFile ("New_" + stamp + "." + juce::String (factory.name));
+    SaveMultiPreset (file.getFullPathName().toRawUTF8());
+}
+
+void SynthWendrimMulti::ResetParameter (int index)
+{
+    if (index < 0)
+        return;
+    VDSP::VDSPAdaptor* a = adaptors[static_cast<size_t> (index % kPads)];
+    const int parameter = index / kPads;
+    // The last applied state holds one pad's values: the parameter's own entry.
+    if (a != nullptr && parameter < a->GetParameterCount() && parameter < lastAppliedState.preset.ParamCount())
+        a->SetParameterValue01 (parameter, lastAppliedState.preset.values[static_cast<size_t> (parameter)]);
+}
+
 std::string SynthWendrimMulti::GetUserFilesPath()
 {
     VFoundation::VString* docs = VFoundation::VApplicationFolders::GetUserDocumentsFolder();
-    std::string manufacturer = "Morvantix", module = factory.name;
+    const std::string manufacturer = manufacturerName();
+    std::string module = factory.name;
     try
     {
-        manufacturer = VFoundation::VApp::GetManufacturerName();
         module = VFoundation::VApp::GetModuleName();
     }
     catch (...)
     {
-        // Names not set yet: the engine's own.
+        // Not set yet: the engine's own.
     }
     std::string result = std::string (docs != nullptr ? docs->CString() : "") + "/" + manufacturer + "/" + module;
     if (docs != nullptr)

@@ -190,6 +190,9 @@ public:
     int setChunk (void* data, int byteSize, int index) override;
     bool getProgramNameIndexed (int category, int index, char* text) override;
     virtual int rebindProgramIndex();
+    /** Sets pad (index % 16)'s parameter index / 16 back to its value in the
+        last applied default state. */
+    virtual void ResetParameter (int index);
     /** Writes the whole engine state document into a text. */
     bool WriteStateDocument (VFoundation::VString& text);
     /** Whether a chunk's path names a file or folder below the engine's own folders. */
@@ -200,6 +203,11 @@ public:
     virtual bool SaveMultiPreset (const char* path);
     virtual bool SaveOnePresetToFile (const char* path, int pad);
     virtual bool LoadOnePresetFromFile (const char* path, int pad);
+    // Kit export and the pad-preset dialogs are not part of this engine.
+    virtual void ExportMultiPreset() {}
+    virtual void LoadMultiPreset() {}
+    virtual void LoadOnePreset (int) {}
+    virtual std::string SaveOnePreset (int) { return {}; }
     virtual bool LoadQuickPreset (int, const char* path, bool keepCurrent, int pad);
     virtual bool ApplyDefaultPreset (int pad);
     virtual void UpdatePresetNameFromFile (SynthStringState& state, const char* path);
@@ -253,6 +261,10 @@ public:
 private:
     void ATC_Tick() override { WatchdogTimer(); }
     void routeEvent (const VstMidiEvent& e);
+    /** Whether this synth reads its graph from a file ("VaZedu" only). */
+    bool IsGraphFileSynth() const;
+    void LinkContentFolderOnDesktop();
+    void SaveStartupKit();
     void setProgramNameText (const std::string& name);
     bool readKit (const std::string& path, SynthStringState* records);
     bool readStateDocument (VFoundation::VXMLFile& file, std::string& savedName);

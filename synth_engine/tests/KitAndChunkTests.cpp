@@ -6,6 +6,9 @@
 #include "synth_engine/DIZeruvFactory.h"
 #include "synth_engine/SynthWendrimMulti.h"
 #include "dsp/voices/DSPRootFactory.h"
+#include "dsp/voices/VDSPGraphRoot.h"
+#include "foundation/VXMLFile.h"
+#include "tests/support/TestEnvironment.h"
 #if KAVI_HAVE_SELFTEST_ENGINES
 #include "dsp/voices/tests/StaticSelfTestEngines.h"
 #endif
@@ -495,4 +498,101 @@ TEST_F (KitTest, PadPresetMetadataCannotAddAttributes)
     EXPECT_EQ (id.length(), 32);
     EXPECT_TRUE (id.containsOnly ("0123456789abcdef"));
     EXPECT_EQ (juce::String (synth->PadStringState (1).uuid.CString()), id);
+}
+
+TEST_F (KitTest, ResetParameterTakesTheLastAppliedValueOfThatParameter)
+{
+    // Host index = parameter x 16 + pad.
+    const float applied = synth->LastAppliedState().preset.values[kLevel];
+    synth->Adaptor (3)->SetParameterValue01 (kLevel, applied > 0.5f ? 0.1f : 0.9f);
+    synth->Adaptor (4)->SetParameterValue01 (kLevel, 0.33f);
+    synth->ResetParameter (kLevel * 16 + 3);
+    EXPECT_FLOAT_EQ (synth->Adaptor (3)->GetParameterValue01 (kLevel), applied);
+    EXPECT_FLOAT_EQ (synth->Adaptor (4)->GetParameterValue01 (kLevel), 0.33f);
+
+    // Indices past the pad's parameters, or negative, change nothing.
+    synth->ResetParameter (-1);
+    synth->ResetParameter (synth->Adaptor (0)->GetParameterCount() * 16 + 4);
+    EXPECT_FLOAT_EQ (synth->Adaptor (4)->GetParameterValue01 (kLevel), 0.33f);
+}
+
+namespace
+{
+struct CountingLoaderHook : DIZeruv::VILoaderHook
+{
+    void DllLoad() override { ++dllLoads; }
+    void VstLoad() override { ++vstLoads; }
+    int dllLoads = 0, vstLoads = 0;
+};
+
+/** A factory for a synth of another name, with its own resource folder. */
+SynthWendrimMultiFactory* makeNamedFactory (const char* name, const juce::File& folder)
+{
+    auto* factory = new SynthWendrimMultiFactory (name, nullptr);
+    std::strncpy (factory->path, folder.getFullPathName().toRawUTF8(), sizeof (factory->path) - 1);
+    return factory;
+}
+} // namespace
+
+TEST (SynthVariants, GraphFileSynthBuildsItsPartsSavesAStartKitAndLinksItsContent)
+{
+    // The loader hook hears every module start-up call; the module itself
+    // starts once per process.
+    CountingLoaderHook hook;
+    const bool startedBefore = DIZeruv::SynthModuleInitialized();
+    DIZeruv::VILoaderHook::SetHook (&hook);
+    const auto base = kavi::test::makeScratchFolder ("vazedu");
+    auto* factory = makeNamedFactory ("VaZedu", base);
+    DIZeruv::VILoaderHook::SetHook (nullptr);
+    EXPECT_EQ (hook.vstLoads, 1);
+    EXPECT_EQ (hook.dllLoads, startedBefore ? 0 : 1);
+
+    const auto desktop = juce::File::getSpecialLocation (juce::File::userDesktopDirectory);
+    desktop.createDirectory();
+    {
+        // Without its graph file it still builds sixteen parts (on the compiled
+        // engine of its name, which this build does not have: silent parts).
+        SynthPtr synth (factory->CreateSynth (&quietHost));
+        ASSERT_NE (synth, nullptr);
+        for (int p = 0; p < 16; ++p)
+            EXPECT_NE (synth->Adaptor (p), nullptr);
+        EXPECT_EQ (synth->Adaptor (0)->GetRoot(), nullptr);
+
+        // Initialisation saved the whole kit as "New_<date and time>.VaZedu".
+        const auto kits = juce::File (synth->PatchManager().userRoot).findChildFiles (juce::File::findFiles, false, "New_*.VaZedu");
+        ASSERT_EQ (kits.size(), 1);
+        EXPECT_FALSE (kits[0].getFileName().containsAnyOf (" :"));
+        EXPECT_TRUE (synth->LoadKit (kits[0].getFullPathName().toStdString(), false));
+
+        const auto link = desktop.getChildFile ("VaZedu_Content");
+        EXPECT_TRUE (link.isSymbolicLink());
+        EXPECT_TRUE (link.getLinkedTarget().getFullPathName().endsWith ("/Morvantix/VaZedu")) << link.getLinkedTarget().getFullPathName();
+    }
+
+    // With the graph file the parts read their graph from it.
+    const auto graph = juce::File (base.getFullPathName() + "/Resources/VaZedu.dna");
+    graph.getParentDirectory().createDirectory();
+    {
+        VDSP::VDSPGraphRoot* root = VDSP::VDSPGraphRoot::New();
+        root->GetSongInfo()->Initialize (1, 4, 32, 96000.0f);
+        VFoundation::VXMLFile f;
+        ASSERT_TRUE (f.OpenFileForWrite (graph.getFullPathName().toRawUTF8(), "root", nullptr));
+        f.WriteObject ("DNA_Machine", *root);
+        f.CloseFile();
+        root->Release();
+    }
+    {
+        SynthPtr synth (factory->CreateSynth (&quietHost));
+        ASSERT_NE (synth, nullptr);
+        for (int p = 0; p < 16; ++p)
+            EXPECT_NE (synth->Adaptor (p)->GetRoot(), nullptr);
+    }
+
+    // The drum synth saves no start kit and links nothing.
+    {
+        SynthPtr synth = makeSynth();
+        ASSERT_NE (synth, nullptr);
+        EXPECT_EQ (juce::File (synth->PatchManager().userRoot).findChildFiles (juce::File::findFiles, false, "New_*").size(), 0);
+        EXPECT_EQ (desktop.findChildFiles (juce::File::findFilesAndDirectories, false, "*_Content").size(), 1);
+    }
 }
