@@ -7,7 +7,9 @@
 
 #include <pluginterfaces/vst2.x/aeffectx.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstring>
 #include <thread>
 
@@ -484,4 +486,104 @@ TEST (PluginChain, HostedEngineStateTravelsAsItsChunk)
     effect->reportedSize = -1;
     effect->giveAddress = false; // no address: state information too
     EXPECT_EQ (chain->getStateForSerialisation().getChild (1)[PG::stateData].toString(), fallback);
+}
+
+namespace
+{
+/** A host transport that plays from bar 1 at 120 bpm and advances with every block. */
+struct PlayingTransport : juce::AudioPlayHead
+{
+    juce::Optional<PositionInfo> getPosition() const override
+    {
+        PositionInfo info;
+        info.setIsPlaying (true);
+        info.setBpm (120.0);
+        info.setTimeSignature (juce::AudioPlayHead::TimeSignature { 4, 4 });
+        info.setTimeInSamples (samples);
+        info.setTimeInSeconds ((double) samples / rate);
+        info.setPpqPosition ((double) samples / rate * 2.0);
+        return info;
+    }
+    juce::int64 samples = 0;
+    double rate = 48000.0;
+};
+} // namespace
+
+TEST (PluginChain, GrooveGeneratorAndMidiEffectsPassNotesToTheEngine)
+{
+    // The generator and the MIDI effects sit between the inspector and the
+    // engine; a note sent into the chain plays a pad at every block size.
+    // The groove generator replaces incoming notes with its patterns' (none
+    // here) unless it is bypassed: the note plays only through a bypassed one.
+    const std::vector<std::vector<const char*>> layouts {
+        { "MidiInspector", "KelvaneGrooveGen", "Ombrelith", "Volume" },
+        { "MidiInspector", "KelvaneArpeggiator", "Ombrelith", "Volume" },
+        { "MidiInspector", "KelvaneChordGenerator", "Ombrelith", "Volume" },
+        { "MidiInspector", "Transposer", "Ombrelith", "Volume" },
+        { "MidiInspector", "KelvaneGrooveGen", "KelvaneArpeggiator", "KelvaneChordGenerator", "Transposer", "Ombrelith",
+          "Vodiv", "Volume" },
+    };
+    for (const auto& [layout, bypassGenerator] : std::vector<std::pair<std::vector<const char*>, bool>> {
+             { layouts[0], false }, { layouts[0], true }, { layouts[1], false }, { layouts[2], false },
+             { layouts[3], false }, { layouts[4], true } })
+    {
+        SCOPED_TRACE (bypassGenerator ? "generator bypassed" : "");
+        SCOPED_TRACE (layout[1]);
+        auto chain = makeTestChain();
+        juce::ValueTree tree (ids::PluginGraph::typeId);
+        for (const auto* type : layout)
+            tree.appendChild (juce::ValueTree (juce::Identifier (type)), nullptr);
+        chain->setSerialisedState (tree);
+        ASSERT_TRUE (waitForState (*chain, PluginChain::connected));
+        for (int i = 0; i < tree.getNumChildren(); ++i)
+            ASSERT_NE (chain->getNodeForTree (tree.getChild (i)), nullptr) << tree.getChild (i).getType().toString();
+        const bool hasGenerator = juce::String (layout[1]) == "KelvaneGrooveGen";
+        if (hasGenerator)
+        {
+            juce::AudioProcessorParameter* bypass = nullptr;
+            for (auto* parameter : processorOf (*chain, tree.getChild (1))->getParameters())
+                if (parameter->getName (64) == "Bypass")
+                    bypass = parameter;
+            ASSERT_NE (bypass, nullptr);
+            bypass->setValue (bypassGenerator ? 1.0f : 0.0f);
+        }
+        const bool shouldSound = ! hasGenerator || bypassGenerator;
+
+        auto& graph = chain->getGraph();
+        for (const int blockSize : { 1, 64, 4096 })
+        {
+            SCOPED_TRACE (blockSize);
+            PlayingTransport transport;
+            graph.setPlayHead (&transport);
+            graph.prepareToPlay (transport.rate, blockSize);
+            juce::AudioBuffer<float> buffer (2, blockSize);
+            float peak = 0.0f;
+            bool finite = true;
+            const int total = 24000;
+            for (int done = 0; done < total; done += blockSize)
+            {
+                juce::MidiBuffer midi;
+                if (done == 0)
+                    midi.addEvent (juce::MidiMessage::noteOn (1, 36, (juce::uint8) 110), 0);
+                buffer.clear();
+                graph.processBlock (buffer, midi);
+                transport.samples += blockSize;
+                for (int c = 0; c < 2; ++c)
+                    for (int s = 0; s < blockSize; ++s)
+                    {
+                        const float v = buffer.getSample (c, s);
+                        finite = finite && std::isfinite (v);
+                        peak = std::max (peak, std::abs (v));
+                    }
+            }
+            graph.releaseResources();
+            EXPECT_TRUE (finite);
+            if (shouldSound)
+                EXPECT_GT (peak, 1.0e-3f);
+            else
+                EXPECT_EQ (peak, 0.0f);
+            EXPECT_LT (peak, 4.0f);
+        }
+        graph.setPlayHead (nullptr);
+    }
 }
