@@ -240,7 +240,7 @@ void SynthWendrimLoader::CustomInit (DIZeruvFactory& factory, const char* n, con
             }
         }
         if (chosen.empty())
-            chosen = "/Library/Application Support/Morvantix/" + copy;
+            chosen = kavi::platform::StandardFolders::systemApplicationSupport() + "/Morvantix/" + copy;
         VFoundation::VLog::TraceDebug ("Using resource path: %s\n", chosen.c_str());
         copyText (factory.path, chosen.c_str(), 256);
     }

@@ -34,6 +34,12 @@ std::string StandardFolders::userApplicationSupport() { return homeChild ("XDG_D
 std::string StandardFolders::userDocuments() { return homeChild ("XDG_DOCUMENTS_DIR", "Documents"); }
 std::string StandardFolders::userDesktop() { return homeChild ("XDG_DESKTOP_DIR", "Desktop"); }
 
+std::string StandardFolders::systemApplicationSupport()
+{
+    auto v = env ("KAVI_SYSTEM_DATA_DIR");
+    return v.empty() ? std::string ("/usr/local/share") : v;
+}
+
 std::string StandardFolders::applications()
 {
     auto v = env ("KAVI_APPLICATIONS_DIR");

@@ -15,6 +15,9 @@ struct StandardFolders
     static std::string userDocuments();
     /** XDG_DESKTOP_DIR, else $HOME/Desktop; "" without HOME. */
     static std::string userDesktop();
+    /** The machine-wide application data folder: KAVI_SYSTEM_DATA_DIR when
+        set (tests), else /usr/local/share. */
+    static std::string systemApplicationSupport();
     /** KAVI_APPLICATIONS_DIR when set (tests), else /opt. */
     static std::string applications();
     /** TMPDIR when set and not empty, else /tmp. */

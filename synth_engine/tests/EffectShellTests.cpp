@@ -249,7 +249,13 @@ TEST (ModuleIdentity, CustomInitTellsEffectsFromSynths)
     }
     PlainFactory f;
     SynthWendrimLoader::CustomInit (f, "Ombrelith", nullptr);
-    EXPECT_STREQ (f.path, "/Library/Application Support/Morvantix/Ombrelith"); // no folder found
+    // No folder found: the machine-wide application data folder.
+    ::setenv ("KAVI_SYSTEM_DATA_DIR", "/srv/data", 1);
+    PlainFactory system;
+    SynthWendrimLoader::CustomInit (system, "Ombrelith", nullptr);
+    ::unsetenv ("KAVI_SYSTEM_DATA_DIR");
+    EXPECT_STREQ (system.path, "/srv/data/Morvantix/Ombrelith");
+    EXPECT_STREQ (f.path, "/usr/local/share/Morvantix/Ombrelith");
     PlainFactory given;
     SynthWendrimLoader::CustomInit (given, "Ombrelith", "/some/where");
     EXPECT_STREQ (given.path, "/some/where");
