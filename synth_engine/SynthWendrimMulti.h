@@ -195,8 +195,12 @@ public:
     virtual void ResetParameter (int index);
     /** Writes the whole engine state document into a text. */
     bool WriteStateDocument (VFoundation::VString& text);
-    /** Whether a chunk's path names a file or folder below the engine's own folders. */
+    /** Whether a chunk's path names a file or folder below the engine's own
+        folders or a folder registered with AddTrustedPresetFolder. */
     bool IsOwnPath (const std::string& path);
+    /** Adds a folder whose kit and pad files chunks may name (the sound
+        library's preset folders); process-wide, any thread. */
+    static void AddTrustedPresetFolder (const std::string& folder);
 
     // Kits and pads
     virtual void LoadMultiPresetFromFile (const char* path);

@@ -20,6 +20,7 @@
 #include <juce_core/juce_core.h>
 
 #include <algorithm>
+#include <mutex>
 #include <cfenv>
 #include <climits>
 #include <cstdint>
@@ -661,6 +662,31 @@ int SynthWendrimMulti::getChunk (void** data, int)
     }
 }
 
+namespace
+{
+std::mutex& trustedFoldersLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
+std::vector<std::string>& trustedFolders()
+{
+    static std::vector<std::string> folders;
+    return folders;
+}
+} // namespace
+
+void SynthWendrimMulti::AddTrustedPresetFolder (const std::string& folder)
+{
+    if (folder.empty())
+        return;
+    const std::lock_guard<std::mutex> guard (trustedFoldersLock());
+    auto& folders = trustedFolders();
+    if (std::find (folders.begin(), folders.end(), folder) == folders.end())
+        folders.push_back (folder);
+}
+
 bool SynthWendrimMulti::IsOwnPath (const std::string& path)
 {
     char resolved[PATH_MAX];
@@ -677,7 +703,12 @@ bool SynthWendrimMulti::IsOwnPath (const std::string& path)
         if (target == base || (target.size() > base.size() && target.compare (0, base.size(), base) == 0 && target[base.size()] == '/'))
             return true;
     }
-    for (const auto& custom : patchManager.customPaths)
+    std::vector<std::string> extra (patchManager.customPaths.begin(), patchManager.customPaths.end());
+    {
+        const std::lock_guard<std::mutex> guard (trustedFoldersLock());
+        extra.insert (extra.end(), trustedFolders().begin(), trustedFolders().end());
+    }
+    for (const auto& custom : extra)
     {
         char r[PATH_MAX];
         if (::realpath (custom.c_str(), r) == nullptr)

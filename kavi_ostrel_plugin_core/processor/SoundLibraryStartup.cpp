@@ -1,6 +1,7 @@
 #include "kavi_ostrel_plugin_core/processor/SoundLibraryStartup.h"
 
 #include "kavi_ostrel_plugin_core/ProductFolders.h"
+#include "synth_engine/SynthWendrimMulti.h"
 
 #include <algorithm>
 
@@ -81,6 +82,11 @@ SoundLibraryLocations getSoundLibraryLocations (const PluginsConfig& config)
 void initialiseSoundLibrary (const PluginsConfig& config, SoundLibrary& library)
 {
     auto locations = getSoundLibraryLocations (config);
+    // The engine opens kit and pad files that a chunk names only inside its
+    // own folders and these: the library's presets are ours to load.
+    for (const auto* list : { &locations.factoryLocations, &locations.userLocations })
+        for (const auto& folder : *list)
+            SynthEngine::SynthWendrimMulti::AddTrustedPresetFolder (folder.getFullPathName().toStdString());
     library.setLocations (locations.types, { locations.factoryLocations, locations.userLocations }, locations.collectionsFolder);
     library.launchLoadingThread();
 }

@@ -356,8 +356,14 @@ TEST_F (KitTest, ChunksAreToldApartBySizeAndPathsMustBeTheEnginesOwn)
     std::string outsidePath = outside.getFullPathName().toStdString();
     synth->setChunk (outsidePath.data(), static_cast<int> (outsidePath.size()), 0);
     EXPECT_NEAR (synth->Adaptor (0)->GetParameterValue01 (kPitch), 0.8f, 1e-4f);
+    EXPECT_NE (synth->ProgramName(), outside.getFileNameWithoutExtension().toStdString());
     std::string escape = file ("../../../../etc/passwd");
     synth->setChunk (escape.data(), static_cast<int> (escape.size()), 0);
+
+    // A folder registered as the sound library's is trusted like the engine's own.
+    SynthWendrimMulti::AddTrustedPresetFolder (outside.getParentDirectory().getFullPathName().toStdString());
+    synth->setChunk (outsidePath.data(), static_cast<int> (outsidePath.size()), 0);
+    EXPECT_EQ (synth->ProgramName(), outside.getFileNameWithoutExtension().toStdString());
     outside.deleteFile();
 
     std::string kit = file ("Alpha.KaviFrameSelfTest4");
