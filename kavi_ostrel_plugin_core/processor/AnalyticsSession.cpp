@@ -41,12 +41,13 @@ juce::String AnalyticsSession::getWrapperTypeText (juce::AudioProcessor::Wrapper
     return "Unknown";
 }
 
-void AnalyticsSession::start (Analytics& analytics, const juce::File& machineIdFile, juce::AudioProcessor::WrapperType wrapperType, int instanceIndex)
+void AnalyticsSession::start (Analytics& analytics, const juce::File& machineIdFile, juce::AudioProcessor::WrapperType wrapperType,
+                              int instanceIndex, const nexlo::ProfileSource& profiles)
 {
-    const auto machineId = readOrCreateMachineId (machineIdFile);
-    if (machineId.isNotEmpty())
-        for (auto& endpoint : analytics.endpoints)
-            endpoint->setUserId (machineId);
+    const auto profile = profiles.getProfile();
+    const auto userId = profile.isValid ? profile.id : readOrCreateMachineId (machineIdFile);
+    if (userId.isNotEmpty())
+        analytics.setUserId (userId);
 
     if (analytics.sessionStarted)
         return;
@@ -54,21 +55,8 @@ void AnalyticsSession::start (Analytics& analytics, const juce::File& machineIdF
     juce::StringPairArray properties;
     properties.set ("format", getWrapperTypeText (wrapperType));
     properties.set ("instance_index", juce::String (instanceIndex));
-    for (auto& endpoint : analytics.endpoints)
-        endpoint->setSessionProperties (properties);
-
-    for (auto& endpoint : analytics.endpoints)
-    {
-        if (! endpoint->enabled)
-        {
-            endpoint->enabled = true;
-            endpoint->enablementChanged (true);
-        }
-    }
-    for (auto& endpoint : analytics.endpoints)
-        endpoint->logSessionStart();
-    analytics.sessionStartTime = juce::Time::currentTimeMillis();
-    analytics.sessionStarted = true;
+    analytics.setSessionProperties (properties);
+    analytics.startSession();
 
     const auto text = [] (const char* name, const juce::String& value)
     {

@@ -19,10 +19,12 @@ juce::String readOrCreateMachineId (const juce::File& file);
 /** The wrapper type as the "format" session property names it. */
 juce::String getWrapperTypeText (juce::AudioProcessor::WrapperType type);
 
-/** Identifies the machine to every endpoint and, unless the session has
-    already started, sets the session properties, starts the session and logs
-    "session_initialised". */
-void start (Analytics& analytics, const juce::File& machineIdFile, juce::AudioProcessor::WrapperType wrapperType, int instanceIndex);
+/** Identifies the user to every endpoint (the signed-in account's id, else
+    the machine identifier) and, unless the session has already started, sets
+    the session properties, starts the session (nothing is sent while the user
+    has opted out of analytics) and logs "session_initialised". */
+void start (Analytics& analytics, const juce::File& machineIdFile, juce::AudioProcessor::WrapperType wrapperType, int instanceIndex,
+            const nexlo::ProfileSource& profiles = nexlo::ProfileSource::getShared());
 
 /** First tag, then name; case-sensitive by character code. A preset without
     tags has the empty first tag. */
