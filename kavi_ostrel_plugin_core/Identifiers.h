@@ -9,6 +9,7 @@
 
 #include <map>
 
+#include "kavi_khwd_client/KHWDProtocol.h" // KHWDProtocol::IDs
 #include "kavi_plugin_chain/PluginChain.h" // ids::PluginGraph
 
 namespace kavi
@@ -55,13 +56,7 @@ namespace gui::ids::GUIState
 inline const juce::Identifier typeId { "GUIState" };
 }
 
-namespace KHWDProtocol::IDs
-{
-inline const juce::Identifier uid { "uid" };
-inline const juce::Identifier configureCubel { "ConfigureCubel" };
-inline const juce::Identifier cubelsClient { "CubelsClient" };
-inline const juce::Identifier devices { "Devices" };
-} // namespace KHWDProtocol::IDs
+// KHWDProtocol::IDs: the hardware-driver protocol's table, included above.
 
 namespace MPEConfigurationValueTreeState::IDs
 {
@@ -113,10 +108,8 @@ inline const juce::Colour pressed { 0xFFFFFFFF };
 inline const juce::Colour chord { 0xFFBD10E0 };
 inline const juce::Colour arp { 0xFFFFB41E };
 } // namespace BrisantColours
-namespace LiveCubelProgram
-{
-inline const juce::Colour dimmingColour { juce::Colours::black.withAlpha ((juce::uint8) 0xE8) };
-}
+// LiveCubelProgram::dimmingColour belongs to the live unit's program
+// (kavi_CUBELS_controllers/programs/LiveCubelProgram.h).
 
 /** The tooltip texts of the editor's controls. */
 namespace OstrelTooltipCopy

@@ -5,7 +5,7 @@
 #include "kavi_ostrel_plugin_core/hooks/MidiHooks.h"
 #include "kavi_ostrel_plugin_core/hooks/MidiPanic.h"
 #include "kavi_ostrel_plugin_core/hooks/OstrelStateChangeHooks.h"
-#include "kavi_ostrel_plugin_core/neighbours/CubelsAttachments.h"
+#include "kavi_CUBELS_controllers/CubelsAttachments.h"
 #include "kavi_ostrel_plugin_core/neighbours/NeighbourServices.h"
 #include "kavi_ostrel_plugin_core/playhead/PlayHeads.h"
 #include "kavi_ostrel_plugin_core/processor/ChainLayout.h"

@@ -272,10 +272,10 @@ bool MidiPanicker::hasHeldTouches (unsigned long long uid) const
 
 void MidiPanicker::touchChanged (const CubelSurface::Touch& touch)
 {
-    if (touch.isStart)
-        heldTouches[touch.uid].add (touch.index);
-    else if (touch.isEnd)
-        heldTouches[touch.uid].removeFirstMatchingValue (touch.index);
+    if (touch.isTouchStart)
+        heldTouches[touch.cubelUID].add (touch.index);
+    else if (touch.isTouchEnd)
+        heldTouches[touch.cubelUID].removeFirstMatchingValue (touch.index);
 }
 
 void MidiPanicker::devicesRemoved (const std::vector<KHWDProtocol::Info>& units)

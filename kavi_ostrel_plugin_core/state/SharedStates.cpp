@@ -93,6 +93,16 @@ PresetBrowserGUIState::~PresetBrowserGUIState()
     guiState.removePropertyListener (this, tabId);
 }
 
+int PresetBrowserGUIState::getTab() const
+{
+    return (int) guiState.state.getProperty (tabId, 0);
+}
+
+void PresetBrowserGUIState::setTab (int tab)
+{
+    guiState.state.setProperty (tabId, tab, nullptr);
+}
+
 void PresetBrowserGUIState::guiStatePropertyChanged (const juce::Identifier& property, const juce::var&)
 {
     if (property == tabId)

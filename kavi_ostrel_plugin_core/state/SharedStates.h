@@ -57,6 +57,11 @@ public:
 
     PolicyMulticallback<detail::NoLockingPolicy> onTabChanged;
 
+    /** The tab stored in the GUI state, 0 when absent. */
+    int getTab() const;
+    /** Stores the tab in the GUI state (no undo). */
+    void setTab (int tab);
+
     void guiStatePropertyChanged (const juce::Identifier& property, const juce::var&) override;
 
 private:
@@ -67,7 +72,14 @@ private:
 enum class LiveCubelMode : int
 {
     pads = 0,
-    controls = 1
+    controls = 1,
+
+    // The live unit's button modes.
+    scale = 0,
+    volume = 1,
+    octave = 2,
+    kitBrowsing = 3,
+    partBrowsing = 4
 };
 
 /** A per-unit state with a change signal. */

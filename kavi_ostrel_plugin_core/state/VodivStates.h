@@ -30,6 +30,9 @@ public:
     const juce::Identifier indexId { "VodivGUIStateIndex" };
     const juce::Identifier modeId { "VodivGUIStateMode" };
 
+    /** The GUI state whose tree holds the index and mode. */
+    gui::GUIState& getGUIState() const noexcept { return guiState; }
+
     void guiStatePropertyChanged (const juce::Identifier& property, const juce::var& newValue) override;
 
 private:

@@ -19,7 +19,7 @@ struct FakeClient : KHWDClient
     void addUnit (unsigned long long uid, Cubel::Type type)
     {
         juce::ValueTree unit ("Cubel");
-        unit.setProperty (KHWDProtocol::IDs::uid, (juce::int64) uid, nullptr).setProperty ("type", (int) type, nullptr);
+        unit.setProperty (KHWDProtocol::IDs::uid, (juce::int64) uid, nullptr).setProperty ("type", KHWDProtocol::getTypeString (type), nullptr);
         getDeviceList().appendChild (unit, nullptr);
     }
 
@@ -115,14 +115,14 @@ TEST_F (ControllerFixture, RolesRespectUnitTypesAndSignalOnlyChanges)
 TEST_F (ControllerFixture, ConnectivityRequestsAndReleasesUnits)
 {
     CubelsConnectivityState connectivity (client);
-    EXPECT_EQ (client.sent, juce::StringArray ({ "request 11", "request 22", "request 33" }));
+    EXPECT_EQ (client.sent, juce::StringArray ({ "RequestCubel 11", "RequestCubel 22", "RequestCubel 33" }));
 
     client.sent.clear();
     connectivity.devicesAdded ({ info (pad) });
     EXPECT_TRUE (client.sent.isEmpty());
     connectivity.holding = true;
     connectivity.devicesAdded ({ info (pad) });
-    EXPECT_EQ (client.sent, juce::StringArray ({ "request 11" }));
+    EXPECT_EQ (client.sent, juce::StringArray ({ "RequestCubel 11" }));
 
     int enabledChanges = 0;
     ScopedConnection c = connectivity.onEnabledChanged.connect ([&] { ++enabledChanges; });
@@ -142,7 +142,7 @@ TEST_F (ControllerFixture, ConnectivityRequestsAndReleasesUnits)
         CubelsConnectivityState second (client);
         client.sent.clear();
     }
-    EXPECT_EQ (client.sent, juce::StringArray ({ "release 11", "release 22" }));
+    EXPECT_EQ (client.sent, juce::StringArray ({ "ReleaseCubel 11", "ReleaseCubel 22" }));
 }
 
 TEST_F (ControllerFixture, PanickerPanicsOnlyWhenNotesMayHang)
@@ -158,7 +158,14 @@ TEST_F (ControllerFixture, PanickerPanicsOnlyWhenNotesMayHang)
         collector.removeNextBlockOfMessages (block, 4096);
         return block.getNumEvents() / 48;
     };
-    auto touch = [&] (unsigned long long uid, int index, bool start) { panicker.touchChanged ({ index, start, ! start, uid }); };
+    auto touch = [&] (unsigned long long uid, int index, bool start) {
+        CubelSurface::Touch t;
+        t.index = index;
+        t.isTouchStart = start;
+        t.isTouchEnd = ! start;
+        t.cubelUID = uid;
+        panicker.touchChanged (t);
+    };
 
     panicker.devicesRemoved ({ info (pad) });
     EXPECT_EQ (panics(), 0);
@@ -216,8 +223,15 @@ TEST_F (ControllerFixture, AnalyticsEventsOfUnitsAndRoles)
     } analytics;
     HardwareAnalyticsTracker tracker (client, assignment, analytics);
 
-    KHWDProtocol::Info biggest { std::numeric_limits<unsigned long long>::max(), Cubel::Type::tembiKeysCubel, "2.1" };
-    KHWDProtocol::Info odd { 0, static_cast<Cubel::Type> (9), "" };
+    auto makeInfo = [] (unsigned long long uid, Cubel::Type type, const juce::String& version) {
+        KHWDProtocol::Info info;
+        info.uid = uid;
+        info.type = type;
+        info.cubelVersion = version;
+        return info;
+    };
+    const auto biggest = makeInfo (std::numeric_limits<unsigned long long>::max(), Cubel::Type::tembiKeysCubel, "2.1");
+    const auto odd = makeInfo (0, static_cast<Cubel::Type> (9), "");
     tracker.devicesAdded ({ biggest, odd });
     tracker.devicesRemoved ({ biggest });
     assignment.setCubelAssignment (pad, Role::chordControl);

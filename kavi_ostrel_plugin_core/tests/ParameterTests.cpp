@@ -3,6 +3,7 @@
 #include "tests/support/BareProcessor.h"
 
 #include "kavi_ostrel_plugin_core/Identifiers.h"
+#include "kavi_CUBELS_controllers/programs/LiveCubelProgram.h"
 #include "kavi_ostrel_plugin_core/state/CubelsStates.h"
 #include "kavi_ostrel_plugin_core/hooks/AudioHooks.h"
 #include "kavi_ostrel_plugin_core/hooks/MidiPanic.h"

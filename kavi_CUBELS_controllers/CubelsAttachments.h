@@ -1,9 +1,7 @@
 #pragma once
 
-// Stand-in for the controller hardware integration's CubelsAttachments, with
-// its final constructor. The device programs it builds for assigned units do
-// not exist yet, so every assignment leaves its unit without a program; the
-// controller integration replaces this class here.
+// Turns the assignment of a controller unit to a role into a running device
+// program: at most one program per unit, rebuilt on every assignment of it.
 
 #include "kavi_core_framework/attachments/PluginAttachments.h"
 #include "kavi_ostrel_plugin_core/hooks/MidiHooks.h"
@@ -41,14 +39,28 @@ public:
                        PresetList::PresetScroller& synthPresetScroller,
                        FavouriteLibrary& favourites,
                        Analytics& analytics);
-    /** Disconnects from the assignment signal first, then deletes the attachments. */
+    /** Disconnects from the assignment signal first, then deletes the programs. */
     ~CubelsAttachments();
 
     /** One entry per unit that has had an assignment; empty while the unit has no program. */
     const std::map<unsigned long long, std::unique_ptr<AttachmentBase>>& getAttachments() const noexcept { return attachments; }
 
+    /** The unit's program when it is of type T, else null. */
+    template <typename T>
+    T* getProgram (unsigned long long uid) const
+    {
+        const auto it = attachments.find (uid);
+        if (it == attachments.end())
+            return nullptr;
+        if (auto* erased = dynamic_cast<ErasedAttachment<T>*> (it->second.get()))
+            return &erased->get();
+        return nullptr;
+    }
+
 private:
     void assignmentChanged (unsigned long long uid, CubelsAssignmentState::AssignmentType role);
+    std::unique_ptr<AttachmentBase> makeAttachment (unsigned long long uid, CubelsAssignmentState::AssignmentType role);
+    std::unique_ptr<AttachmentBase> makeSynthOstrelAttachment (unsigned long long uid, ModeRefs refs);
 
     KHWDClient& client;
     MidiHooks& midiHooks;

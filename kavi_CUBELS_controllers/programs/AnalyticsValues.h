@@ -1,0 +1,15 @@
+#pragma once
+
+#include "kavi_ostrel_plugin_core/neighbours/NeighbourServices.h"
+
+namespace kavi::CubelAnalytics
+{
+/** One text property of an analytics event. */
+inline AnalyticsImpl::NameValuePair textProperty (const juce::String& name, const juce::String& text)
+{
+    AnalyticsImpl::NameValuePair pair;
+    pair.name = name;
+    pair.value.text = text;
+    return pair;
+}
+} // namespace kavi::CubelAnalytics
