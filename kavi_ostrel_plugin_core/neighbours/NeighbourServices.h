@@ -1,11 +1,9 @@
 #pragma once
 
-// The services the processor core uses of its neighbours in one include: the
-// stand-ins of subsystems not built yet (analytics, controller hardware, the
-// editor's preset scroller below) and the real interfaces of the sound
-// library, the engine's drum-kit interface, the MIDI effects and the scale
-// table. Each stand-in has the interface the core calls, with its final
-// signature; the subsystem that owns it replaces it.
+// The services the processor core uses of its neighbours, in one include:
+// the analytics facade, the controller-hardware client, the sound library,
+// the engine's drum-kit interface, the MIDI effects, the scale table and the
+// cards' preset scroller.
 
 #include <juce_audio_devices/juce_audio_devices.h>
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -13,8 +11,12 @@
 #include "kavi_core_framework/signals/PolicyMulticallback.h"
 #include "kavi_internal_plugins/PluginTypes.h"
 #include "kavi_ostrel_plugin_core/Identifiers.h"
-#include "kavi_ostrel_plugin_core/neighbours/AnalyticsStandIn.h"
-#include "kavi_ostrel_plugin_core/neighbours/HardwareStandIns.h"
+#include "kavi_khwd_client/DeviceManager.h"
+#include "kavi_khwd_client/KHWDClient.h"
+#include "kavi_khwd_client/KHWDProtocol.h"
+#include "kavi_nexlo_api/Analytics.h"
+#include "kavi_nexlo_api/AnalyticsConsent.h"
+#include "kavi_nexlo_api/ProfileSource.h"
 #include "kavi_sound_library/PresetListDataSource.h"
 #include "kavi_sound_library/PresetLocations.h"
 #include "kavi_sound_library/PresetParser.h"
@@ -24,6 +26,7 @@
 #include "synth_engine/BrimselSynth.h"
 #include "kavi_sound_library/SoundLibrary.h"
 #include "kavi_sound_library/Soundpack.h"
+#include "kavi_ostrel_plugin_cards/PresetScroller.h"
 
 #include <functional>
 #include <memory>
@@ -41,32 +44,5 @@ namespace PresetHelpers
 bool isUsable (const Preset& preset);
 } // namespace PresetHelpers
 
-//==============================================================================
-namespace PresetList
-{
-/** Steps through a data source's list: the getter names the current preset,
-    the setter makes another one current. */
-class PresetScroller
-{
-public:
-    using Setter = std::function<void (const Preset&)>;
-    using Getter = std::function<Preset()>;
-
-    PresetScroller (DataSource& dataSource, Setter setter, Getter getter);
-
-    /** Hands the setter the preset after (or before) the current one in the
-        list as last rebuilt, wrapping around at either end. A current preset
-        that is not in the list counts as sitting just before the first entry
-        (next: the first, previous: the last). An empty list changes nothing. */
-    void setNextOrPreviousPreset (bool next);
-
-private:
-    DataSource& dataSource;
-    Setter setter;
-    Getter getter;
-
-    JUCE_DECLARE_NON_COPYABLE (PresetScroller)
-};
-} // namespace PresetList
 } // namespace kavi
 

@@ -5,6 +5,7 @@
 #include "kavi_ostrel_plugin_core/processor/CoreDependencyManager.h"
 #include "kavi_ostrel_plugin_core/processor/SoundLibraryStartup.h"
 #include "kavi_ostrel_plugin_core/processor/ZRQPresetUpgrades.h"
+#include "kavi_ostrel_plugin_gui/editor/OstrelPluginEditor.h"
 
 #include <atomic>
 #include <climits>
@@ -480,8 +481,12 @@ void OstrelPluginProcessor::setNonRealtime (bool isNonRealtime) noexcept
 
 // The editor is built with the editor's own library; until then the
 // instance has none.
-bool OstrelPluginProcessor::hasEditor() const { return false; }
-juce::AudioProcessorEditor* OstrelPluginProcessor::createEditor() { return nullptr; }
+bool OstrelPluginProcessor::hasEditor() const { return true; }
+
+juce::AudioProcessorEditor* OstrelPluginProcessor::createEditor()
+{
+    return new OstrelPluginEditor (*this, getCoreDependencies());
+}
 
 void OstrelPluginProcessor::getStateInformation (juce::MemoryBlock& destination)
 {
