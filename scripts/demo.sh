@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The main job: build the plug-in and the render host, install the VST3 bundle
-# into the user's VST3 folder, and render the demo groove (or a MIDI file given
-# as the first argument) to demo.wav.
+# into the user's VST3 folder and the factory content for the user, and render
+# the demo groove (or a MIDI file given as the first argument) to demo.wav.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${KAVI_BUILD_DIR:-$root/build}"
@@ -16,6 +16,9 @@ cp -R "$built" "$target_dir/$bundle_name.new"
 rm -rf "$target_dir/$bundle_name"
 mv "$target_dir/$bundle_name.new" "$target_dir/$bundle_name"
 echo "Installed $target_dir/$bundle_name"
+
+# The factory kits, pads, samples and effect-rack presets.
+"$root/scripts/install-content.sh"
 
 output="${KAVI_DEMO_WAV:-$root/demo.wav}"
 if [ "$#" -gt 0 ]; then

@@ -2,9 +2,14 @@
 # Renders through the real bundle: demo pattern at several rates and block
 # sizes, state written and restored, and the host's refusals of bad input.
 set -euo pipefail
-host="$1"; bundle="$2"; work="$3"
+host="$1"; bundle="$2"; work="$3"; content_tool="$4"; content_tables="$5"
 rm -rf "$work"; mkdir -p "$work"
 export HOME="$work/home"; mkdir -p "$HOME"
+# The engine's machine-wide folder, inside the work folder.
+export KAVI_SYSTEM_DATA_DIR="$work/system"
+
+# 0. The factory content, as the demo installs it.
+"$content_tool" --tables "$content_tables" --engine-base "$KAVI_SYSTEM_DATA_DIR/Morvantix/Ombrelith" > "$work/content.log"
 
 fail() { echo "FAIL: $*"; exit 1; }
 
@@ -15,13 +20,21 @@ wav_ok() { # file, expected minimum size
 }
 
 # 1. Demo at 48 kHz, fixed blocks; the state is written after the render.
-"$host" --plugin "$bundle" --demo --out "$work/demo.wav" --state-out "$work/state.bin" | tee "$work/demo.log"
+"$host" --plugin "$bundle" --demo --out "$work/demo.wav" --state-out "$work/state.bin" \
+        --component-state-out "$work/component.bin" | tee "$work/demo.log"
 wav_ok "$work/demo.wav" $((48000 * 4 * 2 * 3))   # over 4 s of 24-bit stereo
 grep -q "^channel 1: peak" "$work/demo.log" || fail "no per-channel report"
+# The factory kit sounds on both channels, below full scale.
+awk '/^channel [01]: peak/ { if ($4 < 0.05 || $4 > 1.0) bad = 1; n++ } END { exit (n == 2 && ! bad) ? 0 : 1 }' "$work/demo.log" \
+    || fail "the demo is silent or clips: $(grep '^channel' "$work/demo.log" | tr '\n' ' ')"
 grep -q "real-time factor" "$work/demo.log" || fail "no real-time factor"
 [ -s "$work/state.bin" ] || fail "no state written"
 # The whole instance is saved: chain, controller configuration, 77 parameters.
 [ "$(stat -c %s "$work/state.bin")" -ge 2000 ] || fail "the saved state is too small to hold the instance"
+# A fresh instance loads the four factory rack presets into its racks.
+for uid in deb377d38d654553bc65bd118c213839 ae1f3a9487bd43fbb5404ab8a4dc54d8 aa9cc4e5ebc247fa9159eafe48362e54 e8f1eef9a4f4434694ba72c077d770a5; do
+    grep -aq "$uid" "$work/component.bin" || fail "rack preset $uid is not in the saved state"
+done
 
 # 2. The saved state restores, and saving again gives the same bytes.
 "$host" --plugin "$bundle" --demo --bars 1 --rate 44100 --block 1 --state-in "$work/state.bin" \

@@ -7,16 +7,20 @@
 
 #include "tests/support/TestEnvironment.h"
 
+#include <cstdio>
+#include <cstdlib>
+
 int main (int argc, char** argv)
 {
     kavi::test::redirectHomeForTests();
     ::testing::InitGoogleTest (&argc, argv);
 
-    int result = 0;
-    {
-        juce::ScopedJuceInitialiser_GUI juce;
-        result = RUN_ALL_TESTS();
-    }
+    juce::ScopedJuceInitialiser_GUI juce;
+    const int result = RUN_ALL_TESTS();
     kavi::test::removeTemporaryHome();
-    return result;
+    // JUCE's shutdown frees the mouse cursors it made on a display it has
+    // already closed (a fatal X error when the tests ran on a display), and
+    // nothing of a test depends on it: leave without it.
+    std::fflush (nullptr);
+    std::_Exit (result);
 }

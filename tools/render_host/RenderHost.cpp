@@ -124,7 +124,8 @@ std::optional<juce::MidiMessageSequence> readMidiFile (const juce::File& file, j
 juce::String usage()
 {
     return "usage: kavi_render_host --plugin BUNDLE.vst3 [--midi FILE.mid | --demo] [--out FILE.wav]\n"
-           "                        [--state-in FILE] [--state-out FILE] [--rate HZ] [--block N]\n"
+           "                        [--state-in FILE] [--state-out FILE] [--component-state-out FILE]\n"
+           "                        [--rate HZ] [--block N]\n"
            "                        [--variable-blocks] [--bars N] [--tempo BPM] [--tail SECONDS]\n"
            "                        [--seconds SECONDS] [--settle-ms MS]\n";
 }
@@ -168,6 +169,7 @@ std::optional<RenderOptions> parseArguments (const juce::StringArray& args, juce
         else if (arg == "--out") { if (! next (text)) return std::nullopt; options.outputWav = juce::File::getCurrentWorkingDirectory().getChildFile (text); }
         else if (arg == "--state-in") { if (! next (text)) return std::nullopt; options.stateIn = juce::File::getCurrentWorkingDirectory().getChildFile (text); }
         else if (arg == "--state-out") { if (! next (text)) return std::nullopt; options.stateOut = juce::File::getCurrentWorkingDirectory().getChildFile (text); }
+        else if (arg == "--component-state-out") { if (! next (text)) return std::nullopt; options.componentStateOut = juce::File::getCurrentWorkingDirectory().getChildFile (text); }
         else if (arg == "--rate") { if (! nextNumber (number, 8000.0, 768000.0)) return std::nullopt; options.sampleRate = number; }
         else if (arg == "--block") { if (! nextNumber (number, 1.0, 65536.0)) return std::nullopt; options.blockSize = static_cast<int> (number); }
         else if (arg == "--variable-blocks") { options.variableBlocks = true; }
@@ -356,6 +358,20 @@ juce::String runRender (const RenderOptions& options, RenderResult& result)
         instance->getStateInformation (state);
         if (! options.stateOut.replaceWithData (state.getData(), state.getSize()))
             return "cannot write state file: " + options.stateOut.getFullPathName();
+    }
+
+    if (options.componentStateOut != juce::File())
+    {
+        // The VST3 state is an XML document whose "IComponent" element holds
+        // the plug-in's own state as encoded text.
+        juce::MemoryBlock state, component;
+        instance->getStateInformation (state);
+        const auto xml = juce::AudioProcessor::getXmlFromBinary (state.getData(), static_cast<int> (state.getSize()));
+        const auto* element = xml != nullptr ? xml->getChildByName ("IComponent") : nullptr;
+        if (element == nullptr || ! component.fromBase64Encoding (element->getAllSubText().trim()))
+            return "the plug-in's state holds no component state";
+        if (! options.componentStateOut.replaceWithData (component.getData(), component.getSize()))
+            return "cannot write state file: " + options.componentStateOut.getFullPathName();
     }
 
     instance.reset();

@@ -13,6 +13,7 @@ struct RenderOptions
     juce::File midiFile;              // empty: play the built-in demo pattern
     juce::File stateIn;               // empty: keep the plug-in's fresh state
     juce::File stateOut;              // empty: do not write the state
+    juce::File componentStateOut;     // the plug-in's own state, unwrapped from the VST3 state
     juce::File outputWav;             // empty: render but write no audio file
     double sampleRate = 48000.0;
     int blockSize = 512;
@@ -20,7 +21,8 @@ struct RenderOptions
     int demoBars = 2;
     double tailSeconds = 1.0;
     double tempo = 120.0;
-    int settleMilliseconds = 300;     // time the plug-in gets for its asynchronous start-up
+    int settleMilliseconds = 3000;    // time the plug-in gets for its asynchronous start-up (loading
+                                      // the default pads and the start-up kit takes about a second)
     std::optional<double> seconds;    // fixed render length, overrides MIDI length + tail
 };
 
