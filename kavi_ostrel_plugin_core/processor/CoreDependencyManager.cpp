@@ -1,6 +1,8 @@
 #include "kavi_ostrel_plugin_core/processor/CoreDependencyManager.h"
 
 #include "kavi_ostrel_plugin_core/processor/AnalyticsSession.h"
+#include "kavi_CUBELS_controllers/programs/PadColours.h"
+#include "kavi_ostrel_plugin_cards/DrumpadView.h"
 #include "kavi_ostrel_plugin_core/processor/BuiltInFormats.h"
 
 #ifndef KAVI_ANALYTICS_TOKEN
@@ -76,6 +78,8 @@ CoreDependencyManager::CoreDependencyManager (juce::AudioProcessor& p, PluginsCo
     setUpDataSources();
     setUpAnalytics();
     stateSynchroniser.initialise (pluginsConfig.synthType);
+    // The device programs light the pads in the same part colours as the editor.
+    CubelPadColours::setPartColourFunction (&DrumPad::getColour);
 }
 
 CoreDependencyManager::~CoreDependencyManager() = default;

@@ -3,6 +3,8 @@
 #include "kavi_ostrel_plugin_core/Identifiers.h"
 #include "kavi_ostrel_plugin_core/processor/CoreDependencyManager.h"
 #include "kavi_ostrel_plugin_core/processor/OstrelPluginProcessor.h"
+#include "kavi_CUBELS_controllers/programs/PadColours.h"
+#include "kavi_ostrel_plugin_cards/DrumpadView.h"
 #include "kavi_ostrel_plugin_core/processor/ZRQPresetUpgrades.h"
 #include "kavi_internal_plugins/tests/MessagePump.h"
 
@@ -613,4 +615,14 @@ TEST (BlockProcessing, APadNoteSoundsOnBothChannelsThroughTheWholeChain)
     }
     EXPECT_GT (left, 1e-3f);
     EXPECT_GT (right, 1e-3f);
+}
+
+TEST (Instance, DeviceProgramsLightPadsInTheEditorsPartColours)
+{
+    OstrelPluginProcessor processor;
+    for (auto kind : { DrumPad::PartKind::kick, DrumPad::PartKind::snare, DrumPad::PartKind::hiHat })
+    {
+        EXPECT_EQ (CubelPadColours::getPartColour (kind), DrumPad::getColour (kind));
+        EXPECT_NE (CubelPadColours::getPartColour (kind), CubelPadColours::unknownPartColour);
+    }
 }
