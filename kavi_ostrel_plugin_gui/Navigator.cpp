@@ -45,14 +45,10 @@ void Navigator::goToMainView()
 
 void Navigator::showOnboardingOverlay()
 {
-#if KAVI_EDITOR_HAS_ONBOARDING
     auto content = std::make_unique<OnboardingView>();
     auto controller = std::make_unique<OnboardingController> (*content, viewFactory.core.state.sharedInstanceState.onboarding);
     pageFrameController.showOverlay (gui::OverlayPair (std::in_place, gui::OverlayContentPair (std::move (content), std::move (controller)),
                                                        gui::OverlayDismissByUserType::never, gui::OverlayBackgroundType::shown));
-#else
-    juce::Logger::writeToLog ("Navigator: the welcome screens are not available in this build");
-#endif
 }
 
 void Navigator::showHardwareAssignmentOverlay (CubelsAssignmentState::AssignmentType role, juce::Component* anchor)

@@ -4,18 +4,12 @@
 #include "kavi_ostrel_plugin_gui/editor/OstrelGUIDependencyManager.h"
 #include "kavi_ostrel_plugin_core/processor/CoreDependencyManager.h"
 
-#if __has_include("kavi_ostrel_plugin_gui/settings/SettingsController.h") && KAVI_EDITOR_HAS_LIFETIME_OWNER
- #include "kavi_ostrel_plugin_gui/settings/SettingsController.h"
- #define KAVI_EDITOR_HAS_SETTINGS 1
-#else
- #define KAVI_EDITOR_HAS_SETTINGS 0
-#endif
+#include "kavi_ostrel_plugin_gui/settings/SettingsController.h"
 
 namespace kavi
 {
 gui::OverlayContentPair makeSettingsOverlayContent (Navigator& navigator)
 {
-#if KAVI_EDITOR_HAS_SETTINGS
     auto& manager = navigator.getViewFactory();
     auto& core = manager.core;
     auto view = std::make_unique<SettingsView>();
@@ -24,10 +18,6 @@ gui::OverlayContentPair makeSettingsOverlayContent (Navigator& navigator)
         nexlo::ProfileSource::getShared(), manager.lifetimeOwner, core.analytics,
         [&navigator] { navigator.showOnboardingOverlay(); });
     return { std::move (view), std::move (controller) };
-#else
-    juce::ignoreUnused (navigator);
-    return {};
-#endif
 }
 
 // The hardware assignment overlay and the quick-filter panel are not part of

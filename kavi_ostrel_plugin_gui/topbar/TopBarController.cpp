@@ -124,16 +124,11 @@ void TopBarController::attachToView (Navigator& navigator)
     };
 
     view.aboutButton.onClick = [&navigator, this] {
-#if KAVI_EDITOR_HAS_ABOUT
         auto content = std::make_unique<AboutView>();
         auto controller = std::make_unique<AboutController> (*content, analytics);
         navigator.getPageFrameController().showOverlay (
             gui::OverlayPair (std::in_place, gui::OverlayContentPair (std::move (content), std::move (controller)),
                               gui::OverlayDismissByUserType::backgroundClick, gui::OverlayBackgroundType::shown));
-#else
-        juce::ignoreUnused (navigator);
-        juce::Logger::writeToLog ("Top bar: the about overlay is not available in this build");
-#endif
     };
 
     view.undoButton.onClick = [this] { undoManager.undo(); };
