@@ -21,8 +21,13 @@ echo "Installed $target_dir/$bundle_name"
 "$root/scripts/install-content.sh"
 
 output="${KAVI_DEMO_WAV:-$root/demo.wav}"
+# KAVI_DEMO_KIT names another factory kit (the default kit otherwise).
+kit=()
+if [ -n "${KAVI_DEMO_KIT:-}" ]; then
+    kit=(--kit "$HOME/Documents/Ombrelith/Presets/Factory Kits/$KAVI_DEMO_KIT.Ombrelith")
+fi
 if [ "$#" -gt 0 ]; then
-    "$build/tools/render_host/kavi_render_host" --plugin "$target_dir/$bundle_name" --midi "$1" --out "$output"
+    "$build/tools/render_host/kavi_render_host" --plugin "$target_dir/$bundle_name" --midi "$1" "${kit[@]}" --out "$output"
 else
-    "$build/tools/render_host/kavi_render_host" --plugin "$target_dir/$bundle_name" --demo --out "$output"
+    "$build/tools/render_host/kavi_render_host" --plugin "$target_dir/$bundle_name" --demo "${kit[@]}" --out "$output"
 fi

@@ -36,6 +36,15 @@ for uid in deb377d38d654553bc65bd118c213839 ae1f3a9487bd43fbb5404ab8a4dc54d8 aa9
     grep -aq "$uid" "$work/component.bin" || fail "rack preset $uid is not in the saved state"
 done
 
+# 1b. Another factory kit, chosen from the command line, plays and is saved.
+kit="$HOME/Documents/Ombrelith/Presets/Factory Kits/Foundry.Ombrelith"
+[ -f "$kit" ] || fail "the factory kit $kit was not installed"
+kit_uid="$(grep -o 'uuid="[0-9a-f]*"' "$kit" | head -1 | cut -d'"' -f2)"
+"$host" --plugin "$bundle" --demo --bars 1 --kit "$kit" --out "$work/kit.wav" --component-state-out "$work/kit.bin" > "$work/kit.log"
+awk '/^channel [01]: peak/ { if ($4 < 0.05 || $4 > 1.0) bad = 1; n++ } END { exit (n == 2 && ! bad) ? 0 : 1 }' "$work/kit.log" \
+    || fail "the Foundry kit is silent or clips: $(grep '^channel' "$work/kit.log" | tr '\n' ' ')"
+grep -aq "$kit_uid" "$work/kit.bin" || fail "the chosen kit is not in the saved state"
+
 # 2. The saved state restores, and saving again gives the same bytes.
 "$host" --plugin "$bundle" --demo --bars 1 --rate 44100 --block 1 --state-in "$work/state.bin" \
         --state-out "$work/state2.bin" --out "$work/restored.wav" > "$work/restore.log"
@@ -64,6 +73,7 @@ echo "not midi" > "$work/bad.mid"
 expect_error "plug-in bundle not found" --plugin "$work/missing.vst3" --demo
 expect_error "cannot read MIDI file" --plugin "$bundle" --midi "$work/bad.mid"
 expect_error "cannot read state file" --plugin "$bundle" --demo --state-in "$work/missing.bin"
+expect_error "cannot read kit file" --plugin "$bundle" --demo --kit "$work/missing.Ombrelith"
 mkdir -p "$work/empty.vst3"
 expect_error "no VST3 plug-in could be loaded" --plugin "$work/empty.vst3" --demo
 

@@ -8,6 +8,40 @@ namespace kavi::render
 {
 namespace
 {
+/** Points the plug-in's drum engine at a kit preset file: the engine entry of
+    the instance's chain (in the plug-in's own state, inside the VST3 state)
+    gets the kit's path and uid, as when the kit is chosen in the plug-in. */
+juce::String loadKit (juce::AudioPluginInstance& instance, const juce::File& kitFile)
+{
+    const auto kitXml = juce::XmlDocument::parse (kitFile);
+    if (kitXml == nullptr || kitXml->getStringAttribute ("uuid").isEmpty())
+        return "cannot read kit file: " + kitFile.getFullPathName();
+
+    juce::MemoryBlock state, component;
+    instance.getStateInformation (state);
+    auto xml = juce::AudioProcessor::getXmlFromBinary (state.getData(), static_cast<int> (state.getSize()));
+    auto* element = xml != nullptr ? xml->getChildByName ("IComponent") : nullptr;
+    if (element == nullptr || ! component.fromBase64Encoding (element->getAllSubText().trim()))
+        return "the plug-in's state holds no component state";
+
+    auto tree = juce::ValueTree::readFromData (component.getData(), component.getSize());
+    auto chain = tree.getChildWithName ("PluginGraph");
+    auto engine = chain.getChildWithName ("Ombrelith");
+    if (! engine.isValid())
+        return "the plug-in has no drum engine to load a kit into";
+    engine.setProperty ("stateData", kitFile.getFullPathName(), nullptr);
+    engine.setProperty ("presetUid", kitXml->getStringAttribute ("uuid"), nullptr);
+
+    juce::MemoryOutputStream changed;
+    tree.writeToStream (changed);
+    element->deleteAllTextElements();
+    element->addTextElement (changed.getMemoryBlock().toBase64Encoding());
+    juce::MemoryBlock newState;
+    juce::AudioProcessor::copyXmlToBinary (*xml, newState);
+    instance.setStateInformation (newState.getData(), static_cast<int> (newState.getSize()));
+    return {};
+}
+
 /** A transport that plays from sample 0 at a fixed tempo in 4/4. */
 class RenderPlayHead final : public juce::AudioPlayHead
 {
@@ -124,7 +158,7 @@ std::optional<juce::MidiMessageSequence> readMidiFile (const juce::File& file, j
 juce::String usage()
 {
     return "usage: kavi_render_host --plugin BUNDLE.vst3 [--midi FILE.mid | --demo] [--out FILE.wav]\n"
-           "                        [--state-in FILE] [--state-out FILE] [--component-state-out FILE]\n"
+           "                        [--state-in FILE] [--state-out FILE] [--component-state-out FILE] [--kit FILE]\n"
            "                        [--rate HZ] [--block N]\n"
            "                        [--variable-blocks] [--bars N] [--tempo BPM] [--tail SECONDS]\n"
            "                        [--seconds SECONDS] [--settle-ms MS]\n";
@@ -169,6 +203,7 @@ std::optional<RenderOptions> parseArguments (const juce::StringArray& args, juce
         else if (arg == "--out") { if (! next (text)) return std::nullopt; options.outputWav = juce::File::getCurrentWorkingDirectory().getChildFile (text); }
         else if (arg == "--state-in") { if (! next (text)) return std::nullopt; options.stateIn = juce::File::getCurrentWorkingDirectory().getChildFile (text); }
         else if (arg == "--state-out") { if (! next (text)) return std::nullopt; options.stateOut = juce::File::getCurrentWorkingDirectory().getChildFile (text); }
+        else if (arg == "--kit") { if (! next (text)) return std::nullopt; options.kit = juce::File::getCurrentWorkingDirectory().getChildFile (text); }
         else if (arg == "--component-state-out") { if (! next (text)) return std::nullopt; options.componentStateOut = juce::File::getCurrentWorkingDirectory().getChildFile (text); }
         else if (arg == "--rate") { if (! nextNumber (number, 8000.0, 768000.0)) return std::nullopt; options.sampleRate = number; }
         else if (arg == "--block") { if (! nextNumber (number, 1.0, 65536.0)) return std::nullopt; options.blockSize = static_cast<int> (number); }
@@ -256,6 +291,10 @@ juce::String runRender (const RenderOptions& options, RenderResult& result)
 
     if (savedState.getSize() > 0)
         instance->setStateInformation (savedState.getData(), static_cast<int> (savedState.getSize()));
+
+    if (options.kit != juce::File())
+        if (auto problem = loadKit (*instance, options.kit); problem.isNotEmpty())
+            return problem;
 
     if (options.settleMilliseconds > 0)
         juce::Thread::sleep (options.settleMilliseconds);

@@ -14,6 +14,7 @@ struct RenderOptions
     juce::File stateIn;               // empty: keep the plug-in's fresh state
     juce::File stateOut;              // empty: do not write the state
     juce::File componentStateOut;     // the plug-in's own state, unwrapped from the VST3 state
+    juce::File kit;                   // a kit preset file for the drum engine (empty: the plug-in's own choice)
     juce::File outputWav;             // empty: render but write no audio file
     double sampleRate = 48000.0;
     int blockSize = 512;
