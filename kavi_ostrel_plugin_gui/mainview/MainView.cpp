@@ -6,20 +6,6 @@ namespace kavi
 {
 namespace
 {
-void logMissingCards()
-{
-    static const bool logged = [] {
-        const std::pair<bool, const char*> cards[] = { { KAVI_EDITOR_HAS_DRUMS_CARD != 0, "drums card" },
-                                                       { KAVI_EDITOR_HAS_EFFECTS_CARD != 0, "effects card" },
-                                                       { KAVI_EDITOR_HAS_BROWSER_CARD != 0, "preset browser card" } };
-        for (const auto& [present, name] : cards)
-            if (! present)
-                juce::Logger::writeToLog (juce::String ("Main view: the ") + name + " is not available in this build; its place stays empty");
-        return true;
-    }();
-    juce::ignoreUnused (logged);
-}
-
 template <typename Card>
 gui::ThemeHolder* themeHolderOf (Card& card)
 {
@@ -30,7 +16,6 @@ gui::ThemeHolder* themeHolderOf (Card& card)
 OstrelMainView::OstrelMainView()
     : tooltipCard (gui::BackgroundKind::card)
 {
-    logMissingCards();
 
     addAndMakeVisible (browserCard);
     addAndMakeVisible (effectsCard);

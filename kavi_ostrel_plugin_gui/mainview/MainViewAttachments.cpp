@@ -1,8 +1,6 @@
 #include "kavi_ostrel_plugin_gui/mainview/MainViewAttachments.h"
 
-#if KAVI_EDITOR_HAS_XY_PAD
  #include "kavi_ostrel_plugin_cards/CardAttachments.h"
-#endif
 
 namespace kavi
 {
@@ -58,7 +56,6 @@ std::unique_ptr<SliderMouseUp> trackSliderMouseUp (const Bundle& bundle, juce::S
 }
 } // namespace AnalyticsTrackers
 
-#if KAVI_EDITOR_HAS_XY_PAD
 XYPadAttachment::XYPadAttachment (XYPad& p, FloatParameter& x, FloatParameter& y, ConstrainYAxis constrain)
     : pad (p), xParameter (x), yParameter (y), constrainYAxis (constrain)
 {
@@ -85,7 +82,7 @@ XYPadAttachment::XYPadAttachment (XYPad& p, FloatParameter& x, FloatParameter& y
 XYPadAttachment::~XYPadAttachment()
 {
     attachments.clear();
-    connection = {};
+    connection = ScopedConnection();
 }
 
 void XYPadAttachment::updateMarker (float normalisedX, float normalisedY)
@@ -123,5 +120,4 @@ void XYPadAttachment::interaction (XYPad::InteractionKind kind, juce::Point<floa
         yParameter.endChangeGesture();
     }
 }
-#endif
 } // namespace kavi

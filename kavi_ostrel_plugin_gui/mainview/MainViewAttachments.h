@@ -10,12 +10,7 @@
 #include "kavi_ostrel_plugin_cards/AnalyticsTrackers.h"
 #include "kavi_ostrel_plugin_core/params/ParameterClasses.h"
 
-#if __has_include("kavi_ostrel_plugin_cards/XYPad.h")
- #include "kavi_ostrel_plugin_cards/XYPad.h"
- #define KAVI_EDITOR_HAS_XY_PAD 1
-#else
- #define KAVI_EDITOR_HAS_XY_PAD 0
-#endif
+#include "kavi_ostrel_plugin_cards/XYPad.h"
 
 #include <memory>
 #include <vector>
@@ -60,7 +55,6 @@ std::unique_ptr<SliderMouseUp> trackSliderMouseUp (const Bundle& bundle, juce::S
                                                    const juce::String& valueName, AnalyticsTracker::Pairs extraPairs = {});
 } // namespace AnalyticsTrackers
 
-#if KAVI_EDITOR_HAS_XY_PAD
 /** Binds an XY pad to two float parameters both ways, with change gestures
     around each pad interaction. */
 class XYPadAttachment
@@ -88,5 +82,4 @@ private:
     juce::CriticalSection lock;
     ConstrainYAxis constrainYAxis;
 };
-#endif
 } // namespace kavi

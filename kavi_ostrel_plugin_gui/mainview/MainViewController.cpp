@@ -47,14 +47,25 @@ OstrelMainViewController::OstrelMainViewController (OstrelMainView& v,
       overlayIsActive (gui.state.getPropertyAsValue (ids::GUIState::overlayIsActive, nullptr)),
       analyticsTrackers (AnalyticsTracker::Configuration { analytics })
 {
-    // Accepted for the navigator's call; the drums and effects cards take them.
-    juce::ignoreUnused (mpeConfiguration, keyboardState, vodivGUIState, synthPresetScroller, multiVodivManager,
-                        vodivDataSource, midiHooks, playHeadBroadcaster, stateChangeHooks, midiMessageCollector, midiPanic);
+    juce::ignoreUnused (keyboardState, playHeadBroadcaster, stateChangeHooks);
 
     synthDataSource.addListener (this);
     overlayIsActive.addListener (this);
 
     view.resized();
+
+    drumsCardController = std::make_unique<DrumsSynthCardController> (
+        synthState, modeRefs.padState, modeRefs.padPresetScroller, synthPresetScroller, modeRefs.presetBrowserGUIState,
+        assignmentState, mpeConfiguration, midiMessageCollector, midiHooks, midiPanic, analytics, liveModes,
+        view.drumsCard.partEditor, view.drumsCard.drumpadCard, view.drumsCard.kitPresetToggler,
+        view.drumsCard.partPresetToggler, view.drumsCard.macroCard);
+    effectsCardController = std::make_unique<VodivViewController> (vodivGUIState, multiVodivManager, parameters.vodiv,
+                                                                    vodivDataSource, view.effectsCard, analytics);
+    browserCardController = std::make_unique<PresetBrowserCardController> (
+        synthState, assignmentState, synthDataSource, parameters.global, analytics, view.browserCard,
+        PresetBrowserCardController::makeModeRefs (synthDataSource, modeRefs.padDataSource, modeRefs.padState, soundLibrary,
+                                                   modeRefs.presetBrowserGUIState, view.browserCard));
+    view.browserCard.browserView.setKind (PresetBrowser::BrowserView::Kind::listOnly);
 
     connections.emplace_back (synthState.onPresetChanged.connect ([this] (const Preset& p) { synthPresetChanged (p); }));
     connections.emplace_back (view.onLookAndFeelChanged.connect ([this] { updateStateColours(); }));
@@ -72,6 +83,9 @@ OstrelMainViewController::OstrelMainViewController (OstrelMainView& v,
 
 OstrelMainViewController::~OstrelMainViewController()
 {
+    browserCardController.reset();
+    effectsCardController.reset();
+    drumsCardController.reset();
     synthDataSource.removeListener (this);
     connections.clear();
     attachments.clear();

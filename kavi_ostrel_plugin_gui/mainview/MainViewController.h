@@ -9,6 +9,9 @@
 #include "kavi_ostrel_plugin_gui/mainview/MainView.h"
 #include "kavi_ostrel_plugin_gui/mainview/MainViewAttachments.h"
 #include "kavi_ostrel_plugin_gui/topbar/TopBarController.h"
+#include "kavi_ostrel_plugin_cards/DrumsSynthCardController.h"
+#include "kavi_ostrel_plugin_cards/PresetBrowserCardController.h"
+#include "kavi_ostrel_plugin_cards/cards/effects/VodivViewController.h"
 
 #include "kavi_ostrel_plugin_core/hooks/MidiHooks.h"
 #include "kavi_ostrel_plugin_core/hooks/MidiPanic.h"
@@ -100,5 +103,10 @@ private:
     std::vector<std::unique_ptr<AnalyticsTrackers::SliderMouseUp>> sliderTrackers;
     std::vector<std::unique_ptr<AttachmentBase>> attachments;
     std::vector<ScopedConnection> connections;
+
+    // The cards' controllers go before everything above.
+    std::unique_ptr<DrumsSynthCardController> drumsCardController;
+    std::unique_ptr<VodivViewController> effectsCardController;
+    std::unique_ptr<PresetBrowserCardController> browserCardController;
 };
 } // namespace kavi
