@@ -169,8 +169,4 @@ void OstrelMainViewController::updateBrisantColours()
         colours.brisant.colours[i] = juce::Colour (argb[i]);
     colours.onBrisantChanged (colours.brisant);
 }
-
-void OstrelMainViewController::openFilterSelector()
-{
-}
 } // namespace kavi

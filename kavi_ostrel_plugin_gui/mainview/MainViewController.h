@@ -86,7 +86,6 @@ public:
 
 private:
     Preset getCurrentSynthPreset() const;
-    void openFilterSelector();
 
     OstrelMainView& view;
     SynthState& synthState;
