@@ -3,8 +3,7 @@
 // The controller of the editor's home page: it owns the controllers of the
 // top bar and the cards, keeps the main view's engine theme and the
 // instance's GUI colours in step with the synth preset, shows the preset
-// scan progress in the tooltip box, opens the part browser's filter panel
-// and the welcome screens.
+// scan progress in the tooltip box and opens the welcome screens.
 
 #include "kavi_ostrel_plugin_gui/mainview/MainView.h"
 #include "kavi_ostrel_plugin_gui/mainview/MainViewAttachments.h"
