@@ -6,14 +6,8 @@
 
 #include "kavi_gui/Theme.h"
 
-// The widget kit's list panels bring their own slot component of the same
-// shape; where they exist, theirs is the one used.
-#if __has_include("kavi_gui/lists/ListPanel.h")
- #include "kavi_gui/lists/ListPanel.h"
- #define KAVI_KIT_HAS_CONTENT_COMPONENT 1
-#else
- #define KAVI_KIT_HAS_CONTENT_COMPONENT 0
-#endif
+// The slot component that holds one content is the widget kit's.
+#include "kavi_gui/lists/ListPanel.h"
 
 #include <memory>
 #include <type_traits>
@@ -113,115 +107,4 @@ struct ViewControllerPair
     std::unique_ptr<ControllerType> controller;
 };
 
-#if ! KAVI_KIT_HAS_CONTENT_COMPONENT
-namespace detail
-{
-/** The preferred size of a slot's content: its own when it has one. */
-template <typename T>
-juce::Rectangle<float> desiredSizeOf (const T* content)
-{
-    if (content == nullptr)
-        return {};
-    if constexpr (std::is_base_of_v<DesiredSize, T>)
-        return content->getDesiredSize();
-    else if (auto* d = dynamic_cast<const DesiredSize*> (content))
-        return d->getDesiredSize();
-    else
-        return {};
-}
-} // namespace detail
-
-/** A click-transparent slot holding one content component (optionally
-    owned) that fills it, and reporting the content's preferred size. */
-template <typename ContentType>
-class ContentComponent : public juce::Component,
-                         public DesiredSize
-{
-public:
-    explicit ContentComponent (ContentType* newContent = nullptr, bool owned = false,
-                               bool interceptsClicks = true, bool resizeNow = false)
-    {
-        setInterceptsMouseClicks (false, true);
-        setContent (newContent, owned, interceptsClicks, resizeNow);
-    }
-
-    ~ContentComponent() override
-    {
-        if (auto* c = content.get())
-            removeChildComponent (c);
-        content.reset();
-    }
-
-    void setContent (ContentType* newContent, bool owned, bool interceptsClicks, bool resizeNow)
-    {
-        if (auto* c = content.get())
-            removeChildComponent (c);
-
-        if (newContent != content.get())
-            content.set (newContent, owned);
-        else
-            content.setOwned (owned);
-
-        if (newContent != nullptr)
-        {
-            newContent->setInterceptsMouseClicks (interceptsClicks, true);
-            addAndMakeVisible (newContent);
-            if (resizeNow)
-                resized();
-        }
-    }
-
-    ContentType* getContent() const noexcept { return content.get(); }
-    bool hasContent() const noexcept         { return content != nullptr; }
-
-    void resized() override
-    {
-        if (auto* c = content.get())
-            c->setBounds (0, 0, getWidth(), getHeight());
-    }
-
-    juce::Rectangle<float> getDesiredSize() const override { return detail::desiredSizeOf (content.get()); }
-
-private:
-    /** juce::OptionalScopedPointer with the ownership switch it lacks. */
-    struct Holder
-    {
-        ContentType* ptr = nullptr;
-        bool owned = false;
-        ~Holder() { reset(); }
-        void reset()
-        {
-            if (owned)
-                delete ptr;
-            ptr = nullptr;
-            owned = false;
-        }
-        void set (ContentType* p, bool o)
-        {
-            reset();
-            ptr = p;
-            owned = o;
-        }
-        void setOwned (bool o) { owned = o; }
-        ContentType* get() const noexcept { return ptr; }
-        bool operator!= (std::nullptr_t) const noexcept { return ptr != nullptr; }
-    };
-    Holder content;
-
-    JUCE_DECLARE_NON_COPYABLE (ContentComponent)
-};
-#endif
 } // namespace kavi::gui
-
-// Code that still renames the framework's slot component (a macro
-// ContentComponent -> FrameworkContentComponent, from before the kit and the
-// framework shared one) keeps working: the renamed name is the shared slot.
-#if KAVI_KIT_HAS_CONTENT_COMPONENT && defined (ContentComponent)
- #undef ContentComponent
-namespace kavi::gui
-{
-template <typename T>
-using FrameworkContentComponent = ContentComponent<T>;
-}
- #define ContentComponent FrameworkContentComponent
-#endif
