@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -247,13 +248,16 @@ TEST (ModuleIdentity, CustomInitTellsEffectsFromSynths)
         EXPECT_EQ (f.numParams, 1184) << c.name;
         EXPECT_EQ (f.uniqueID, MakeVstId (c.idFrom)) << c.name;
     }
+    // No folder found: the machine-wide application data folder (the test
+    // environment points it into the test's home; unset, it is the system's).
+    const std::string testSystemFolder (std::getenv ("KAVI_SYSTEM_DATA_DIR") != nullptr ? std::getenv ("KAVI_SYSTEM_DATA_DIR") : "");
+    ::unsetenv ("KAVI_SYSTEM_DATA_DIR");
     PlainFactory f;
     SynthWendrimLoader::CustomInit (f, "Ombrelith", nullptr);
-    // No folder found: the machine-wide application data folder.
     ::setenv ("KAVI_SYSTEM_DATA_DIR", "/srv/data", 1);
     PlainFactory system;
     SynthWendrimLoader::CustomInit (system, "Ombrelith", nullptr);
-    ::unsetenv ("KAVI_SYSTEM_DATA_DIR");
+    ::setenv ("KAVI_SYSTEM_DATA_DIR", testSystemFolder.c_str(), 1);
     EXPECT_STREQ (system.path, "/srv/data/Morvantix/Ombrelith");
     EXPECT_STREQ (f.path, "/usr/local/share/Morvantix/Ombrelith");
     PlainFactory given;

@@ -29,6 +29,9 @@ void redirectHomeForTests()
     ::setenv ("XDG_DATA_HOME", home.getChildFile (".local/share").getFullPathName().toRawUTF8(), 1);
     ::setenv ("XDG_CACHE_HOME", home.getChildFile (".cache").getFullPathName().toRawUTF8(), 1);
     ::setenv ("TMPDIR", home.getChildFile ("tmp").getFullPathName().toRawUTF8(), 1);
+    // The machine-wide data folder too: what a demo installed there must not
+    // change what the tests see.
+    ::setenv ("KAVI_SYSTEM_DATA_DIR", home.getChildFile ("system").getFullPathName().toRawUTF8(), 1);
     home.getChildFile ("tmp").createDirectory();
 }
 
