@@ -9,7 +9,7 @@ namespace
     void printUsage()
     {
         std::fprintf (stderr,
-                      "usage: kavi_vst3_check <bundle.vst3> [--seconds S] [--seed N]\n"
+                      "usage: kavi_vst3_check <bundle.vst3> [--seconds S] [--seed N] [--settle S [--settled-state-out FILE]]\n"
                       "  Loads the VST3 bundle through the raw VST3 interfaces and checks its\n"
                       "  conformance; exits non-zero when any check fails.\n");
     }
@@ -33,6 +33,20 @@ int main (int argc, char** argv)
                 std::fprintf (stderr, "error: --seconds wants a number in (0, 60]\n");
                 return 2;
             }
+        }
+        else if (arg == "--settle" && hasValue)
+        {
+            char* end = nullptr;
+            options.settleSeconds = std::strtod (argv[++i], &end);
+            if (end == nullptr || *end != 0 || ! (options.settleSeconds >= 0.0 && options.settleSeconds <= 120.0))
+            {
+                std::fprintf (stderr, "error: --settle wants a number in [0, 120]\n");
+                return 2;
+            }
+        }
+        else if (arg == "--settled-state-out" && hasValue)
+        {
+            options.settledStatePath = argv[++i];
         }
         else if (arg == "--seed" && hasValue)
         {

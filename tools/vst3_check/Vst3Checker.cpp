@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <optional>
+#include <thread>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -672,6 +674,8 @@ public:
                 report.note ("instance.create_initialize", instance.separateController
                                  ? "separate component and controller" : "single component");
                 report.check ("instance.connection_points", connectionProblem (instance));
+                if (options.settleSeconds > 0.0)
+                    settle (instance);
 
                 checkBuses (instance);
                 checkParameters (instance);
@@ -1236,6 +1240,47 @@ private:
         }
         runner.stop();
         return {};
+    }
+
+    /** Leaves a fresh instance alone while it finishes starting up: until its
+        state has changed and then stayed the same for a second, or the settle
+        time is over (an instance with nothing to load never changes). */
+    void settle (Instance& instance)
+    {
+        using clock = std::chrono::steady_clock;
+        const auto start = clock::now();
+        const auto deadline = start + std::chrono::duration<double> (options.settleSeconds);
+        tresult r = kResultOk;
+        auto last = getState (*instance.component, r);
+        std::optional<clock::time_point> lastChange;
+        while (clock::now() < deadline && ! (lastChange && clock::now() - *lastChange >= std::chrono::seconds (1)))
+        {
+            std::this_thread::sleep_for (std::chrono::milliseconds (250));
+            auto now = getState (*instance.component, r);
+            if (now != last)
+            {
+                last = std::move (now);
+                lastChange = clock::now();
+            }
+        }
+        report.note ("instance.settle", format ("state %zu bytes after %.1f s", last.size(),
+                                                std::chrono::duration<double> (clock::now() - start).count()));
+
+        if (! options.settledStatePath.empty())
+        {
+            std::string problem;
+            if (auto* file = std::fopen (options.settledStatePath.c_str(), "wb"))
+            {
+                if (std::fwrite (last.data(), 1, last.size(), file) != last.size())
+                    problem = "could not write " + options.settledStatePath;
+                std::fclose (file);
+            }
+            else
+            {
+                problem = "could not open " + options.settledStatePath;
+            }
+            report.check ("instance.settled_state_written", problem);
+        }
     }
 
     void checkState (Instance& instance)

@@ -16,6 +16,12 @@ struct CheckOptions
     std::string bundlePath;
     double secondsPerConfiguration = 2.0; // audio rendered per rate / block size / mode
     uint32_t seed = 20240611;
+    // How long the first instance is left alone after creation before the
+    // checks start, as a host leaves it while a session opens; its state is
+    // read every quarter second and the wait ends early once it stops changing.
+    double settleSeconds = 0.0;
+    // Where to write the component state read at the end of the settle time.
+    std::string settledStatePath;
 };
 
 /** Runs every check; returns the number of failed checks. */
