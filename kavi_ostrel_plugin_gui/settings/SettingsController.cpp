@@ -1,6 +1,7 @@
 #include "kavi_ostrel_plugin_gui/settings/SettingsController.h"
 
 #include "kavi_nexlo_api/AccountPages.h"
+#include "kavi_nexlo_api/AvatarDownload.h"
 #include "kavi_ostrel_plugin_cards/CardAttachments.h"
 #include "kavi_ostrel_plugin_core/params/OstrelPluginParameters.h"
 #include "kavi_ostrel_plugin_core/state/OstrelState.h"
@@ -215,38 +216,6 @@ void SettingsController::loadUserProfile()
 
 juce::Image SettingsController::downloadAvatar (const juce::URL& url)
 {
-    if (! url.toString (true).startsWithIgnoreCase ("https://"))
-        return {};
-
-    http::Request request;
-    request.method = http::Request::Method::GET;
-    request.url = url;
-    request.timeoutMs = 2000;
-    request.numRedirectsToFollow = 0;
-    request.version = http::Request::Version::http1_1;
-
-    auto response = fetch::runRequest (std::move (request));
-    if (response.statusCode < 200 || response.statusCode > 299 || response.body == nullptr)
-        return {};
-
-    return decodeAvatar (*response.body);
-}
-
-juce::Image SettingsController::decodeAvatar (juce::InputStream& body)
-{
-    const auto total = body.getTotalLength();
-    if (total > maxAvatarBytes)
-        return {};
-
-    // The buffer is ours to size: never more than the cap, whatever the
-    // server announces.
-    const auto bufferSize = (int) juce::jlimit<juce::int64> (1, maxAvatarBytes, total > 0 ? total : maxAvatarBytes);
-    juce::BufferedInputStream buffered (body, bufferSize);
-    juce::MemoryOutputStream data;
-    data.writeFromInputStream (buffered, maxAvatarBytes + 1);
-    if (data.getDataSize() > (size_t) maxAvatarBytes)
-        return {};
-
-    return juce::ImageFileFormat::loadFrom (data.getData(), data.getDataSize());
+    return nexlo::downloadAvatar (url);
 }
 } // namespace kavi

@@ -31,7 +31,6 @@ public:
     static const juce::String storeAddress;
 
     /** The largest avatar image accepted, in bytes. */
-    static constexpr int maxAvatarBytes = 2 * 1024 * 1024;
 
     /** `showWelcomeScreens` shows the welcome screens in place of this
         overlay (the navigator's onboarding overlay). */
@@ -51,15 +50,10 @@ public:
     /** The name shown for a user: the first character in upper case. */
     static juce::String getDisplayName (const juce::String& username);
 
-    /** Fetches and decodes an avatar; a null image for anything but an https
-        address answering 2xx with a decodable image of at most
-        maxAvatarBytes. Runs on a background thread. */
+    /** Fetches and decodes an avatar through the account library: a null
+        image for anything but an https address answering 2xx with a
+        decodable image within its size cap. Runs on a background thread. */
     static juce::Image downloadAvatar (const juce::URL& url);
-
-    /** Decodes an avatar from a response body, reading at most
-        maxAvatarBytes through a buffer of at most that size; a null image
-        for a larger or undecodable body. */
-    static juce::Image decodeAvatar (juce::InputStream& body);
 
     /** Replaceable for tests: opens a web address, true when it opened. */
     std::function<bool (const juce::String&)> browserLauncher = [] (const juce::String& address) {

@@ -218,42 +218,11 @@ TEST_F (SettingsFixture, ADownloadThatCannotStartIsLoggedNotThrown)
     EXPECT_EQ (lifetimeOwner.size(), 0u);
 }
 
-TEST (AvatarDownload, OnlyHttpsAndNeverMoreThanTheCap)
+TEST (AvatarDownload, OnlyHttpsAddressesAreFetched)
 {
     EXPECT_FALSE (SettingsController::downloadAvatar (juce::URL ("http://127.0.0.1:1/a.png")).isValid());
     EXPECT_FALSE (SettingsController::downloadAvatar (juce::URL ("file:///etc/hostname")).isValid());
     EXPECT_FALSE (SettingsController::downloadAvatar (juce::URL()).isValid());
-
-    juce::MemoryOutputStream png;
-    juce::PNGImageFormat().writeImageToStream (redImage (8, 8), png);
-    {
-        juce::MemoryInputStream body (png.getData(), png.getDataSize(), false);
-        EXPECT_EQ (SettingsController::decodeAvatar (body).getWidth(), 8);
-    }
-
-    // A stream that claims a huge length, and one of unknown length that
-    // never ends, both give no image.
-    struct EndlessStream : juce::InputStream
-    {
-        explicit EndlessStream (juce::int64 claimed) : claimedLength (claimed) {}
-        juce::int64 getTotalLength() override { return claimedLength; }
-        bool isExhausted() override { return false; }
-        int read (void* dest, int bytes) override
-        {
-            std::memset (dest, 0x7f, (size_t) bytes);
-            position += bytes;
-            return bytes;
-        }
-        juce::int64 getPosition() override { return position; }
-        bool setPosition (juce::int64) override { return false; }
-        juce::int64 claimedLength, position = 0;
-    };
-    EndlessStream huge (juce::int64 (1) << 40);
-    EXPECT_FALSE (SettingsController::decodeAvatar (huge).isValid());
-    EXPECT_EQ (huge.position, 0);
-    EndlessStream unknown (-1);
-    EXPECT_FALSE (SettingsController::decodeAvatar (unknown).isValid());
-    EXPECT_LE (unknown.position, SettingsController::maxAvatarBytes + 1 + 65536);
 }
 
 TEST_F (SettingsFixture, WebButtonsOpenTheirPagesAndLogOnlyWhenOpened)
