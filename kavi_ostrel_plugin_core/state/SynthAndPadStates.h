@@ -21,6 +21,8 @@ public:
     void synthPresetChanged (const juce::String& presetUid) override;
     /** The uid of the chain's synth preset (empty when it has none). */
     juce::String getSynthPresetUid() const { return arranger.getSynthPresetUid(); }
+    /** The library's preset of that uid (an empty preset when it has none). */
+    Preset getSynthPreset() const { return soundLibrary.getPresetWithUid (getSynthPresetUid()); }
 
     PolicyMulticallback<detail::NoLockingPolicy, const Preset&> onPresetChanged;
 

@@ -19,6 +19,18 @@ namespace kavi::factory
 {
 namespace
 {
+/** The part kind a pad category belongs to, as the first tag of a pad preset
+    names it ("Kick", "Snare", "Hi Hat", "Cymbal", "Tom", "Perc"). */
+juce::String padKindTag (const juce::String& category)
+{
+    static const std::map<juce::String, juce::String> kinds {
+        { "Kick", "Kick" }, { "Snare", "Snare" },   { "Clap", "Perc" },     { "Closed Hat", "Hi Hat" }, { "Open Hat", "Hi Hat" },
+        { "Tom", "Tom" },   { "Rim", "Perc" },      { "Cymbal", "Cymbal" }, { "Percussion", "Perc" },
+    };
+    const auto found = kinds.find (category);
+    return found != kinds.end() ? found->second : category;
+}
+
 VstIntPtr quietHost (AEffect*, int opcode, int, VstIntPtr, void*, float) { return opcode == 1 ? 2400 : 0; }
 
 struct Closer
@@ -268,7 +280,8 @@ void writeKitsAndPads (const Tables& tables, const InstallFolders& folders, Inst
             }
             const auto settings = tables.padSettings (kit.key, pad);
             checkSettings (*synth, settings, "pads.txt " + kit.key + " " + juce::String (pad), report.errors);
-            juce::StringArray tags { row->category };
+            // The first tag is the part kind the editor colours the pad by.
+            juce::StringArray tags { padKindTag (row->category), row->category };
             tags.addArray (row->tags);
             tags.removeDuplicates (true);
             const auto state = padState (settings, row->name, tags, stableUid ("pad/" + kit.key + "/" + row->name), tables, report.errors);

@@ -143,6 +143,8 @@ DrumsSynthCardController::DrumsSynthCardController (SynthState& synthState,
 
     connections.emplace_back (synthState.onPresetChanged.connect ([this] (const Preset& preset)
                                                                   { kitPresetToggler.nameLabel.setText (preset.name); }));
+    // A card built after the kit was loaded shows it at once.
+    kitPresetToggler.nameLabel.setText (synthState.getSynthPreset().name);
     connections.emplace_back (padState.onSelectedPadChanged.connect ([this] { selectedPadChanged(); }));
     connections.emplace_back (padState.onPadPresetChanged.connect ([this] (int pad, const Preset&)
                                                                    {

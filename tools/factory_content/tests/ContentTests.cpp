@@ -151,6 +151,9 @@ TEST (FactoryContent, FreshInstanceStartsWithTheDefaultKitAndTheFourRacks)
         OstrelPluginProcessor processor;
         ASSERT_TRUE (fixture::waitUntilStarted (processor)) << "start-up did not complete";
         EXPECT_EQ (processor.getCoreDependencies().state.synthState.getSynthPresetUid(), tables.kits.front().uid);
+        // Every pad has a part kind, which the editor colours it by.
+        for (const auto& pad : processor.getCoreDependencies().state.modeMembers.padState.pads)
+            EXPECT_NE (pad.kind, DrumPad::PartKind::none) << "pad " << pad.index << " " << pad.preset.name;
 
         const auto contents = rackContents (processor);
         for (int i = 0; i < StartupSynchroniser::numRacks; ++i)
