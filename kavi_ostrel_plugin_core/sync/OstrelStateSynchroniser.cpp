@@ -68,7 +68,16 @@ void OstrelStateSynchroniser::changeListenerCallback (juce::ChangeBroadcaster* s
     if (source == &undoManager)
         startTimer (undoGroupingMs);
     else if (startupSynchroniser != nullptr && source == startupSynchroniser.get())
+    {
+        // Host parameters that followed the start-up presets (the racks'
+        // active switch drives "Audio Effects Enabled") reach the parameter
+        // tree, and so the undo history, on the parameters' own timer: they
+        // are written now and the history cleared again, so that the
+        // start-up leaves nothing to undo.
+        parameters.valueTreeState.copyState();
+        undoManager.clearUndoHistory();
         startupSynchroniser.reset();
+    }
 }
 
 void OstrelStateSynchroniser::timerCallback()

@@ -151,6 +151,10 @@ TEST (FactoryContent, FreshInstanceStartsWithTheDefaultKitAndTheFourRacks)
         OstrelPluginProcessor processor;
         ASSERT_TRUE (fixture::waitUntilStarted (processor)) << "start-up did not complete";
         EXPECT_EQ (processor.getCoreDependencies().state.synthState.getSynthPresetUid(), tables.kits.front().uid);
+        // Nothing the start-up loaded can be undone, also once the host
+        // parameters that follow the racks have caught up.
+        kavi::test::pumpFor (1000);
+        EXPECT_FALSE (processor.getCoreDependencies().undoManager.canUndo());
         // Every pad has a part kind, which the editor colours it by.
         for (const auto& pad : processor.getCoreDependencies().state.modeMembers.padState.pads)
             EXPECT_NE (pad.kind, DrumPad::PartKind::none) << "pad " << pad.index << " " << pad.preset.name;
