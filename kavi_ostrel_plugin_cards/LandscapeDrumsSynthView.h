@@ -82,7 +82,9 @@ private:
     gui::Background background { gui::BackgroundKind::card, this };
 };
 
-class LandscapeDrumsSynthView : public gui::ThemeHoldingComponent
+/** The drums card. It is the drop target of unit drags over it. */
+class LandscapeDrumsSynthView : public gui::ThemeHoldingComponent,
+                                public CubelDragBroadcaster
 {
 public:
     LandscapeDrumsSynthView();
@@ -96,7 +98,6 @@ public:
     PartEditorView partEditor;
     PresetBrowser::PresetTogglerView kitPresetToggler;
     PresetBrowser::PresetTogglerView partPresetToggler;
-    CubelDragBroadcaster dragBroadcaster;
 
     /** Row and column gap of the card's grid, set by the main view. */
     float gridGap = 0.0f;

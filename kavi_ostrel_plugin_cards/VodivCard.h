@@ -6,6 +6,7 @@
 
 #include "kavi_ostrel_plugin_cards/CardFrames.h"
 #include "kavi_ostrel_plugin_cards/XYPad.h"
+#include "kavi_cubels_gui/CubelDragTarget.h"
 #include "kavi_gui/Button.h"
 
 #include <array>
@@ -110,8 +111,10 @@ public:
     gui::Button singleTab;
 };
 
-/** The effects card, titled "Audio Effects". */
-class VodivCard : public PluginCardContainer
+/** The effects card, titled "Audio Effects"; the drop target of unit drags
+    over it. */
+class VodivCard : public PluginCardContainer,
+                  public CubelDragBroadcaster
 {
 public:
     VodivCard();

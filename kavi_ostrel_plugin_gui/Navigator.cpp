@@ -56,7 +56,7 @@ void Navigator::showHardwareAssignmentOverlay (CubelsAssignmentState::Assignment
     auto pair = makeHardwareAssignmentOverlay (*this, (int) role, anchor);
     if (! pair.isComplete())
     {
-        juce::Logger::writeToLog ("Navigator: the hardware assignment overlay is not available in this build");
+        juce::Logger::writeToLog ("Navigator: the hardware assignment overlay could not be built");
         return;
     }
     pageFrameController.showOverlay (std::move (pair));

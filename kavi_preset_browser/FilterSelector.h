@@ -3,6 +3,8 @@
 #include "kavi_gui/Background.h"
 #include "kavi_gui/Button.h"
 #include "kavi_gui/Label.h"
+#include "kavi_ostrel_plugin_cards/OverlayView.h"
+#include "kavi_ostrel_plugin_gui/framework/PageFrame.h"
 #include "kavi_preset_browser/AnalyticsTrackers.h"
 #include "kavi_preset_browser/FilterDataSynchroniser.h"
 #include "kavi_preset_browser/FilterTagData.h"
@@ -10,10 +12,8 @@
 namespace kavi
 {
 /** The quick-filter overlay's content: groups of big tag tiles and a
-    "Clear Filters" button. The editor's overlay frame shows it as its
-    content (it is a themed view with a desired size and shadow bounds). */
-class FilterSelectorView : public gui::ThemeHoldingComponent,
-                           public gui::DesiredSize
+    "Clear Filters" button, shown in the editor's overlay frame. */
+class FilterSelectorView : public gui::OverlayContentView
 {
 public:
     class FilterGroup : public gui::ThemeHoldingComponent,
@@ -97,7 +97,6 @@ public:
     void paint (juce::Graphics&) override;
     void resized() override;
     juce::Rectangle<float> getDesiredSize() const override;
-    virtual juce::Rectangle<int> getShadowBounds() const { return getLocalBounds(); }
 
     gui::Background background;
     std::vector<std::unique_ptr<FilterGroup>> groups;
@@ -106,7 +105,7 @@ public:
 
 /** Drives the quick-filter overlay with its own filter model bound to the
     preset list's filters. */
-class FilterSelectorController
+class FilterSelectorController : public gui::OverlayContentController
 {
 public:
     FilterSelectorController (FilterSelectorView& view,
@@ -115,9 +114,7 @@ public:
                               PresetList::DataSource& dataSource,
                               std::optional<float> width,
                               const juce::String& analyticsPrefix);
-    virtual ~FilterSelectorController();
-
-    virtual void handleBgClickDismissal() {}
+    ~FilterSelectorController() override;
 
     FilterSelectorView& view;
     PresetBrowser::FilterData filterData;

@@ -19,17 +19,4 @@ gui::OverlayContentPair makeSettingsOverlayContent (Navigator& navigator)
         [&navigator] { navigator.showOnboardingOverlay(); });
     return { std::move (view), std::move (controller) };
 }
-
-// The hardware assignment overlay and the quick-filter panel are not part of
-// this build yet: their content classes are not available as overlay contents.
-gui::OverlayPair makeHardwareAssignmentOverlay (Navigator&, int, juce::Component*)
-{
-    return {};
-}
-
-gui::AlignedOverlayPair makeFilterSelectorOverlayPair (OstrelGUIDependencyManager&, std::optional<float>)
-{
-    juce::Logger::writeToLog ("Editor: the quick-filter panel is not available in this build");
-    return {};
-}
 } // namespace kavi

@@ -34,8 +34,7 @@ OstrelMainViewController::OstrelMainViewController (OstrelMainView& v,
                                                     SoundLibrary& library,
                                                     Navigator& nav,
                                                     juce::UndoManager& undoManager)
-    : topBarController (nav, undoManager, audioHooks, parameters, hardwareClient, connectivity, liveModes, analytics, v.topBar),
-      view (v),
+    : view (v),
       synthState (synth),
       sharedInstanceState (shared),
       guiState (gui),
@@ -44,33 +43,61 @@ OstrelMainViewController::OstrelMainViewController (OstrelMainView& v,
       navigator (nav),
       soundLibrary (library),
       modeRefs (refs),
+      topBarController (nav, undoManager, audioHooks, parameters, hardwareClient, connectivity, liveModes, analytics, v.topBar),
+      drumsCardController (synth, refs.padState, refs.padPresetScroller, synthPresetScroller, refs.presetBrowserGUIState,
+                           assignments, mpeConfiguration, midiMessageCollector, midiHooks, midiPanic, analytics, liveModes,
+                           v.drumsCard.partEditor, v.drumsCard.drumpadCard, v.drumsCard.kitPresetToggler,
+                           v.drumsCard.partPresetToggler, v.drumsCard.macroCard),
       overlayIsActive (gui.state.getPropertyAsValue (ids::GUIState::overlayIsActive, nullptr)),
-      analyticsTrackers (AnalyticsTracker::Configuration { analytics })
+      effectsCardController (vodivGUIState, multiVodivManager, parameters.vodiv, vodivDataSource, v.effectsCard, analytics),
+      browserCardController (synth, assignments, synthSource, parameters.global, analytics, v.browserCard,
+                             PresetBrowserCardController::makeModeRefs (synthSource, refs.padDataSource, refs.padState, library,
+                                                                        refs.presetBrowserGUIState, v.browserCard)),
+      analyticsTrackers (AnalyticsTracker::Configuration { analytics }),
+      drumsCardBorderAnimations (v.drumsCard),
+      effectsCardBorderAnimations (v.effectsCard)
 {
     juce::ignoreUnused (keyboardState, playHeadBroadcaster, stateChangeHooks);
 
     synthDataSource.addListener (this);
+    getFilterSelector().onClick = [this] { filterSelectorClicked(); };
     overlayIsActive.addListener (this);
 
-    view.resized();
-
-    drumsCardController = std::make_unique<DrumsSynthCardController> (
-        synthState, modeRefs.padState, modeRefs.padPresetScroller, synthPresetScroller, modeRefs.presetBrowserGUIState,
-        assignmentState, mpeConfiguration, midiMessageCollector, midiHooks, midiPanic, analytics, liveModes,
-        view.drumsCard.partEditor, view.drumsCard.drumpadCard, view.drumsCard.kitPresetToggler,
-        view.drumsCard.partPresetToggler, view.drumsCard.macroCard);
-    effectsCardController = std::make_unique<VodivViewController> (vodivGUIState, multiVodivManager, parameters.vodiv,
-                                                                    vodivDataSource, view.effectsCard, analytics);
-    browserCardController = std::make_unique<PresetBrowserCardController> (
-        synthState, assignmentState, synthDataSource, parameters.global, analytics, view.browserCard,
-        PresetBrowserCardController::makeModeRefs (synthDataSource, modeRefs.padDataSource, modeRefs.padState, soundLibrary,
-                                                   modeRefs.presetBrowserGUIState, view.browserCard));
     view.browserCard.browserView.setKind (PresetBrowser::BrowserView::Kind::listOnly);
+    view.resized();
 
     connections.emplace_back (synthState.onPresetChanged.connect ([this] (const Preset& p) { synthPresetChanged (p); }));
     connections.emplace_back (view.onLookAndFeelChanged.connect ([this] { updateStateColours(); }));
 
+    // The cards' on/off switches, assign buttons and border feedback.
+    using Role = CubelsAssignmentState::AssignmentType;
+    auto& colours = guiState.colours;
+    auto& synthEnabled = *parameters.drumsSynth.synthEnabled;
+    CardHelpers::appendPluginContainerAttachments (attachments, connections, synthEnabled, navigator, colours, connectivity,
+                                                   assignmentState, Role::synthMacroControl, view.drumsCard.macroCard,
+                                                   drumsCardBorderAnimations);
+    CardHelpers::appendPluginContainerAttachments (attachments, connections, synthEnabled, navigator, colours, connectivity,
+                                                   assignmentState, Role::synthMacroControl, view.drumsCard.drumpadCard,
+                                                   drumsCardBorderAnimations);
+    CardHelpers::appendPluginContainerAttachments (attachments, connections, *parameters.vodiv.vodivEnabled, navigator, colours,
+                                                   connectivity, assignmentState, Role::vodivMacroControl, view.effectsCard,
+                                                   effectsCardBorderAnimations);
+
+    // Units dropped on a card take the card's role.
+    const std::pair<CubelDragBroadcaster*, Role> dropTargets[] = { { &view.drumsCard, Role::synthMacroControl },
+                                                                   { &view.effectsCard, Role::vodivMacroControl } };
+    for (auto [broadcaster, role] : dropTargets)
+    {
+        broadcaster->acceptedTypes = CubelsAssignmentState::getAssignableCubelTypes (role);
+        attachments.push_back (std::make_unique<ErasedAttachment<CubelDropAttachment>> (*broadcaster, getDropAttachment (assignmentState, role)));
+    }
+
+    analyticsTrackers.trackButtonClicked (view.drumsCard.drumpadCard.assignButton, "hardware_topology_view_opened",
+                                          { { "module_name", "drum_synth" } });
     sliderTrackers.push_back (AnalyticsTrackers::trackSliderMouseUp (analyticsTrackers, view.topBar.bpmSpinner, "tempo_changed", "tempo_value"));
+    analyticsTrackers.trackButtonToggledOnOrOff (view.effectsCard.onOffButton, "audio_fx_enabled", "audio_fx_disabled");
+    analyticsTrackers.trackButtonClicked (view.effectsCard.assignButton, "hardware_topology_view_opened",
+                                          { { "module_name", "audio_effects" } });
 
     synthPresetChanged (getCurrentSynthPreset());
     updateStateColours();
@@ -83,14 +110,29 @@ OstrelMainViewController::OstrelMainViewController (OstrelMainView& v,
 
 OstrelMainViewController::~OstrelMainViewController()
 {
-    browserCardController.reset();
-    effectsCardController.reset();
-    drumsCardController.reset();
     synthDataSource.removeListener (this);
+    getFilterSelector().onClick = nullptr;
     connections.clear();
     attachments.clear();
-    sliderTrackers.clear();
     overlayIsActive.removeListener (this);
+    // The rest goes in reverse order of declaration: the border animations,
+    // the trackers, the cards' controllers, overlayIsActive and the top bar's.
+}
+
+PresetBrowser::PresetListHeaderContent::FilterSelector& OstrelMainViewController::getFilterSelector() const
+{
+    return view.browserCard.browserView.controls.filterSelector;
+}
+
+void OstrelMainViewController::filterSelectorClicked()
+{
+    auto& selector = getFilterSelector();
+    navigator.setOverlayAdjacentComponent (&selector);
+    auto overlay = navigator.getViewFactory().makeFilterSelectorOverlay (0.8f * (float) selector.getWidth());
+    if (! overlay.isComplete())
+        return;
+    navigator.getPageFrameController().showOverlay (std::move (overlay));
+    selector.setMode (PresetBrowser::PresetListHeaderContent::FilterSelector::Mode::open);
 }
 
 Preset OstrelMainViewController::getCurrentSynthPreset() const
@@ -117,6 +159,7 @@ void OstrelMainViewController::valueChanged (juce::Value& value)
         return;
 
     // Any overlay closing puts the part list's filter button back to closed.
+    getFilterSelector().setMode (PresetBrowser::PresetListHeaderContent::FilterSelector::Mode::closed);
 }
 
 gui::Theme::Ptr OstrelMainViewController::makeEngineTheme (PluginType type)

@@ -1,13 +1,16 @@
 #pragma once
 
 // The controller of the editor's home page: it owns the controllers of the
-// top bar and the cards, keeps the main view's engine theme and the
-// instance's GUI colours in step with the synth preset, shows the preset
-// scan progress in the tooltip box and opens the welcome screens.
+// top bar and the cards, binds the cards' on/off parameters and controller
+// drag and drop, opens the part list's quick-filter panel, keeps the main
+// view's engine theme and the instance's GUI colours in step with the synth
+// preset, shows the preset scan progress in the tooltip box and opens the
+// welcome screens.
 
 #include "kavi_ostrel_plugin_gui/mainview/MainView.h"
 #include "kavi_ostrel_plugin_gui/mainview/MainViewAttachments.h"
 #include "kavi_ostrel_plugin_gui/topbar/TopBarController.h"
+#include "kavi_ostrel_plugin_gui/hardware/CardHelpers.h"
 #include "kavi_ostrel_plugin_cards/DrumsSynthCardController.h"
 #include "kavi_ostrel_plugin_cards/PresetBrowserCardController.h"
 #include "kavi_ostrel_plugin_cards/cards/effects/VodivViewController.h"
@@ -81,10 +84,12 @@ public:
     /** The engine theme of a plug-in type, or null for the default theme. */
     static gui::Theme::Ptr makeEngineTheme (PluginType type);
 
-    TopBarController topBarController;
+    /** Opens the quick-filter panel under the part list's filter button. */
+    void filterSelectorClicked();
 
 private:
     Preset getCurrentSynthPreset() const;
+    PresetBrowser::PresetListHeaderContent::FilterSelector& getFilterSelector() const;
 
     OstrelMainView& view;
     SynthState& synthState;
@@ -96,15 +101,17 @@ private:
     SoundLibrary& soundLibrary;
     ModeRefs modeRefs;
 
+    // Built in this order; the destructor takes them down in reverse.
+    TopBarController topBarController;
+    DrumsSynthCardController drumsCardController;
     juce::Value overlayIsActive;
+    VodivViewController effectsCardController;
+    PresetBrowserCardController browserCardController;
     AnalyticsTrackers::Bundle analyticsTrackers;
     std::vector<std::unique_ptr<AnalyticsTrackers::SliderMouseUp>> sliderTrackers;
+    AssignableBorderAnimations drumsCardBorderAnimations;
+    AssignableBorderAnimations effectsCardBorderAnimations;
     std::vector<std::unique_ptr<AttachmentBase>> attachments;
     std::vector<ScopedConnection> connections;
-
-    // The cards' controllers go before everything above.
-    std::unique_ptr<DrumsSynthCardController> drumsCardController;
-    std::unique_ptr<VodivViewController> effectsCardController;
-    std::unique_ptr<PresetBrowserCardController> browserCardController;
 };
 } // namespace kavi

@@ -139,7 +139,7 @@ void TopBarController::attachToView (Navigator& navigator)
         auto content = makeSettingsOverlayContent (navigator);
         if (! content.isComplete())
         {
-            juce::Logger::writeToLog ("Top bar: the settings overlay is not available in this build");
+            juce::Logger::writeToLog ("Top bar: the settings overlay could not be built");
             return;
         }
         auto anchor = navigator.getOverlayAdjacentBoundsValue();
