@@ -1,5 +1,6 @@
 #include "tools/vst3_check/Vst3Checker.h"
 
+#include "tools/vst3_check/EditorCheck.h"
 #include "tools/vst3_check/HostObjects.h"
 
 #include <dlfcn.h>
@@ -655,6 +656,7 @@ public:
     {
         const auto startTime = std::chrono::steady_clock::now();
         std::printf ("kavi_vst3_check: %s (seed %u)\n", options.bundlePath.c_str(), (unsigned) options.seed);
+        prepareHostDisplay();
 
         if (! report.check ("module.load", module.load (options.bundlePath)))
             return finish (startTime);
@@ -683,6 +685,12 @@ public:
                 checkState (instance);
                 checkProcessing (instance);
                 checkMidi (instance);
+                checkEditor (*instance.controller, [this] (const std::string& name, const std::string& text, bool isNote) {
+                    if (isNote)
+                        report.note (name, text);
+                    else
+                        report.check (name, text);
+                });
             }
             report.check ("instance.terminate", instance.destroy());
 
@@ -701,6 +709,7 @@ private:
         const double seconds = std::chrono::duration<double> (std::chrono::steady_clock::now() - startTime).count();
         std::printf ("kavi_vst3_check: %.1f s\n", seconds);
         std::printf ("%d passed, %d failed\n", report.passed, report.failed);
+        closeHostDisplay();
         return report.failed;
     }
 
