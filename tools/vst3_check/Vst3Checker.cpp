@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <optional>
 #include <thread>
@@ -685,12 +686,7 @@ public:
                 checkState (instance);
                 checkProcessing (instance);
                 checkMidi (instance);
-                checkEditor (*instance.controller, [this] (const std::string& name, const std::string& text, bool isNote) {
-                    if (isNote)
-                        report.note (name, text);
-                    else
-                        report.check (name, text);
-                });
+                checkEditorWhilePlaying (instance);
             }
             report.check ("instance.terminate", instance.destroy());
 
@@ -1249,6 +1245,48 @@ private:
         }
         runner.stop();
         return {};
+    }
+
+    /** The editor checks while the instance plays on an audio thread of its
+        own, as in a host: notes on every eighth block of 256 samples. */
+    void checkEditorWhilePlaying (Instance& instance)
+    {
+        ProcessRunner runner (instance);
+        const auto started = runner.start (48000.0, 256, Vst::kRealtime);
+        if (! report.check ("editor.audio_start", started))
+            return;
+
+        std::atomic<bool> stopAudio { false };
+        std::string audioProblem;
+        int blocks = 0;
+        std::thread audio ([&] {
+            while (! stopAudio.load())
+            {
+                std::vector<NoteEvent> notes;
+                if (blocks % 8 == 0)
+                    notes.push_back ({ true, 17, 9, (int16) (36 + (blocks / 8) % 16), 100 });
+                if (blocks % 8 == 4)
+                    notes.push_back ({ false, 3, 9, (int16) (36 + (blocks / 8) % 16), 64 });
+                const auto block = runner.process (256, notes, nullptr);
+                if (! block.problem.empty() && audioProblem.empty())
+                    audioProblem = format ("block %d: ", blocks) + block.problem;
+                ++blocks;
+                std::this_thread::sleep_for (std::chrono::milliseconds (5)); // about real time
+            }
+        });
+
+        checkEditor (*instance.controller, [this] (const std::string& name, const std::string& text, bool isNote) {
+            if (isNote)
+                report.note (name, text);
+            else
+                report.check (name, text);
+        });
+
+        stopAudio = true;
+        audio.join();
+        runner.stop();
+        report.check ("editor.audio_while_shown", audioProblem);
+        report.note ("editor.audio_while_shown", format ("%d blocks of 256 samples", blocks));
     }
 
     /** Leaves a fresh instance alone while it finishes starting up: until its
