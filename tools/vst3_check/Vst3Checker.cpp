@@ -1470,6 +1470,48 @@ private:
                 problem = "component state differs after restoring: " + firstDifference (componentState, componentAgain);
             report.check ("state.restore_after_garbage", problem);
         }
+
+        // A host opening a project restores the state and starts playing at
+        // once, with no time for the plug-in's own threads: alternately the
+        // saved state and a fresh instance's, each followed straight away by
+        // activation and a few blocks at another rate and block size.
+        {
+            // The state of an instance given bytes it cannot read: the
+            // default chain without the loaded presets.
+            std::vector<uint8_t> freshState;
+            {
+                tresult a, b, c, g;
+                restore (std::vector<uint8_t> (16, 0x5a), controllerState, a, b, c);
+                freshState = getState (component, g);
+            }
+            std::string problem;
+            const double rates[] = { 44100.0, 48000.0, 96000.0 };
+            const int32 sizes[] = { 32, 512, 64, 1024 };
+            for (int round = 0; round < 12 && problem.empty(); ++round)
+            {
+                tresult a, b, c;
+                const auto& bytes = round % 2 == 0 ? componentState : freshState;
+                restore (bytes, controllerState, a, b, c);
+                ProcessRunner runner (instance);
+                const auto rate = rates[round % 3];
+                const auto size = sizes[round % 4];
+                problem = runner.start (rate, size, round % 2 == 0 ? Vst::kRealtime : Vst::kOffline);
+                for (int i = 0; i < 20 && problem.empty(); ++i)
+                {
+                    std::vector<NoteEvent> notes;
+                    if (i % 4 == 0)
+                        notes.push_back ({ true, 0, 9, (int16) (36 + i % 16), 100 });
+                    const auto block = runner.process (size, notes, nullptr);
+                    if (! block.problem.empty())
+                        problem = format ("round %d block %d: ", round, i) + block.problem;
+                }
+                runner.stop();
+            }
+            // Leave the instance with its own state for the checks that follow.
+            tresult a, b, c;
+            restore (componentState, controllerState, a, b, c);
+            report.check ("state.restore_then_play", problem);
+        }
     }
 
     //==========================================================================
