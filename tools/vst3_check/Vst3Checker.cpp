@@ -601,12 +601,20 @@ public:
 
     /** Plays silence until the output stays below -120 dBFS for a block;
         false when it never does within `maxSeconds`. */
+    /** Plays on without events until the output has stayed silent for a
+        quarter of a second (a reverb tail near the threshold can come back
+        after one quiet block); false when that does not happen in time. */
     bool settle (double maxSeconds)
     {
         const auto blocks = (int) std::ceil (maxSeconds * rate / maxSamples);
+        const auto quietNeeded = (int64) (0.25 * rate);
+        int64 quiet = 0;
         for (int i = 0; i < blocks; ++i)
-            if (! process (maxSamples, {}, nullptr).hasAudio)
+        {
+            quiet = process (maxSamples, {}, nullptr).hasAudio ? 0 : quiet + maxSamples;
+            if (quiet >= quietNeeded)
                 return true;
+        }
         return false;
     }
 
@@ -684,7 +692,22 @@ public:
                 checkParameters (instance);
                 checkUnits (instance);
                 checkState (instance);
-                checkProcessing (instance);
+                {
+                    // The processing checks automate parameters at random (the
+                    // volume, the engine's switch); the MIDI checks start from
+                    // the instance's own state again, so its notes can sound.
+                    tresult r = kResultOk;
+                    const auto before = getState (*instance.component, r);
+                    checkProcessing (instance);
+                    if (r == kResultOk)
+                    {
+                        auto s1 = makeRef<MemoryStream> (before);
+                        instance.component->setState (s1.get());
+                        auto s2 = makeRef<MemoryStream> (before);
+                        instance.controller->setComponentState (s2.get());
+                        waitUntilPlaying (instance);
+                    }
+                }
                 checkMidi (instance);
                 checkEditorWhilePlaying (instance);
             }
@@ -1245,6 +1268,32 @@ private:
         }
         runner.stop();
         return {};
+    }
+
+    /** After a restore the instance applies the state on its own thread and
+        stays silent meanwhile: plays blocks carrying a harmless note-off until
+        it passes MIDI through again (at most ten seconds). */
+    void waitUntilPlaying (Instance& instance)
+    {
+        ProcessRunner runner (instance);
+        if (! runner.start (48000.0, 256, Vst::kRealtime).empty())
+            return;
+        const std::vector<NoteEvent> probe { { false, 0, 15, 0, 64 } };
+        const auto start = std::chrono::steady_clock::now();
+        while (std::chrono::steady_clock::now() - start < std::chrono::seconds (10))
+        {
+            if (! runner.process (256, probe, nullptr).problem.empty())
+                break;
+            std::string problem;
+            if (runner.outputNotes (problem) == probe)
+            {
+                report.note ("instance.restored", format ("playing again %.2f s after the restore",
+                                                          std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count()));
+                return;
+            }
+            std::this_thread::sleep_for (std::chrono::milliseconds (5));
+        }
+        report.note ("instance.restored", "MIDI did not pass through again within ten seconds of the restore");
     }
 
     /** The editor checks while the instance plays on an audio thread of its
