@@ -1339,7 +1339,7 @@ private:
     }
 
     /** Leaves a fresh instance alone while it finishes starting up: until its
-        state has changed and then stayed the same for a second, or the settle
+        state has changed and then stayed the same for a while, or the settle
         time is over (an instance with nothing to load never changes). */
     void settle (Instance& instance)
     {
@@ -1349,7 +1349,11 @@ private:
         tresult r = kResultOk;
         auto last = getState (*instance.component, r);
         std::optional<clock::time_point> lastChange;
-        while (clock::now() < deadline && ! (lastChange && clock::now() - *lastChange >= std::chrono::seconds (1)))
+        // The start-up loads its presets one after another; a machine under
+        // load can pause between them, so the quiet time grows with the
+        // settle time allowed (a tenth of it, at least a second).
+        const auto quiet = std::chrono::duration<double> (std::max (1.0, options.settleSeconds / 10.0));
+        while (clock::now() < deadline && ! (lastChange && clock::now() - *lastChange >= quiet))
         {
             std::this_thread::sleep_for (std::chrono::milliseconds (250));
             auto now = getState (*instance.component, r);

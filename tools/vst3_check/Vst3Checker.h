@@ -18,7 +18,8 @@ struct CheckOptions
     uint32_t seed = 20240611;
     // How long the first instance is left alone after creation before the
     // checks start, as a host leaves it while a session opens; its state is
-    // read every quarter second and the wait ends early once it stops changing.
+    // read every quarter second and the wait ends early once it has changed and
+    // then stayed the same for a tenth of the settle time (at least a second).
     double settleSeconds = 0.0;
     // Where to write the component state read at the end of the settle time.
     std::string settledStatePath;
