@@ -32,13 +32,6 @@ namespace
 {
     using clock = std::chrono::steady_clock;
 
-    std::string format (const char* pattern, int a, int b, int c = 0, int d = 0)
-    {
-        char text[256];
-        std::snprintf (text, sizeof (text), pattern, a, b, c, d);
-        return text;
-    }
-
     /** The host's frame around the editor and its run loop: the plug-in
         registers file descriptors and timers, and `run` services them on the
         calling thread, as a host's UI loop does. */

@@ -7,6 +7,7 @@
 #include "tools/vst3_check/Vst3Sdk.h"
 
 #include <atomic>
+#include <cstdio>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -17,6 +18,15 @@ namespace kavi::vst3check
 {
 
 using namespace Steinberg;
+
+/** printf-style text (at most 511 characters). */
+template <typename... Args>
+std::string format (const char* pattern, Args... args)
+{
+    char buffer[512];
+    std::snprintf (buffer, sizeof (buffer), pattern, args...);
+    return buffer;
+}
 
 /** Text of a VST3 UTF-16 string, as UTF-8. */
 std::string toUtf8 (const Vst::TChar* text, size_t maxLength = 128);

@@ -89,14 +89,6 @@ private:
     int count = 0;
 };
 
-template <typename... Args>
-std::string format (const char* pattern, Args... args)
-{
-    char buffer[512];
-    std::snprintf (buffer, sizeof (buffer), pattern, args...);
-    return buffer;
-}
-
 std::string resultName (tresult r)
 {
     switch (r)
