@@ -11,26 +11,13 @@ using namespace kavi;
 
 namespace
 {
-struct Recorder : AnalyticsImpl
-{
-    explicit Recorder (juce::StringArray& e) : events (e) {}
-    void logEvent (const juce::String& name, const std::vector<NameValuePair>& properties) override
-    {
-        juce::String line = name;
-        for (const auto& p : properties)
-            line << " " << p.name << "=" << p.value.text;
-        events.add (line);
-    }
-    juce::StringArray& events;
-};
-
 /** A client that keeps what it would send. */
 struct Instance : ::testing::Test
 {
     Instance()
     {
         core().state.sharedInstanceState.onboarding.showOnboarding = false;
-        core().analytics.addEndpoint (std::make_unique<Recorder> (events));
+        core().analytics.addEndpoint (std::make_unique<test::EventLog> (events));
     }
 
     CoreDependencyManager& core() { return processor.getCoreDependencies(); }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "kavi_nexlo_api/Analytics.h"
 #include "kavi_ostrel_plugin_gui/framework/AlignedOverlay.h"
 
 #include <juce_events/juce_events.h>
@@ -11,6 +12,21 @@ JUCE_API bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
 
 namespace kavi::test
 {
+/** An analytics endpoint that keeps each logged event as its name followed
+    by " name=value" pairs. */
+struct EventLog : AnalyticsImpl
+{
+    explicit EventLog (juce::StringArray& e) : events (e) {}
+    void logEvent (const juce::String& name, const std::vector<NameValuePair>& properties) override
+    {
+        juce::String line = name;
+        for (const auto& p : properties)
+            line << " " << p.name << "=" << p.value.text;
+        events.add (line);
+    }
+    juce::StringArray& events;
+};
+
 /** Runs the message loop for a while. */
 inline void pumpMessages (int milliseconds = 20)
 {

@@ -11,26 +11,12 @@ using namespace kavi;
 
 namespace
 {
-/** Records every analytics event of the instance. */
-struct RecordingEndpoint : AnalyticsImpl
-{
-    explicit RecordingEndpoint (juce::StringArray& e) : events (e) {}
-    void logEvent (const juce::String& name, const std::vector<NameValuePair>& properties) override
-    {
-        juce::String line = name;
-        for (const auto& p : properties)
-            line << " " << p.name << "=" << p.value.text;
-        events.add (line);
-    }
-    juce::StringArray& events;
-};
-
 struct EditorFixture : ::testing::Test
 {
     EditorFixture()
     {
         core().state.sharedInstanceState.onboarding.showOnboarding = false;
-        core().analytics.addEndpoint (std::make_unique<RecordingEndpoint> (events));
+        core().analytics.addEndpoint (std::make_unique<test::EventLog> (events));
     }
 
     CoreDependencyManager& core() { return processor.getCoreDependencies(); }

@@ -18,20 +18,6 @@ namespace
 using Mode = PresetBrowser::PresetListHeaderContent::FilterSelector::Mode;
 using Role = CubelsAssignmentState::AssignmentType;
 
-/** Keeps each logged event as its name followed by " name=value" pairs. */
-struct EventLog : AnalyticsImpl
-{
-    explicit EventLog (juce::StringArray& e) : events (e) {}
-    void logEvent (const juce::String& name, const std::vector<NameValuePair>& properties) override
-    {
-        juce::String line = name;
-        for (const auto& p : properties)
-            line << " " << p.name << "=" << p.value.text;
-        events.add (line);
-    }
-    juce::StringArray& events;
-};
-
 /** A window without a native one behind it: mouse events handed to its peer
     reach components and their mouse listeners as real ones do. */
 struct HeadlessPeer : juce::ComponentPeer
@@ -107,7 +93,7 @@ struct MainViewControllerTest : ::testing::Test
     MainViewControllerTest()
     {
         core().state.sharedInstanceState.onboarding.showOnboarding = false;
-        core().analytics.addEndpoint (std::make_unique<EventLog> (events));
+        core().analytics.addEndpoint (std::make_unique<test::EventLog> (events));
     }
 
     ~MainViewControllerTest() override
