@@ -4,6 +4,22 @@
 
 namespace kavi::gui::Icons
 {
+juce::Path Drawing::outline (const juce::Path& p, float thickness)
+{
+    juce::Path result;
+    juce::PathStrokeType (thickness, juce::PathStrokeType::curved, juce::PathStrokeType::rounded).createStrokedPath (result, p);
+    result.setUsingNonZeroWinding (true);
+    return result;
+}
+
+juce::Path Drawing::line (float x1, float y1, float x2, float y2)
+{
+    juce::Path p;
+    p.startNewSubPath (x1, y1);
+    p.lineTo (x2, y2);
+    return p;
+}
+
 namespace
 {
 constexpr float pi = juce::MathConstants<float>::pi;
@@ -18,22 +34,8 @@ Icon filled (juce::Path p)
     return icon;
 }
 
-/** The outline of a stroked shape, so that every icon can be filled. */
-juce::Path outline (const juce::Path& p, float thickness)
-{
-    juce::Path result;
-    juce::PathStrokeType (thickness, juce::PathStrokeType::curved, juce::PathStrokeType::rounded).createStrokedPath (result, p);
-    result.setUsingNonZeroWinding (true);
-    return result;
-}
-
-juce::Path line (float x1, float y1, float x2, float y2)
-{
-    juce::Path p;
-    p.startNewSubPath (x1, y1);
-    p.lineTo (x2, y2);
-    return p;
-}
+using Drawing::line;
+using Drawing::outline;
 
 void addPath (juce::Path& to, const juce::Path& p) { to.addPath (p); }
 

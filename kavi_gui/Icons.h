@@ -46,4 +46,14 @@ Icon getKickIcon();
 Icon getFxIcon();
 Icon getSnareIcon();
 } // namespace DrumParts
+
+/** Drawing helpers for icons made of lines. */
+namespace Drawing
+{
+    /** The outline of a stroked shape (round joints and ends), so that the
+        icon can be filled. */
+    juce::Path outline (const juce::Path& p, float thickness);
+    /** A single line segment. */
+    juce::Path line (float x1, float y1, float x2, float y2);
+} // namespace Drawing
 } // namespace kavi::gui::Icons

@@ -2,25 +2,16 @@
 
 #include "kavi_preset_browser/FilterTagData.h"
 
+#include "kavi_gui/Icons.h"
+
 namespace kavi
 {
 namespace
 {
 /** The filled outline of a line drawing. */
-juce::Path outline (const juce::Path& lines, float width = 2.0f)
-{
-    juce::Path result;
-    juce::PathStrokeType (width, juce::PathStrokeType::curved, juce::PathStrokeType::rounded).createStrokedPath (result, lines);
-    return result;
-}
+juce::Path outline (const juce::Path& lines, float width = 2.0f) { return gui::Icons::Drawing::outline (lines, width); }
 
-juce::Path line (float x1, float y1, float x2, float y2)
-{
-    juce::Path p;
-    p.startNewSubPath (x1, y1);
-    p.lineTo (x2, y2);
-    return p;
-}
+using gui::Icons::Drawing::line;
 
 juce::Path ring (float cx, float cy, float r, float width = 2.0f)
 {
