@@ -24,9 +24,7 @@ void PelloranGridProgram::configure()
     if (configured)
         return;
 
-    synchroniser.updateKeyboardMidiRange (std::nullopt);
-    synchroniser.sendInitialUpdate();
-    synchroniser.initAttachments();
+    synchroniser.becomeReady();
     configured = true;
 }
 
@@ -394,9 +392,7 @@ void GranvellProgram::configure()
     if (configured)
         return;
 
-    synchroniser.updateKeyboardMidiRange (std::nullopt);
-    synchroniser.sendInitialUpdate();
-    synchroniser.initAttachments();
+    synchroniser.becomeReady();
     configured = true;
 }
 

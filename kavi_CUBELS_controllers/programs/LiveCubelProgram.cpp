@@ -93,9 +93,7 @@ void LiveCubelProgram::onScriptUploaded()
     if (configured)
         return;
 
-    synchroniser.updateKeyboardMidiRange (std::nullopt);
-    synchroniser.sendInitialUpdate();
-    synchroniser.initAttachments();
+    synchroniser.becomeReady();
     configured = true;
 }
 
