@@ -17,6 +17,8 @@
 #include "dsp/engines/QuorinWorkers.h"
 #include "dsp/nodes/VAmpOTAWorker.h"
 #include "dsp/nodes/VEnvWorker.h"
+#include "dsp/nodes/VFilterQuorin2Worker.h"
+#include "dsp/nodes/VOscQuorin2Worker.h"
 #include "dsp/voices/VDSPNodeDispatchTmpl.h"
 
 #include <algorithm>
@@ -130,7 +132,7 @@ struct QuorinBlock
         pitch (g.m_osc3Pitch, info);
         pitch (g.m_cutoffPitch, info);
         pitch (g.m_osc2Pitch, info);
-        g.m_osc.ProcessBuffer (info);
+        VOscQuorin2::Worker<Gather<VOscQuorin2>>::ProcessBufferLoop (&g.m_osc, info);
         pitch (g.m_filtEnv2Pitch, info);
         lanes (g.m_ampGateMult);
         envelope (g.m_ampEnv, info);
@@ -138,7 +140,7 @@ struct QuorinBlock
         pitch (g.m_filt1Pitch, info);
         lanes (g.m_filt2LinkMult);
         pitch (g.m_filt2Pitch, info);
-        g.m_filter.ProcessBuffer (info);
+        VFilterQuorin2::Worker<Gather<VFilterQuorin2>>::ProcessBufferLoop (&g.m_filter, info);
         VAmpOTADS::Worker<Gather<VAmpOTADS>>::ProcessBufferLoop (&g.m_ampPan, info);
         for (VControlCurveSpline& s : g.m_splinesBefore)
             voices (s, info);

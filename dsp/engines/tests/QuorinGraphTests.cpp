@@ -187,8 +187,9 @@ TEST_F (QuorinGraph, NotesDriveThePitchChainAndTheEnvelopes)
 }
 
 // Notes at every level and voice count against SSE4.1: the control
-// outputs bit for bit; the audio within 1e-5 of full scale (the levels' sum
-// orders and the fused ramps of AVX with FMA differ in the last bits).
+// outputs equal value for value (a zero may differ in sign); the audio
+// within 1e-5 of full scale (the levels' sum orders and the fused ramps of
+// AVX with FMA differ in the last bits).
 TEST_F (QuorinGraph, EveryLevelAndVoiceCountMatchesSSE41)
 {
     if (! ProcessorRunsMathopsLevel (2))
@@ -227,7 +228,7 @@ TEST_F (QuorinGraph, EveryLevelAndVoiceCountMatchesSSE41)
                 continue;
             ASSERT_EQ (controls[level].size(), controls[2].size());
             for (size_t i = 0; i < controls[2].size(); ++i)
-                ASSERT_EQ (std::memcmp (&controls[level][i], &controls[2][i], sizeof (float)), 0)
+                ASSERT_EQ (controls[level][i], controls[2][i])
                     << kLevelNames[level] << ", " << voices << " voices, value " << i << ": " << controls[level][i]
                     << " against " << controls[2][i];
             for (size_t i = 0; i < audio[2].size(); ++i)
