@@ -2,6 +2,8 @@
 // processor level, at every width their buckets use, for the tests.
 
 #include "dsp/engines/QuorinWorkers.h"
+#include "dsp/nodes/VFilterQuorin2Worker.h"
+#include "dsp/nodes/VOscQuorin2Worker.h"
 #include "dsp/engines/tests/QuorinWorkersTestSupport.h"
 
 namespace kavi::test
@@ -42,5 +44,16 @@ bool KAVI_SIMD_ENTRY (RunQuorinPitchProc) (VDSP::VControlPitchProc* node, const 
         default: return false;
     }
 #endif
+}
+void KAVI_SIMD_ENTRY (RunQuorinOsc) (VDSP::VOscQuorin2* node, const VDSP::SongInfo* info)
+{
+    using G = IOGather_VDSP<Mathops_SSExN<KAVI_SIMD_LEVEL, 1>, VDSP::VOscQuorin2, kQuorinRowLanes>;
+    VDSP::VOscQuorin2::Worker<G>::ProcessBufferLoop (node, info);
+}
+
+void KAVI_SIMD_ENTRY (RunQuorinFilter) (VDSP::VFilterQuorin2* node, const VDSP::SongInfo* info)
+{
+    using G = IOGather_VDSP<Mathops_SSExN<KAVI_SIMD_LEVEL, 1>, VDSP::VFilterQuorin2, kQuorinRowLanes>;
+    VDSP::VFilterQuorin2::Worker<G>::ProcessBufferLoop (node, info);
 }
 } // namespace kavi::test
