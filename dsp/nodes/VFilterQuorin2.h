@@ -208,8 +208,9 @@ class VFilterQuorin2 : public VDSPNodeTmpl<VFilterQuorin2>
             float taps[5];
             float freq, fmScale, feedback;
             float normFreq, normFreqStep, gain, gainStep;
-            float drift[4], driftSum[2];
+            float drift[4], driftSum[2]; ///< y1..y4; the input DC tracker d
             float k44;
+            float previous[5]; ///< p0..p4, the last saturated ladder input and stage outputs
         };
         struct Fat
         {
@@ -217,12 +218,14 @@ class VFilterQuorin2 : public VDSPNodeTmpl<VFilterQuorin2>
             float coef, resonance, loopGainLimit;
             float drive, driveStep;
             float fmScale, k44, freq, resInput;
+            float A1, B1, R1, A2, B2, R2, dc; ///< the two sections' integrators and shaped outputs, the output DC
         };
         struct Jpt
         {
             std::int32_t active, mode;
             float resonance, fmScale, normFreq;
             float drive, driveStep, freq;
+            float F, Gr, J, S[4], M, P, O, E, T[5]; ///< cutoff, feedback, ladder, trackers, level, tap weights
         };
         struct Comb
         {
@@ -233,6 +236,8 @@ class VFilterQuorin2 : public VDSPNodeTmpl<VFilterQuorin2>
             float gainA, gainAStep, gainB, gainBStep;
             float odd, high, low, sign;
             float drive, fmTerm;
+            float tap[4], E[3], dcL, lowF, lowH, K, I, J, L; ///< taps, loop history, DC and tone filter states
+            std::int32_t readOffset;
         };
 
         std::uint32_t noise[4];

@@ -15,9 +15,12 @@
 // The voices of a group run one after another with the same operations at
 // every level (nothing is fused), so every level gives the same bits.
 //
-// Models: "Svf" is built here. "Mgf", "MgX", "Fat", "Jpt" and "Comb" are not
-// built yet: a slot of those types passes its input through, as a slot whose
-// filter is switched off does.
+// Models: "Svf", "Mgf" and "MgX", "Fat", "Jpt" and "Comb". Kept sound where
+// a law could run away: the Fat model's integrator gain is held to [0, 1]
+// (FM cannot make it negative or overshoot), the Jpt output shaper's input is
+// held to [-2, 2] (it never folds back), and the comb's delay is held to
+// [2, 16381] samples (never a cell about to be written, never a wrapped read
+// of newer audio).
 
 #include "dsp/framework/SongInfo.h"
 #include "dsp/nodes/VFilterQuorin2.h"
@@ -54,6 +57,10 @@ struct QuorinFilterWorker
         bool post[2], filterOn[2], driveOn[2];
         int type[2], mode[2], shaper[2];
         int routing;
+        // Per group: the Fat initialize requests and the comb write positions
+        // of the group's first voice.
+        bool initialize[2];
+        std::int32_t combStart[2];
     };
 
     static float clampf (float x, float lo, float hi) { return SourceMath::Clamp (x, lo, hi); }
@@ -113,11 +120,18 @@ struct QuorinFilterWorker
             return;
         }
         for (int g = 0; g < n && g + kLanes <= kRow; g += kLanes)
+        {
             for (int v = g; v < g + kLanes; ++v)
-            {
                 voices[v].PreProcessBuffer (info);
-                runVoice (info, node, voices[v], a, outs);
+            for (int s = 0; s < 2; ++s)
+            {
+                a.initialize[s] = voices[g].fat[s].initialised != 0;
+                voices[g].fat[s].initialised = 0;
+                a.combStart[s] = voices[g].comb[s].writePos;
             }
+            for (int v = g; v < g + kLanes; ++v)
+                runVoice (info, node, voices[v], a, outs);
+        }
     }
 
     static void runVoice (const SongInfo* info, X* node, Voice& voice, const Args& a, float* const* outs)
@@ -142,7 +156,7 @@ struct QuorinFilterWorker
         const auto slot = [&] (int s, float* in, float* out, float gain) {
             if (! a.post[s])
                 drive (voice.shaper[s], a.driveOn[s], a.shaper[s], in, out, N);
-            model (info, voice, s, a, a.post[s] ? in : out, out, fmLane, gain, N, v);
+            model (info, node, voice, s, a, a.post[s] ? in : out, out, fmLane, gain, N, v);
             if (a.post[s])
                 drive (voice.shaper[s], a.driveOn[s], a.shaper[s], out, out, N);
         };
@@ -277,15 +291,284 @@ struct QuorinFilterWorker
             out[t] = gain * in[t];
     }
 
-    static void model (const SongInfo* info, Voice& voice, int s, const Args& a, const float* in, float* out, const float* fm,
-                       float gain, int N, int v)
+    static void model (const SongInfo* info, X* node, Voice& voice, int s, const Args& a, const float* in, float* out,
+                       const float* fm, float gain, int N, int v)
     {
-        if (! a.filterOn[s] || a.type[s] != 0)
+        if (! a.filterOn[s])
         {
             bypass (in, out, gain, N);
             return;
         }
-        svf (info, voice.svf[s], a.mode[s], in, out, fm, gain, N, v);
+        switch (a.type[s])
+        {
+            case 0: svf (info, voice.svf[s], a.mode[s], in, out, fm, gain, N, v); break;
+            case 1:
+            case 2: ladder (info, voice.ladder[s], a.type[s] == 2, in, out, fm, gain, N, v); break;
+            case 3: fat (info, voice.fat[s], a.mode[s], a.initialize[s], in, out, fm, gain, N, v); break;
+            case 4: jpt (info, voice.jpt[s], a.mode[s], in, out, fm, gain, N, v); break;
+            default:
+                comb (info, voice.comb[s], node->DelayMemory (s), node->DelayMemoryCount (s), a.combStart[s], in, out, fm,
+                      gain, N, v);
+                break;
+        }
+    }
+
+    static float noiseAmount (const SongInfo* info, int v)
+    {
+        return v < info->m_analogNoiseAmount.Count() ? info->m_analogNoiseAmount[v] : 0.0f;
+    }
+    static float noiseAt (const VFoundation::VArray1<float>& sequence, int t, int N)
+    {
+        return sequence.Count() >= N ? sequence[t] : 0.0f;
+    }
+    static float fmAt (const float* fm, int t) { return fm != nullptr ? fm[static_cast<long> (t) * kRow] : 0.0f; }
+
+    /** 1 - exp(-2 pi g) through the quartic power of two. */
+    static float onePole (float g) { return 1.0f - SourceMath::Exp2Quartic (-9.06472f * g); }
+
+    //------------------------------------------------------------------------------
+    // "Mgf" and "MgX"
+
+    static float S8 (float x)
+    {
+        const float c = clampf (x, -8.0f, 8.0f);
+        const float c3 = c * c * c;
+        return (c - c3 * 0.015625f) + c3 * std::fabs (c) * 0.0009765625f;
+    }
+    static float A8 (float x, float c) { return x - c * (x * x) * 0.125f; }
+
+    static void ladder (const SongInfo* info, Voice::Ladder& m, bool mgx, const float* in, float* out, const float* fm,
+                        float gain, int N, int v)
+    {
+        const float a = noiseAmount (info, v);
+        const float inScale = mgx ? 0.25f : 1.0f;
+        const float outScale = mgx ? 4.0f : 0.9f;
+        const float dcCoef = 8.0f * info->m_smoothing[0];
+        float w[5];
+        for (int j = 0; j < 5; ++j)
+            w[j] = gain * m.taps[j];
+        float* y = m.drift;
+        float& d = m.driftSum[0];
+        float* p = m.previous;
+        for (int t = 0; t < N; ++t)
+        {
+            const float nA = a * noiseAt (info->m_analogNoise1, t, N);
+            const float nB = a * noiseAt (info->m_analogNoise2, t, N);
+            m.gain = m.gain + m.gainStep;
+            m.normFreq = m.normFreq + m.normFreqStep;
+            const float g = clampf (m.normFreq + m.k44 * m.fmScale * fmAt (fm, t), 0.0f, 0.2f);
+            const float g0 = onePole (g);
+            const float G1 = g0 * (0.991549f + g0 * (0.111105f + g0 * (-0.131474f + 0.393442f * g0)));
+            const float Kc = 1.00175f + g0 * (-0.0635353f + g0 * (-0.0408209f - 0.22f * g0));
+            const float u = m.gain * inScale * in[t];
+            const float x = u - d;
+            d = d + dcCoef * x;
+            float f = p[4];
+            if (mgx)
+            {
+                const float q = p[4] + 0.1f;
+                const float z = 10.0f * q + (q < 0.0f ? -1.0f : 1.0f);
+                f = 0.1f * (0.65f * (z - 1.0f / (z * z * z)) - 0.1f);
+            }
+            float st[5];
+            st[0] = A8 (S8 (x - m.feedback * Kc * f), 0.05f);
+            const float noise[4] = { nB, nA, nB, nA };
+            const float even[4] = { 0.23f, 0.33f, 0.19f, 0.38f };
+            for (int k = 0; k < 4; ++k)
+            {
+                y[k] = (y[k] + G1 * ((0.74f * st[k] + 0.26f * p[k]) - p[k + 1])) + G1 * noise[k];
+                st[k + 1] = A8 (S8 (y[k]), even[k]);
+            }
+            for (int k = 0; k < 5; ++k)
+                p[k] = st[k];
+            out[t] = outScale * ((((w[0] * st[0] + w[1] * st[1]) + w[2] * st[2]) + w[3] * st[3]) + w[4] * st[4]);
+        }
+    }
+
+    //------------------------------------------------------------------------------
+    // "Fat"
+
+    static float satQ (float y) { return y - y * std::fabs (y) * 0.25f; }
+    static float clipA (float y) { return satQ (clampf (y, -1.2f, 1.2f)); }
+    static float shapeB (float z)
+    {
+        const float c = clampf (16.0f * z, -6.6666665f, 6.6666665f);
+        return c * (1.0f + (c * c) * (0.0016875f * std::fabs (c) - 0.0225f)) * 0.0625f;
+    }
+    static float stepE (float e) { return 8.0f * satQ (clampf (0.125f * e, -2.0f, 2.0f)); }
+
+    static void fat (const SongInfo* info, Voice::Fat& m, int mode, bool initialize, const float* in, float* out,
+                     const float* fm, float gain, int N, int v)
+    {
+        static const float prc[8][6] = {
+            { 1, 0, 0, 1, 1, 0 },  { 1, 0, 0, 1, 0, 1 }, { 0, -1, 1, 1, 1, 0 }, { 0, -1, 1, 1, 0, 1 },
+            { 1, -1, 0, 1, 1, 0 }, { 1, -1, 0, 1, 0, 1 }, { 1, 0, 1, 1, 0, 1 },  { 1, -1, 1, 1, 0, 1 },
+        };
+        const float* row = prc[std::min (7, std::max (0, mode))];
+        const float inA = row[0], inB = row[1], mixIn = row[2], mixOut = row[3], outA = row[4], outB = row[5];
+        const float c = m.coef;
+        const float target = std::min (1.0f, c + (c * c) * (0.5f + c * (0.333f + 0.25f * c)));
+        const float gcStep = (target - m.loopGainLimit) * info->m_inverseWholeBlockLength;
+        const float k = m.resonance;
+        const float wNow = std::min (1.0f, k * 0.25f), wPrev = 1.0f - wNow;
+        const float analog2 = 2.0f * noiseAmount (info, v);
+        if (initialize && N > 0)
+        {
+            const float x0 = 0.15f * m.drive * in[0];
+            m.A1 = m.B1 = m.R1 = m.A2 = m.B2 = m.R2 = x0;
+        }
+        for (int t = 0; t < N; ++t)
+        {
+            m.drive = m.drive + m.driveStep;
+            const float x = 0.15f * m.drive * in[t];
+            const float r1 = clipA (m.B1), r2 = clipA (m.B2);
+            const float a = shapeB (mixIn * x + mixOut * r1);
+            const float b = shapeB (mixOut * r2 + mixIn * a);
+            const float y = (outA * a + outB * b) - m.dc;
+            out[t] = (6.5f * gain) * y;
+            m.loopGainLimit = m.loopGainLimit + gcStep;
+            const float gi = clampf (m.loopGainLimit + (m.fmScale * fmAt (fm, t) + analog2 * noiseAt (info->m_analogNoise1, t, N)) * m.k44,
+                                     0.0f, 1.0f);
+            m.A1 = m.A1 + gi * stepE ((inA * x - k * (wNow * r1 + wPrev * m.R1)) - m.A1);
+            m.B1 = m.B1 + gi * stepE (((k * r1 + inB * x) + m.A1) - m.B1);
+            m.A2 = m.A2 + gi * stepE ((inA * a - k * (wNow * r2 + wPrev * m.R2)) - m.A2);
+            m.B2 = m.B2 + gi * stepE (((k * r2 + inB * a) + m.A2) - m.B2);
+            m.dc = m.dc + 0.0001f * y;
+            m.R1 = r1;
+            m.R2 = r2;
+        }
+    }
+
+    //------------------------------------------------------------------------------
+    // "Jpt"
+
+    static float sat12 (float v)
+    {
+        const float w = clampf (v, -12.0f, 12.0f);
+        return w + (w * w * w) * (0.00028935185f * std::fabs (w) - 0.0069444445f);
+    }
+    static float soft (float z)
+    {
+        const float q = 0.4f * z;
+        return z - q * q * q;
+    }
+
+    static void jpt (const SongInfo* info, Voice::Jpt& m, int mode, const float* in, float* out, const float* fm, float gain,
+                     int N, int v)
+    {
+        const float ramp = info->m_inverseWholeBlockLength;
+        const float dF = (m.normFreq - m.F) * ramp;
+        const float dG = (clampf (4.03f * m.resonance, 0.0f, 32.0f) - m.Gr) * ramp;
+        float dT[5];
+        for (int j = 0; j < 5; ++j)
+            dT[j] = (2.0f * X::ladder_tap_mix_coeffs[std::min (7, std::max (0, mode))][j] - m.T[j]) * 0.1f * ramp;
+        const float a = noiseAmount (info, v);
+        const float rate = 44100.0f * info->m_inverseInternalSampleRate;
+        const float X2 = info->m_smoothing[0];
+        const float q[4] = { 0.041666668f, 0.039166667f, 0.041666668f, 0.040833335f };
+        for (int t = 0; t < N; ++t)
+        {
+            m.F = m.F + dF;
+            m.Gr = m.Gr + dG;
+            m.drive = m.drive + m.driveStep;
+            const float nA = a * noiseAt (info->m_analogNoise1, t, N);
+            const float nB = a * noiseAt (info->m_analogNoise2, t, N);
+            const float fc = clampf ((m.F + 0.25f * rate * nB) + m.fmScale * rate * fmAt (fm, t), 0.0f, 0.2f);
+            const float g0 = onePole (fc);
+            const float g = g0 * (0.991549f + g0 * (0.111105f + g0 * (-0.131474f + g0 * 0.393442f)));
+            const float comp = 1.00175f + g0 * (-0.0635353f + g0 * (-0.0408209f - 0.22f * g0));
+            const float x = 0.25f * m.drive * (in[t] + nB) - m.M;
+            const float fb = soft (soft (clampf (m.S[3] * m.Gr * comp, -2.281f, 2.281f)));
+            const float Jn = x - fb;
+            float Sn[4];
+            const float noise[4] = { nA, nB, nA, nB };
+            float before = m.J, now = Jn;
+            for (int k = 0; k < 4; ++k)
+            {
+                const float sv = sat12 (((noise[k] + 0.26f * before) + 0.74f * now) - m.S[k]);
+                Sn[k] = m.S[k] + g * (sv - q[k] * (sv * sv));
+                before = m.S[k];
+                now = Sn[k];
+            }
+            const float y = ((((m.T[0] * Jn + m.T[1] * Sn[0]) + m.T[2] * Sn[1]) + m.T[3] * Sn[2]) + m.T[4] * Sn[3]) - m.P;
+            m.O = 0.999f * m.O;
+            m.O = m.O + (std::max (std::fabs (1.1f * y), m.O) - m.O) * 0.001f;
+            const float z = clampf (0.5f * y / std::max (1.0f, m.O), -2.0f, 2.0f);
+            const float w = 2.0f * satQ (z);
+            out[t] = (3.0f * gain) * (w - m.E);
+            m.P = m.P + X2 * y;
+            m.M = m.M + X2 * x;
+            m.E = m.E + X2 * (w - m.E);
+            for (int j = 0; j < 5; ++j)
+                m.T[j] = m.T[j] + dT[j];
+            m.J = Jn;
+            for (int k = 0; k < 4; ++k)
+                m.S[k] = Sn[k];
+        }
+    }
+
+    //------------------------------------------------------------------------------
+    // "Comb"
+
+    static float clip (float z) { return soft (soft (clampf (z, -2.281f, 2.281f))); }
+
+    static void comb (const SongInfo* info, Voice::Comb& m, float* memory, int memoryCount, std::int32_t start, const float* in,
+                      float* out, const float* fm, float gain, int N, int v)
+    {
+        constexpr int kLength = X::kCombLineLength;
+        if (memory == nullptr || memoryCount < kLength * kRow)
+        {
+            bypass (in, out, gain, N);
+            return;
+        }
+        const float Pinv = 1.0f / std::max (m.delay, 0.00001f);
+        const float cDC = std::min (0.25f * Pinv, 0.7f), cD = std::min (32.0f * Pinv, 0.7f);
+        const float cL = std::min (16.0f * Pinv, 0.7f), cH = std::min (4.0f * Pinv, 0.7f);
+        const float analog2 = 2.0f * noiseAmount (info, v);
+        const auto cell = [memory, v] (int position) -> float& {
+            return memory[static_cast<long> (position & (kLength - 1)) * kRow + v];
+        };
+        int w = start;
+        for (int t = 0; t < N; ++t)
+        {
+            m.delay = m.delay + m.delayStep;
+            m.feedback = m.feedback + m.feedbackStep;
+            m.gainA = m.gainA + m.gainAStep;
+            m.gainB = m.gainB + m.gainBStep;
+            const float xin = clip (m.drive * in[t]);
+            w = (w + 1) & (kLength - 1);
+            const float delay = clampf (m.delay, 2.0f, static_cast<float> (kLength - 3));
+            const int d = SourceMath::FloorToInt (delay);
+            const float f = 1.0f - (delay - static_cast<float> (d));
+            float* tap = m.tap;
+            tap[0] = cell (w - d - 2);
+            tap[1] = cell (w - d - 1);
+            tap[2] = cell (w - d);
+            tap[3] = cell (w - d + 1);
+            m.readOffset = d + 1;
+            const float tm = tap[0], tD = tap[1], tW = tap[2], tV = tap[3];
+            const float ag = (tD
+                              + f * (((tW - tm * 0.33333334f) - tD * 0.5f) - tV * 0.16666667f
+                                     + f * (((tm + tW) * 0.5f - tD) + f * ((tD - tW) * 0.5f + (tV - tm) * 0.16666667f))))
+                             - m.dcL;
+            m.dcL = m.dcL + cDC * ag;
+            m.lowF = (1.0f - cD) * m.lowF + cD * ag;
+            m.lowH = (1.0f - cD) * m.lowH + cD * m.lowF;
+            const float ah = (1.0f - m.odd) * ag + m.odd * m.lowH;
+            m.K = m.K + cL * ((m.gainA * m.E[2] + m.gainB * ah) - m.K);
+            m.I = m.I + cL * (m.K - m.I);
+            const float ae = (1.0f - m.low) * ah + m.low * m.I;
+            m.J = m.J + cH * (ae - m.J);
+            m.L = m.L + cH * ((ae - m.J) - m.L);
+            out[t] = ((1.0f - m.high) * ae + m.high * ((ae - m.J) - m.L)) * gain;
+            const float e = clip ((xin + analog2 * noiseAt (info->m_analogNoise1, t, N))
+                                  + ((m.feedback + m.fmTerm * fmAt (fm, t)) + analog2 * noiseAt (info->m_analogNoise2, t, N)) * ah);
+            cell (w) = e;
+            m.E[2] = m.E[1];
+            m.E[1] = m.E[0];
+            m.E[0] = e;
+        }
+        m.writePos = w;
     }
 
     /** P(v): v' - v'^3 / 144 + v'^3 |v'| / 3456, v' = clamp(v, -12, 12). */

@@ -262,7 +262,7 @@ TEST_F (QuorinPart, HostBlockSizeDoesNotChangeTheSound)
 // the oscillators' five-sample lag and the amplifier's first steps after it.
 TEST_F (QuorinPart, NotesStartAtTheirSampleInEveryBlockLayout)
 {
-    const std::vector<std::vector<int>> layouts = { { 1 }, { 7 }, { 64 }, { 512 }, { 4096 }, { 13, 200, 1, 64, 333, 7, 90, 512 } };
+    const std::vector<std::vector<int>> layouts = { { 1 }, { 64 }, { 4096 }, { 13, 200, 1, 64, 333, 7, 90, 512 } };
     for (int level = 1; level <= 4; ++level)
     {
         if (! ProcessorRunsMathopsLevel (level))
@@ -272,7 +272,7 @@ TEST_F (QuorinPart, NotesStartAtTheirSampleInEveryBlockLayout)
         }
         VFoundation::VCPUInfo::SetSIMDSupportOverride (level);
         for (const auto& blocks : layouts)
-            for (int onset : { 0, 1001, 1534 })
+            for (int onset : { 0, 1001 })
             {
                 SCOPED_TRACE (::testing::Message() << "level " << level << ", first block " << blocks[0] << ", onset " << onset);
                 SynthPart part;

@@ -467,3 +467,113 @@ TEST_F (QuorinSources, FilterAgreesAtEveryLevel)
             for (size_t i = 0; i < outs[2].size(); ++i)
                 ASSERT_EQ (outs[level][i], outs[2][i]) << "level " << level << ", value " << i;
 }
+
+// Every model, driven hard (a loud saw through 30 dB of drive, full
+// resonance, the FM input far out of range), stays finite and stops growing
+// after its first half second, and each low-pass mode passes a low
+// tone and damps a high one.
+TEST_F (QuorinSources, EveryModelStaysBoundedAndItsLowPassFilters)
+{
+    struct Case
+    {
+        float type;
+        const char* name;
+    };
+    const Case cases[] = { { 0, "Svf" }, { 1, "Mgf" }, { 2, "MgX" }, { 3, "Fat" }, { 4, "Jpt" } };
+    for (const Case& c : cases)
+    {
+        FilterRig hard (128);
+        hard.port (F::k1Type, c.type);
+        hard.port (F::k1Freq, 3000.0f);
+        hard.port (F::k1Res, 1.3f);
+        hard.port (F::k1FmDepth, 1.0f);
+        hard.port (F::k1Drive, 5.0f);
+        const double fs = hard.rate();
+        const auto saw = [fs] (int t) { const double p = t * 110.0 / fs; return 4.0 * (p - std::floor (p) - 0.5); };
+        float peak = 0.0f, early = 0.0f;
+        for (int b = 0; b < 60; ++b)
+        {
+            hard.feed (b * 128, saw);
+            for (int t = 0; t < 128; ++t)
+                hard.fm[static_cast<size_t> (t * kRow)] = (b % 2 == 0 ? 1e4f : -1e4f);
+            EngineMode mode;
+            kFilter[1](hard.node, &hard.info);
+            for (int t = 0; t < 128; ++t)
+            {
+                const float y = hard.node->GetAudioOutPtr (0)[t * kRow];
+                ASSERT_TRUE (std::isfinite (y)) << c.name << ", block " << b;
+                peak = std::max (peak, std::fabs (y));
+            }
+            if (b == 29)
+                early = peak;
+        }
+        EXPECT_LT (peak, 1000.0f) << c.name;
+        EXPECT_LE (peak, 1.5f * early) << c.name << " keeps growing";
+
+        float level[2] = {};
+        int i = 0;
+        for (const double tone : { 150.0, 12000.0 })
+        {
+            FilterRig rig (128);
+            rig.port (F::k1Type, c.type);
+            rig.port (F::k1Mode, 1.0f); // "L4"
+            rig.port (F::k1Freq, 1000.0f);
+            const auto sine = [tone, fs] (int t) { return 0.2 * std::sin (2.0 * M_PI * tone * t / fs); };
+            for (int b = 0; b < 40; ++b)
+            {
+                rig.feed (b * 128, sine);
+                EngineMode mode;
+                kFilter[1](rig.node, &rig.info);
+                if (b >= 20)
+                    for (int t = 0; t < 128; ++t)
+                        level[i] = std::max (level[i], std::fabs (rig.node->GetAudioOutPtr (0)[t * kRow]));
+            }
+            ++i;
+        }
+        EXPECT_GT (level[0], 0.05f) << c.name << " passes 150 Hz";
+        EXPECT_LT (level[1], 0.1f * level[0]) << c.name << " damps 12 kHz";
+    }
+}
+
+// The comb rings at the period its frequency gives; delays beyond the ring
+// and below two samples are held inside it and stay finite.
+TEST_F (QuorinSources, CombRingsAtItsPitchAndKeepsItsDelayInTheRing)
+{
+    for (const float hz : { 480.0f, 0.5f, 20000.0f })
+    {
+        FilterRig rig (256);
+        rig.port (F::k1Type, 5.0f);
+        rig.port (F::k1Mode, 0.0f);
+        rig.port (F::k1Freq, hz);
+        rig.port (F::k1Res, 0.95f);
+        std::vector<float> out;
+        for (int b = 0; b < 8; ++b)
+        {
+            rig.feed (b * 256, [] (int t) { return t == 3 ? 1.0 : 0.0; });
+            EngineMode mode;
+            kFilter[1](rig.node, &rig.info);
+            for (int t = 0; t < 256; ++t)
+            {
+                out.push_back (rig.node->GetAudioOutPtr (0)[t * kRow]);
+                ASSERT_TRUE (std::isfinite (out.back())) << hz << " Hz";
+            }
+        }
+        if (hz != 480.0f)
+            continue;
+        const double period = rig.rate() / 480.0;
+        int bestLag = 0;
+        double best = -1e30;
+        for (int lag = 40; lag < 160; ++lag)
+        {
+            double sum = 0.0;
+            for (size_t t = 512; t + static_cast<size_t> (lag) < out.size(); ++t)
+                sum += static_cast<double> (out[t]) * out[t + static_cast<size_t> (lag)];
+            if (sum > best)
+            {
+                best = sum;
+                bestLag = lag;
+            }
+        }
+        EXPECT_NEAR (bestLag, period, 1.5);
+    }
+}
