@@ -103,7 +103,7 @@ struct QuorinFilterWorker
                     voices[v].Reset();
                 voices[0].lastType[s] = a.type[s];
             }
-        if (n < 1 || N < 1 || N > info->m_blockLengthMax || node->LineLength() < N)
+        if (n < 1 || N < 1 || N > info->m_blockLengthMax)
             return;
 
         float* outs[4];
@@ -113,7 +113,9 @@ struct QuorinFilterWorker
             if (outs[o] == nullptr)
                 return;
         }
-        if (n == 1 && std::fabs (info->m_voiceLevels[0]) < 1e-6f)
+        // Silence for a lone decayed voice, and for a block the node's lines
+        // were not prepared for (never last block's samples).
+        if ((n == 1 && std::fabs (info->m_voiceLevels[0]) < 1e-6f) || node->LineLength() < N)
         {
             for (float* out : outs)
                 std::fill_n (out, static_cast<long> (N) * kRow, 0.0f);

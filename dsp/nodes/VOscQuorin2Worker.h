@@ -149,9 +149,17 @@ struct QuorinOscWorker
         // way and the next goes on from there. The phase offset keeps the
         // part of a move it has applied.
         const float rN = info->m_inverseWholeBlockLength;
-        if (N < 1 || N > info->m_blockLengthMax || info->m_analogNoise1.Count() < N || info->m_analogNoise2.Count() < N
-            || ! (rN > 0.0f))
+        if (N < 1 || N > info->m_blockLengthMax)
             return;
+        if (info->m_analogNoise1.Count() < N || info->m_analogNoise2.Count() < N || ! (rN > 0.0f))
+        {
+            // A voice that cannot run writes silence, never last block's samples.
+            for (int o = 0; o < X::kAudioOutputs; ++o)
+                if (float* out = output (node, o))
+                    for (int t = 0; t < N; ++t)
+                        out[static_cast<long> (t) * kRow + v] = 0.0f;
+            return;
+        }
         // A block at least as long as the nominal one reaches the targets on its last sample.
         const float r = rN * static_cast<float> (N) >= 1.0f ? 1.0f / static_cast<float> (N) : rN;
         float dPh[K];
