@@ -262,4 +262,56 @@ TEST (QuorinWorkers, PitchProcessorAgreesAtEveryWidthAndLevel)
         }
     }
 }
+
+using EnvRun = bool (*) (VEnvMultiShape*, const SongInfo*, int);
+const EnvRun kEnvelopes[4] = { &kavi::test::RunQuorinEnvelope_SSE2, &kavi::test::RunQuorinEnvelope_SSE4,
+                               &kavi::test::RunQuorinEnvelope_AVX, &kavi::test::RunQuorinEnvelope_FMA };
+
+// The envelope's stage times at every width and level: free codes 1, 0 and
+// 10 give 1 s, 0.5 s and the instant 1e-10 s; at 120 beats per minute a sync
+// code of 1 gives one second, and an attack below 3 ms becomes 0 while the
+// release of the same length stays.
+TEST (QuorinWorkers, EnvelopeTimesAtEveryWidthAndLevel)
+{
+    struct Case
+    {
+        bool sync;
+        float atk, dec, rel;
+        float expected[3];
+        float tolerance;
+    };
+    const Case cases[] = {
+        { false, 1.0f, 0.0f, 10.0f, { 1.0f, 0.5f, 1e-10f }, 1e-4f },
+        { true, 1.0f, 0.0f, -9.0f, { 1.0f, 0.5f, 0.5f / 512.0f }, 1e-4f },
+        { true, -9.0f, -9.0f, -9.0f, { 0.0f, 0.0f, 0.5f / 512.0f }, 1e-6f },
+    };
+    for (int level = 1; level <= 4; ++level)
+    {
+        if (! levelRuns (level))
+            continue;
+        for (const Case& c : cases)
+            for (int lanes : { 4, 8, 16, 32 })
+            {
+                SongInfo info;
+                info.Initialize (0, kRow, 16, 48000.0f);
+                info.SetSampleRate (48000.0f);
+                info.SetBlockLength (16, true);
+                info.m_voicesToProcess = kRow;
+                info.m_secondsPerQuarterNote = 0.5f;
+                VEnvMultiShape node;
+                node.VDSPNode::InitializeSongInfo (&info, VDSPNode::kNodePoly);
+                node.ControlInNamed ("Sync")->SetValueExtendMinMax (c.sync ? 1.0f : 0.0f);
+                node.ControlInNamed ("Atk")->SetValueExtendMinMax (c.atk);
+                node.ControlInNamed ("Dec")->SetValueExtendMinMax (c.dec);
+                node.ControlInNamed ("Rel")->SetValueExtendMinMax (c.rel);
+                EngineMode mode;
+                ASSERT_TRUE (kEnvelopes[level - 1](&node, &info, lanes));
+                for (int v : { 0, kRow - 1 })
+                    for (int s = 0; s < 3; ++s)
+                        EXPECT_NEAR (node.Voices()[v].targetTime[s], c.expected[s], c.tolerance)
+                            << kLevelNames[level - 1] << ", " << lanes << " lanes, voice " << v << ", stage " << s
+                            << (c.sync ? ", sync" : "");
+            }
+    }
+}
 } // namespace

@@ -2,6 +2,7 @@
 // processor level, at every width their buckets use, for the tests.
 
 #include "dsp/engines/QuorinWorkers.h"
+#include "dsp/nodes/VEnvWorker.h"
 #include "dsp/nodes/VFilterQuorin2Worker.h"
 #include "dsp/nodes/VOscQuorin2Worker.h"
 #include "dsp/engines/tests/QuorinWorkersTestSupport.h"
@@ -45,6 +46,23 @@ bool KAVI_SIMD_ENTRY (RunQuorinPitchProc) (VDSP::VControlPitchProc* node, const 
     }
 #endif
 }
+bool KAVI_SIMD_ENTRY (RunQuorinEnvelope) (VDSP::VEnvMultiShape* node, const VDSP::SongInfo* info, int lanes)
+{
+    using VDSP::VEnvMultiShape;
+    switch (lanes)
+    {
+        case 4: VEnvMultiShape::Worker<IOGather_VDSP<Mathops_SSExN<KAVI_SIMD_LEVEL, 1>, VEnvMultiShape, kQuorinRowLanes>>::ProcessBufferLoop (node, info); return true;
+        case 8: VEnvMultiShape::Worker<IOGather_VDSP<Mathops_SSExN<KAVI_SIMD_LEVEL, 2>, VEnvMultiShape, kQuorinRowLanes>>::ProcessBufferLoop (node, info); return true;
+        case 16: VEnvMultiShape::Worker<IOGather_VDSP<Mathops_SSExN<KAVI_SIMD_LEVEL, 4>, VEnvMultiShape, kQuorinRowLanes>>::ProcessBufferLoop (node, info); return true;
+#if KAVI_SIMD_LEVEL >= 3
+        case 32: VEnvMultiShape::Worker<IOGather_VDSP<Mathops_AVXxN<KAVI_SIMD_LEVEL, 4>, VEnvMultiShape, kQuorinRowLanes>>::ProcessBufferLoop (node, info); return true;
+#else
+        case 32: VEnvMultiShape::Worker<IOGather_VDSP<Mathops_SSExN<KAVI_SIMD_LEVEL, 8>, VEnvMultiShape, kQuorinRowLanes>>::ProcessBufferLoop (node, info); return true;
+#endif
+        default: return false;
+    }
+}
+
 void KAVI_SIMD_ENTRY (RunQuorinOsc) (VDSP::VOscQuorin2* node, const VDSP::SongInfo* info)
 {
     using G = IOGather_VDSP<Mathops_SSExN<KAVI_SIMD_LEVEL, 1>, VDSP::VOscQuorin2, kQuorinRowLanes>;

@@ -9,6 +9,7 @@
 #include "dsp/framework/SongInfo.h"
 #include "dsp/nodes/VControlPitchProc.h"
 #include "dsp/nodes/VConverters.h"
+#include "dsp/nodes/VEnvelopes.h"
 #include "dsp/nodes/VFilterQuorin2.h"
 #include "dsp/nodes/VOscQuorin2.h"
 
@@ -17,6 +18,7 @@ namespace kavi::test
 #define KAVI_QUORIN_WORKER_ENTRIES(L)                                                                          \
     void RunQuorinVoiceSum_##L (VDSP::VAudioPolyToMono* node, const VDSP::SongInfo* info, int lanes);           \
     bool RunQuorinPitchProc_##L (VDSP::VControlPitchProc* node, const VDSP::SongInfo* info, int lanes);        \
+    bool RunQuorinEnvelope_##L (VDSP::VEnvMultiShape* node, const VDSP::SongInfo* info, int lanes);            \
     void RunQuorinOsc_##L (VDSP::VOscQuorin2* node, const VDSP::SongInfo* info);                                \
     void RunQuorinFilter_##L (VDSP::VFilterQuorin2* node, const VDSP::SongInfo* info);
 KAVI_QUORIN_WORKER_ENTRIES (SSE2)
