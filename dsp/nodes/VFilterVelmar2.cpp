@@ -3,6 +3,7 @@
 #include "dsp/framework/VConvertLevel.h"
 #include "dsp/framework/VDSPLibrary.h"
 #include "dsp/nodes/FilterVelmarLibrary.h"
+#include "dsp/nodes/VSourceMath.h"
 
 #include <cmath>
 #include <cstring>
@@ -180,6 +181,7 @@ void VFilterVelmar2::Voice::Reset()
     cutoff = 0.0f;
     drive = 1.0f;
     std::memset (mix, 0, sizeof (mix));
+    noise = SourceMath::kNoiseSeed + 0x9E3779B9u * static_cast<std::uint32_t> (m_voiceIndex);
 }
 
 //==============================================================================

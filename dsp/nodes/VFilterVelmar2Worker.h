@@ -7,8 +7,10 @@
 // The ladder is the drum filter's: its stage law, saturator and tap mixing
 // come from FilterOmbrelithWorker's building blocks, and the per-sample order
 // of operations is that of the drum filter's ladder loop, so that both
-// filters give the same bits for the same inputs. Only M::madd fuses (the
-// FMA build), exactly where the drum filter's ladder fuses.
+// filters give the same bits for the same inputs (without analogue noise and
+// bleed). Only M::madd fuses (the FMA build), exactly where the drum filter's
+// ladder fuses. "Bleed" adds Bleed^3 of the dry input to the output; "ModIn"
+// is not read (the Velmar graph feeds it silence).
 
 #include "dsp/nodes/VFilterOmbrelithWorker.h"
 #include "dsp/nodes/VFilterVelmar2.h"
@@ -84,6 +86,11 @@ struct FilterVelmarWorker
             G io (node, g);
             ProcessBufferN (info, io, ProcessAttributes {});
         }
+        // Every group ran the same noise from voice 0's generator; it moves
+        // on by the block.
+        if (Voice* v0 = node->Voices())
+            for (int i = 0; i < info->m_blockLength; ++i)
+                SourceMath::NoiseStepValue (v0->noise);
     }
 
     //==============================================================================
@@ -96,13 +103,9 @@ struct FilterVelmarWorker
         if (io.m_in[0] == nullptr || io.m_out[0] == nullptr)
             return;
 
-        {
-            alignas (64) float levels[kLanes];
-            for (int k = 0; k < kLanes; ++k)
-                levels[k] = info->m_voiceLevels[first + k];
-            if (std::fabs (Ladder::laneSum (M::load (levels))) < 1e-6f)
-                return;
-        }
+        // Every group runs, silent or not: a skipped group would leave last
+        // block's audio in its lanes, and which lanes share a group depends
+        // on the vector width.
 
         const vec rampFactor = c (info->m_inverseWholeBlockLength);
         const float T = info->m_inverseInternalSampleRate;
@@ -146,6 +149,12 @@ struct FilterVelmarWorker
             M::max (M::min (M::mul (c (4.03f), voiceValues (node, VFilterVelmar2::kResInput, first)), c (32.0f)), M::zero());
         const vec resStep = M::mul (M::sub (resTarget, res), rampFactor);
 
+        // Bleed: Bleed^3 of the dry input joins the output (added only when
+        // some lane has any, so a filter without bleed is the ladder alone).
+        vec bleed = voiceValues (node, VFilterVelmar2::kBleedInput, first);
+        bleed = M::mul (M::mul (bleed, bleed), bleed);
+        const bool bleeds = std::fabs (Ladder::laneSum (M::abs (bleed))) > 0.0f;
+
         const float noiseScale = 0.03f * info->m_rateScale;
         const float noiseLevel = 0.25f * info->m_analogNoiseAmount[0];
         const float* analogNoise = info->m_analogNoise1.Data();
@@ -164,7 +173,11 @@ struct FilterVelmarWorker
         const float* in = io.m_in[0];
         float* out = io.m_out[0];
 
-        std::uint32_t seed = SourceMath::kNoiseSeed;
+        // The noise is voice 0's generator, the same for every group whatever
+        // the width, and it runs on from block to block (the block loop moves
+        // it on), so the sound does not depend on where blocks start; a voice
+        // reset seeds it again.
+        std::uint32_t seed = (vr - first)->noise;
         const int samples = info->m_blockLength;
         for (int i = 0; i < samples; ++i)
         {
@@ -209,6 +222,8 @@ struct FilterVelmarWorker
             o = M::sub (Ladder::soft (o), dcOut);
             dcOut = M::add (dcOut, M::mul (k, o));
 
+            if (bleeds)
+                o = M::add (o, M::mul (M::load (in), bleed));
             M::store (out, o);
             xPrev = u;
             for (int j = 0; j < 5; ++j)

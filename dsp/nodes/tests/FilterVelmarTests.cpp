@@ -5,6 +5,7 @@
 #include "dsp/nodes/FilterVelmarLibrary.h"
 #include "dsp/nodes/VFilterOmbrelith.h"
 #include "dsp/nodes/VFilterVelmar2.h"
+#include "dsp/nodes/VSourceMath.h"
 
 #include "dsp/framework/VDSPLibrary.h"
 #include "dsp/nodes/tests/NodeTestSupport.h"
@@ -182,6 +183,9 @@ TEST_F (FilterVelmar, LadderIsTheDrumFiltersLadderAtEveryLevel)
         {
             velmar.fillInput (block);
             drum.fillInput (block);
+            // The drum filter starts its noise afresh each block; the Velmar
+            // filter's runs on, so give it the drum filter's start.
+            velmar.node->Voices()[0].noise = SourceMath::kNoiseSeed;
             velmar.run (level);
             drum.run (level);
             ASSERT_EQ (std::memcmp (velmar.out(), drum.out(), sizeof (float) * 32 * 32), 0) << "block " << block;
