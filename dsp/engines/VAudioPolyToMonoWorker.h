@@ -5,11 +5,14 @@
 // Level code: include only from a level translation unit.
 //
 // "In" holds frames of S floats (sample k of voice v at k * S + v); "Out" is
-// mono. Each voice lane is weighted by its voice gain, the four-lane vectors
-// are added in order and their lanes summed with the level's horizontal sum
-// (one lane after another at SSE2, ((x0 + x1) + x2) + x3; pairwise elsewhere,
-// (x0 + x1) + (x2 + x3)), and the block's summed magnitude per lane updates
-// the voices' activity levels. No product or sum is fused.
+// mono. Each voice lane is weighted by its voice gain, the register-wide
+// product vectors (four floats, or eight at the AVX levels' 256-bit policies)
+// are added in lane order and their lanes summed with the level's horizontal
+// sum (one lane after another at SSE2, ((x0 + x1) + x2) + x3; pairwise for
+// four lanes elsewhere, (x0 + x1) + (x2 + x3); for eight lanes
+// ((x0 + x4) + (x2 + x6)) + ((x1 + x5) + (x3 + x7))), and the block's summed
+// magnitude per lane updates the voices' activity levels. No product or sum
+// is fused.
 
 #include "dsp/framework/SongInfo.h"
 #include "dsp/nodes/VConverters.h"
@@ -21,16 +24,30 @@ namespace VDSP
 {
 namespace KAVI_SIMD_NS
 {
-    /** Summing of N voice lanes (a multiple of 4) over frames of S floats.
-        With OneVoice only lane 0 reaches the sum and only voice 0's level
-        is updated: the block ran voice 0 alone, so the other lanes hold
-        whatever an earlier block left there. */
-    template <class M, int S, int N, bool OneVoice>
+    /** The one-register policy of M's family and level. */
+    template <class M, bool Wide = (M::kVectorLanes == 8)>
+    struct OneRegisterOf
+    {
+        using type = Mathops_SSExN<M::kLevel, 1>;
+    };
+    template <class M>
+    struct OneRegisterOf<M, true>
+    {
+        using type = Mathops_AVXxN<M::kLevel, 1>;
+    };
+
+    /** Summing of N voice lanes (a multiple of M's register width) over
+        frames of S floats. With OneVoice only lane 0 reaches the sum and only
+        voice 0's level is updated: the block ran voice 0 alone, so the other
+        lanes hold whatever an earlier block left there. */
+    template <class Policy, int S, int N, bool OneVoice>
     struct PolyToMonoSum
     {
-        static_assert (M::kLanes == 4, "one four-lane vector per four voices");
-        static_assert (N % 4 == 0 && N <= S, "the voices lie within one frame");
-        static constexpr int kGroups = N / 4;
+        using M = typename OneRegisterOf<Policy>::type;
+        static constexpr int kReg = M::kLanes;
+        static_assert (kReg == 4 || kReg == 8, "one register of four or eight floats");
+        static_assert (N % kReg == 0 && N <= S, "the voices lie within one frame");
+        static constexpr int kGroups = N / kReg;
 
         static void Run (VAudioPolyToMono* node, const SongInfo* info)
         {
@@ -50,7 +67,7 @@ namespace KAVI_SIMD_NS
                 vec g[kGroups], a[kGroups];
                 for (int j = 0; j < kGroups; ++j)
                 {
-                    g[j] = M::load (gains + 4 * j);
+                    g[j] = M::load (gains + kReg * j);
                     a[j] = M::zero();
                 }
                 for (int k = 0; k < n; ++k)
@@ -59,14 +76,14 @@ namespace KAVI_SIMD_NS
                     vec lanes = M::zero();
                     for (int j = 0; j < kGroups; ++j)
                     {
-                        const vec xv = M::mul (M::load (frame + 4 * j), g[j]);
+                        const vec xv = M::mul (M::load (frame + kReg * j), g[j]);
                         a[j] = M::add (a[j], M::abs (xv));
                         lanes = j == 0 ? xv : M::add (lanes, xv);
                     }
                     out[k] = M::hsum (lanes);
                 }
                 for (int j = 0; j < kGroups; ++j)
-                    M::store (acc + 4 * j, a[j]);
+                    M::store (acc + kReg * j, a[j]);
             }
 
             float* stored = node->Accumulator();

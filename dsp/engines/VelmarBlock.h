@@ -11,9 +11,8 @@
 // voices are computed from held state and never reach the voice sums.
 
 #include "dsp/engines/DSPGraphStaticVelmar.h"
-#include "dsp/engines/VAudioPolyToMonoWorker.h"
+#include "dsp/engines/QuorinWorkers.h"
 #include "dsp/nodes/VAmpOTAWorker.h"
-#include "dsp/nodes/VControlPitchProcWorker.h"
 #include "dsp/nodes/VEnvWorker.h"
 #include "dsp/nodes/VFilterVelmar2Worker.h"
 #include "dsp/nodes/VOscVelmar2Worker.h"
@@ -89,14 +88,19 @@ struct VelmarBlock
                     std::fill_n (v[0].m_output, n, 0.0f);
     }
 
-    /** The voice sums over the bucket's lanes (4 at least); a one-voice block
-        sums lane 0 alone, since the other lanes hold what earlier blocks left. */
+    /** The voice sums of the synth graphs (QuorinWorkers.h) over the
+        bucket's lanes: four for one voice (only voice 0's level moves) and
+        for four, then 8, 16 or 32 on the level's register. */
     static void sumVoices (VAudioPolyToMono& node, const SongInfo* info)
     {
-        using Four = KAVI_SIMD_NS::Mathops_SSExN<KAVI_SIMD_LEVEL, 1>;
-        constexpr int kSumLanes = kVoices < 4 ? 4 : kVoices;
-        KAVI_SIMD_NS::PolyToMonoSum<Four, kRow, kSumLanes, (B <= 1)>::Run (&node, info);
+        if constexpr (B <= 1)
+            KAVI_SIMD_NS::QuorinVoiceSumOne::Run (node, info);
+        else
+            KAVI_SIMD_NS::QuorinVoiceSum<kVoices>::Run (node, info);
     }
+
+    /** The synth graphs' pitch-processor worker at this bucket's width. */
+    static void pitch (VControlPitchProc& node, const SongInfo* info) { KAVI_SIMD_NS::QuorinPitchProc<P>::Run (node, info); }
 
     /** C-Euclid's inputs: the parameter rows plus "PerfX+" and "PerfY+". */
     static void euclidInputs (G& g)
@@ -153,9 +157,9 @@ struct VelmarBlock
         lanes (g.m_pwmLfoMult);
         lanes (g.m_pwmKeyMult);
         lanes (g.m_pwmModAdd);
-        VControlPitchProc::Worker<Gather<VControlPitchProc>>::ProcessBufferLoop (&g.m_oscPitch, info);
+        pitch (g.m_oscPitch, info);
         lanes (g.m_add2);
-        VControlPitchProc::Worker<Gather<VControlPitchProc>>::ProcessBufferLoop (&g.m_cutoffPitch, info);
+        pitch (g.m_cutoffPitch, info);
         VOscVelmar2::Worker<Gather<VOscVelmar2>>::ProcessBufferLoop (&g.m_osc, info);
         g.m_curveMap1.DSPEngineUpdateState();
         voices (g.m_curveMap1, info);

@@ -247,6 +247,8 @@ const VDSPPortTable<VFilterQuorin2>& VFilterQuorin2::GetPortTable()
     return table;
 }
 
+float VFilterQuorin2::VoiceValue (int input, int v) const { return m_control[input].GetVoiceValue (v); }
+
 void VFilterQuorin2::PrepareStream (const SongInfo* info)
 {
     int voices = info != nullptr && info->m_maxVoices > 0 ? info->m_maxVoices : 0;
@@ -254,6 +256,10 @@ void VFilterQuorin2::PrepareStream (const SongInfo* info)
     voices = voices > 0 && voices < kDispatchRowLanes ? kDispatchRowLanes : voices;
     for (int s = 0; s < 2; ++s)
         m_delayMemory[s].init (kCombLineLength * voices, 0.0f);
+    const int length = info != nullptr && info->m_blockLengthMax > 0 ? info->m_blockLengthMax : 0;
+    if (m_lines.Count() != 4 * length)
+        m_lines.init (4 * length, 0.0f);
+    m_lineLength = length;
 }
 
 void VFilterQuorin2::ProcessBuffer (const SongInfo* info)
@@ -328,6 +334,7 @@ void VFilterQuorin2::Voice::Reset()
         sh.active = 0;
         sh.type = -1;
         sh.drift = sh.lpCoef = sh.lpCoefStep = sh.drive = sh.driveStep = 0.0f;
+        sh.softLow = sh.softHigh = 0.0f;
         clearBand (sh.lowPass);
         clearBand (sh.highShelf);
 
@@ -348,7 +355,10 @@ void VFilterQuorin2::Voice::Reset()
         std::memset (&comb[s], 0, sizeof (Comb));
         comb[s].freq = 1.0f;
         comb[s].sign = 1.0f;
+        outputDC[s] = 0.0f;
     }
+    for (float& gain : outputGain)
+        gain = 0.0f;
 }
 
 float VFilterQuorin2::Voice::draw (int generator) { return NoiseStepValue (noise[generator]); }

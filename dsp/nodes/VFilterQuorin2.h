@@ -9,9 +9,10 @@
 // converter, the comb delay memories and each voice's per-block set-up
 // (Voice::PreProcessBuffer), which turns the control inputs into the
 // coefficients, targets and per-sample steps the sample loops move along.
-// The sample loops (shapers, the five models, the router and the mixers) are
-// not part of this library: until they are, ProcessBuffer runs the set-up of
-// every voice and writes silence.
+// The sample loops (shapers, models, router and mixers) are the worker of
+// VFilterQuorin2Worker.h, built per processor level by the voice graphs that
+// run this node; the node's own block (where no such graph runs it) runs the
+// set-up of every voice and writes silence.
 
 #include "dsp/framework/VConvertEnum.h"
 #include "dsp/framework/VDSPNode.h"
@@ -148,6 +149,18 @@ class VFilterQuorin2 : public VDSPNodeTmpl<VFilterQuorin2>
     /** Runs the set-up of the block's voices and writes silence (see above). */
     void ProcessBuffer (const SongInfo* info) override;
 
+    /** The sample worker over a gather record G; defined in VFilterQuorin2Worker.h. */
+    template <class G>
+    struct Worker;
+    static constexpr int kDispatchInputs = 0;
+    static constexpr int kDispatchOutputs = 0;
+    /** The worker's lines for one voice: both inputs and both slot outputs,
+        one block each (sized by PrepareStream). */
+    float* Line (int i) { return m_lines.Data() + static_cast<long> (i) * m_lineLength; }
+    int LineLength() const { return m_lineLength; }
+
+    /** Input `input` as voice v sees it (out of line: every level's worker calls it). */
+    float VoiceValue (int input, int v) const;
     float* DelayMemory (int slot) { return m_delayMemory[slot].Data(); }
     int DelayMemoryCount (int slot) const { return m_delayMemory[slot].Count(); }
     VConvertFilterModes& ModeConverter() { return *m_modes; }
@@ -178,14 +191,16 @@ class VFilterQuorin2 : public VDSPNodeTmpl<VFilterQuorin2>
             /** A low-pass band (caches pitch and drive gain in its spare words)
                 and a high-shelf band (caches pitch and the shelf amount). */
             VFilterEQCommonSingle lowPass, highShelf;
+            float softLow = 0.0f, softHigh = 0.0f; ///< the "SoftK" residues
         };
         struct Svf
         {
             std::int32_t active, mode;
             float freq, fmScale, damping, dampingTerm;
             float drive, driveStep, normFreq, normFreqStep;
-            float drift[4], driftSum[2];
+            float drift[4], driftSum[2]; ///< lA, lB, sA, sB; the input DC trackers dA, dB
             float k44;
+            float band[2], high[2], previous[2], smoothed; ///< bA, bB, hA, hB, pA, pB, zA
         };
         struct Ladder ///< the "Mgf" and "MgX" models
         {
@@ -227,6 +242,11 @@ class VFilterQuorin2 : public VDSPNodeTmpl<VFilterQuorin2>
         Fat fat[2];
         Jpt jpt[2];
         Comb comb[2];
+        /** The output stage: the slots' DC trackers, the filter types of the
+            last block (-1 when built; Reset leaves them), the eight gains. */
+        float outputDC[2] = {};
+        std::int32_t lastType[2] = { -1, -1 };
+        float outputGain[8] = {};
 
     private:
         void setUpShaper (int slot, const VFilterQuorin2& node, const SongInfo& info);
@@ -241,6 +261,8 @@ class VFilterQuorin2 : public VDSPNodeTmpl<VFilterQuorin2>
 private:
     VFoundation::VObjectRef<VConvertFilterModes> m_modes;
     VFoundation::VArray1<float> m_delayMemory[2];
+    VFoundation::VArray1<float> m_lines;
+    int m_lineLength = 0;
 };
 
 /** Registers VFilterQuorin2 and its choice lists with the class registry;

@@ -117,6 +117,8 @@ const VDSPPortTable<VOscQuorin2>& VOscQuorin2::GetPortTable()
     return table;
 }
 
+float VOscQuorin2::VoiceValue (int input, int v) const { return m_controls[input].GetVoiceValue (v); }
+
 void VOscQuorin2::InitVoices (int count)
 {
     VDSPNodeTmpl::InitVoices (count);
@@ -203,6 +205,8 @@ void VOscQuorin2::Voice::Reset()
     {
         oscPhase[n] = 0.0;
         pastKnee[n] = pastSlope[n] = shapeOffset[n] = shapeOffsetSquared[n] = 0.0f;
+        level[n] = increment[n] = offset[n] = 0.0f;
+        pink[n][0] = pink[n][1] = pink[n][2] = 0.0f;
     }
     for (auto& word : workerState)
         word = 0;

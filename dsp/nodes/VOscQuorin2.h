@@ -9,8 +9,9 @@
 // This class holds the ports, the voice records, the per-block voice
 // preparation (random start phases, gate restarts, the wave-shape state the
 // sample loop starts from, the voice's seeds) and the node's work areas and
-// seed table. The sample loop is the voice graph's vector worker; until it is
-// linked in, a block prepares every voice and writes silence.
+// seed table. The sample loop is the worker of VOscQuorin2Worker.h, built
+// per processor level by the voice graphs that run this node; the node's own
+// block (where no such graph runs it) prepares every voice and writes silence.
 
 #include "dsp/framework/VDSPNode.h"
 #include "foundation/VArray.h"
@@ -54,6 +55,13 @@ class VOscQuorin2 : public VDSPNodeTmpl<VOscQuorin2>
     static constexpr int kBlockScratchLength = 16384;
     static constexpr int kVoiceScratchRows = 11;
     static constexpr int kWorkerStateWords = 822;
+    /** The worker reads its ports through the node, not through a gather. */
+    static constexpr int kDispatchInputs = 0;
+    static constexpr int kDispatchOutputs = 0;
+
+    /** The sample worker over a gather record G; defined in VOscQuorin2Worker.h. */
+    template <class G>
+    struct Worker;
 
     VOscQuorin2();
     /** Same port values, work areas, seed table and worker state. */
@@ -81,7 +89,8 @@ class VOscQuorin2 : public VDSPNodeTmpl<VOscQuorin2>
         later) instead of its record's address: repeatable tests and renders. */
     void SetRandomSeedBase (std::uint32_t base);
 
-    float VoiceValue (int input, int v) const { return m_controls[input].GetVoiceValue (v); }
+    /** Input `input` as voice v sees it (out of line: every level's worker calls it). */
+    float VoiceValue (int input, int v) const;
     std::uint32_t SeedTable (int table, int entry) const { return m_seedTable[table][entry]; }
     float* OscScratch (int i) { return m_oscScratch[i].Data(); }
     float* BlockScratch (int i) { return m_blockScratch[i].Data(); }
@@ -117,6 +126,11 @@ class VOscQuorin2 : public VDSPNodeTmpl<VOscQuorin2>
         float active = 1.0f;
         std::uint32_t seeds[4] = {};
         std::uint32_t workerState[12] = {};
+        // Carried by the worker from block to block.
+        float level[kOscillators] = {};
+        float increment[kOscillators] = {};
+        float offset[kOscillators] = {};
+        float pink[kOscillators][3] = {};
     };
 
     SPortAudioIn m_extNoiseIn { "ExtNoiseIn" };

@@ -350,11 +350,12 @@ TEST_F (VelmarGraph, DefaultsSoundAndReleaseEnds)
 }
 
 // Notes at every level this processor runs and every bucket width (1, 4, 8,
-// 16 and 32 voices) against SSE4.1. AVX computes every lane as SSE4.1 does,
-// whatever its vector width, and sums voices with the same pairwise lane
-// order: bit-exact. SSE2 sums the four lanes of a vector one after another,
-// and the FMA level fuses the filter's and amplifier's multiply-adds: both
-// within 1e-4 of the peak.
+// 16 and 32 voices) against SSE4.1. Every lane is computed alike at every
+// level and width; what differs is the voice sums' lane order (one lane after
+// another at SSE2, pairs of four-lane registers at SSE4.1, eight-lane
+// registers at AVX from eight voices on) and the FMA level's fused
+// multiply-adds in the filter and amplifier. So AVX is bit-exact with SSE4.1
+// up to four voices, and every other case stays within 1e-4 of the peak.
 TEST_F (VelmarGraph, NotesAgreeAcrossLevelsAndWidths)
 {
     auto play = [] (int level, int notes) {
@@ -386,7 +387,7 @@ TEST_F (VelmarGraph, NotesAgreeAcrossLevelsAndWidths)
             if (! VDSP::ProcessorRunsMathopsLevel (level))
                 continue;
             const float worst = worstDifference (play (level, notes), reference);
-            if (level == 3)
+            if (level == 3 && notes <= 4)
                 EXPECT_EQ (worst, 0.0f) << "AVX";
             else
                 EXPECT_LE (worst, 1e-4f * std::max (1.0f, peak)) << "level " << level << ", peak " << peak;

@@ -1,0 +1,469 @@
+// The Quorin2 oscillator and filter workers on nodes of their own: the saw's
+// band-limiting against a naive saw, the triangle's slopes, hard sync, the
+// state-variable model against a double-precision model of its law, the
+// routing of the two slots, the filter's own input lines, and every level
+// against SSE4.1.
+
+#include "dsp/engines/tests/QuorinWorkersTestSupport.h"
+#include "dsp/framework/VDSPLibrary.h"
+#include "dsp/voices/MathopsKernels.h"
+#include "foundation/VFoundationLibrary.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cfenv>
+#include <cmath>
+#include <vector>
+#include <xmmintrin.h>
+
+using namespace VDSP;
+
+namespace
+{
+using OscRun = void (*) (VOscQuorin2*, const SongInfo*);
+using FilterRun = void (*) (VFilterQuorin2*, const SongInfo*);
+const OscRun kOsc[4] = { &kavi::test::RunQuorinOsc_SSE2, &kavi::test::RunQuorinOsc_SSE4, &kavi::test::RunQuorinOsc_AVX,
+                         &kavi::test::RunQuorinOsc_FMA };
+const FilterRun kFilter[4] = { &kavi::test::RunQuorinFilter_SSE2, &kavi::test::RunQuorinFilter_SSE4,
+                               &kavi::test::RunQuorinFilter_AVX, &kavi::test::RunQuorinFilter_FMA };
+constexpr int kRow = 32;
+constexpr int kMaxBlock = 4096;
+
+class EngineMode
+{
+public:
+    EngineMode() : m_csr (_mm_getcsr()), m_round (std::fegetround())
+    {
+        std::fesetround (FE_DOWNWARD);
+        _mm_setcsr (_mm_getcsr() | 0x8040u);
+    }
+    ~EngineMode()
+    {
+        _mm_setcsr (m_csr);
+        std::fesetround (m_round);
+    }
+
+private:
+    unsigned m_csr;
+    int m_round;
+};
+
+class QuorinSources : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        VFoundation::InitializeLibrary();
+        ConvertHelpers::InitializeClass();
+        VDSP::InitializeLibrary();
+    }
+    void TearDown() override
+    {
+        VDSP::UninitializeLibrary();
+        ConvertHelpers::UninitializeClass();
+        while (VFoundation::LibraryInitCount() > 0)
+            VFoundation::UninitializeLibrary (true, true, true);
+    }
+};
+
+/** A node of class X with 32 voices of room, four of them playing. */
+template <class X>
+struct NodeRig
+{
+    explicit NodeRig (int block)
+    {
+        info.Initialize (0, kRow, kMaxBlock, 96000.0f);
+        info.SetSampleRate (48000.0f);
+        info.SetBlockLength (block, true);
+        info.m_voicesToProcess = 4;
+        for (int v = 0; v < kRow; ++v)
+            info.m_voiceLevels[v] = 1.0f;
+        node = X::New();
+        node->InitializeSongInfo (&info, VDSPNode::kNodePoly);
+        node->PrepareStream (&info);
+    }
+    ~NodeRig() { node->Release(); }
+    NodeRig (const NodeRig&) = delete;
+    NodeRig& operator= (const NodeRig&) = delete;
+
+    void port (int input, float value) { node->ControlIn (input)->SetValueExtendMinMax (value); }
+    float rate() const { return info.m_internalSampleRate; }
+
+    SongInfo info;
+    X* node = nullptr;
+};
+
+struct OscRig : NodeRig<VOscQuorin2>
+{
+    using Q = VOscQuorin2;
+    explicit OscRig (int block) : NodeRig (block)
+    {
+        node->SetRandomSeedBase (7);
+        for (int k = 0; k < Q::kOscillators; ++k)
+        {
+            osc (k, Q::kPower, k == 0 ? 1.0f : 0.0f);
+            osc (k, Q::kWave, 0.5f);
+            osc (k, Q::kBlend, 0.5f);
+            osc (k, Q::kLevel, k == 0 ? 1.0f : 0.0f);
+            osc (k, Q::kMix, 0.0f);
+        }
+    }
+    void osc (int k, int p, float value) { port (Q::Input (k, p), value); }
+
+    /** Blocks of Out1 (or another output) at lane `lane`. */
+    std::vector<float> render (int level, int blocks, int output = 0, int lane = 0)
+    {
+        std::vector<float> out;
+        EngineMode mode;
+        for (int b = 0; b < blocks; ++b)
+        {
+            kOsc[level - 1](node, &info);
+            const float* o = node->GetAudioOutPtr (output);
+            for (int t = 0; t < info.m_blockLength; ++t)
+                out.push_back (o[t * kRow + lane]);
+        }
+        return out;
+    }
+};
+
+/** Power of x at DFT bin b. */
+double binPower (const std::vector<double>& x, int b)
+{
+    double re = 0.0, im = 0.0;
+    const double w = 2.0 * M_PI * b / static_cast<double> (x.size());
+    for (size_t t = 0; t < x.size(); ++t)
+    {
+        re += x[t] * std::cos (w * static_cast<double> (t));
+        im -= x[t] * std::sin (w * static_cast<double> (t));
+    }
+    return re * re + im * im;
+}
+
+/** Power at the first fold's aliases over power at the harmonics, for a
+    fundamental of fs / 16.5 in 3300 samples: harmonics at bins 200 k, the
+    folded ones at the odd multiples of 100. */
+double aliasRatio (const std::vector<double>& x)
+{
+    double harmonics = 0.0, aliases = 0.0;
+    for (int j = 1; j <= 16; ++j)
+        (j % 2 == 0 ? harmonics : aliases) += binPower (x, 100 * j);
+    return aliases / harmonics;
+}
+} // namespace
+
+// A saw at fs / 16.5 keeps its folded energy far below a naive saw's: every
+// wrap's step is spread over eight samples by the band-limited residual.
+TEST_F (QuorinSources, SawWrapsAreBandLimited)
+{
+    OscRig rig (330);
+    const double f0 = rig.rate() / 16.5;
+    rig.osc (0, VOscQuorin2::kFreq, static_cast<float> (f0));
+    const std::vector<float> out = rig.render (2, 60);
+    std::vector<double> tail (out.end() - 3300, out.end());
+    const double limited = aliasRatio (tail);
+
+    std::vector<double> naive (3300);
+    const double start = rig.node->Voices()[0].oscPhase[0];
+    for (int t = 0; t < 3300; ++t)
+    {
+        const double p = start + (t + 1) * (f0 / rig.rate());
+        naive[static_cast<size_t> (t)] = p - std::floor (p) - 0.5;
+    }
+    const double unlimited = aliasRatio (naive);
+    EXPECT_LT (limited, unlimited * 0.03) << "band-limited " << 10 * std::log10 (limited) << " dB, naive "
+                                           << 10 * std::log10 (unlimited) << " dB";
+    EXPECT_LT (limited, 1e-3);
+    // The saw spans one unit: its fundamental has the amplitude 1 / pi, less
+    // the eight-tap residual's gentle roll-off (a few per cent at fs / 16.5).
+    const double fundamental = 2.0 * std::sqrt (binPower (tail, 200)) / 3300.0;
+    EXPECT_NEAR (fundamental, 1.0 / M_PI, 0.05 / M_PI);
+}
+
+// Wave 0 is a triangle: between corners it rises and falls by 2 x the
+// increment per sample.
+TEST_F (QuorinSources, TriangleSlopesAreTwiceTheIncrement)
+{
+    OscRig rig (256);
+    const float f = 300.0f;
+    rig.osc (0, VOscQuorin2::kFreq, f);
+    rig.osc (0, VOscQuorin2::kWave, 0.0f);
+    const std::vector<float> out = rig.render (2, 20);
+    const float inc = f / rig.rate();
+    float rise = -1.0f, fall = 1.0f;
+    for (size_t t = out.size() - 2000; t < out.size(); ++t)
+    {
+        rise = std::max (rise, out[t] - out[t - 1]);
+        fall = std::min (fall, out[t] - out[t - 1]);
+    }
+    EXPECT_NEAR (rise, 2.0f * inc, 0.02f * inc);
+    EXPECT_NEAR (fall, -2.0f * inc, 0.02f * inc);
+}
+
+// "2SyD" 1: oscillator 2 restarts when oscillator 1 wraps, so its phase is
+// oscillator 1's times the ratio of their frequencies; 0 leaves it free.
+TEST_F (QuorinSources, HardSyncRestartsTheSlaveAtTheMastersWrap)
+{
+    for (const float depth : { 1.0f, 0.0f })
+    {
+        OscRig rig (128);
+        rig.osc (0, VOscQuorin2::kFreq, 100.0f);
+        rig.osc (1, VOscQuorin2::kPower, 1.0f);
+        rig.osc (1, VOscQuorin2::kFreq, 330.0f);
+        rig.osc (1, VOscQuorin2::kModDepthA, depth);
+        bool related = true;
+        for (int b = 0; b < 40; ++b)
+        {
+            rig.render (2, 1);
+            const auto& v = rig.node->Voices()[0];
+            if (b < 10)
+                continue; // until oscillator 1 has wrapped once
+            const double expected = 3.3 * v.oscPhase[0];
+            related = related && std::fabs (v.oscPhase[1] - (expected - std::floor (expected))) < 1e-4;
+        }
+        EXPECT_EQ (related, depth == 1.0f) << "sync depth " << depth;
+    }
+}
+
+// Every level renders the oscillator as SSE4.1 does, sample for sample.
+TEST_F (QuorinSources, OscillatorAgreesAtEveryLevel)
+{
+    if (! ProcessorRunsMathopsLevel (2))
+        GTEST_SKIP() << "the processor has no SSE4.1, the levels' reference";
+    std::vector<float> reference;
+    for (int level = 1; level <= 4; ++level)
+    {
+        if (! ProcessorRunsMathopsLevel (level))
+            continue;
+        OscRig rig (64);
+        rig.osc (0, VOscQuorin2::kFreq, 523.0f);
+        rig.osc (1, VOscQuorin2::kPower, 1.0f);
+        rig.osc (1, VOscQuorin2::kFreq, 811.0f);
+        rig.osc (1, VOscQuorin2::kModDepthA, 0.4f);
+        rig.osc (2, VOscQuorin2::kPower, 1.0f);
+        rig.osc (2, VOscQuorin2::kFreq, 77.0f);
+        rig.osc (0, VOscQuorin2::kModDepthB, 0.6f);
+        rig.osc (0, VOscQuorin2::kBlend, 0.2f);
+        rig.osc (2, VOscQuorin2::kWave, 0.9f);
+        rig.osc (2, VOscQuorin2::kModDepthB, 0.5f);
+        const std::vector<float> out = rig.render (level, 30);
+        if (level == 1)
+            reference.clear();
+        if (reference.empty() && level <= 2)
+        {
+            OscRig ref (64);
+            for (int i = 0; i < ref.node->ControlInCount(); ++i)
+                ref.port (i, rig.node->ControlIn (i)->GetValue());
+            reference = ref.render (2, 30);
+        }
+        ASSERT_EQ (out.size(), reference.size());
+        for (size_t i = 0; i < out.size(); ++i)
+            ASSERT_EQ (out[i], reference[i]) << "level " << level << ", sample " << i;
+    }
+}
+
+namespace
+{
+using F = VFilterQuorin2;
+
+struct FilterRig : NodeRig<VFilterQuorin2>
+{
+    explicit FilterRig (int block) : NodeRig (block)
+    {
+        node->SetAudioInP (0, in1.data());
+        node->SetAudioInP (1, in2.data());
+        node->SetAudioInP (2, fm.data());
+        port (F::kRouting, 2.0f); // "1+2"
+        port (F::kSpread, 1.0f);
+        port (F::kS1Power, 0.0f);
+        port (F::kS2Power, 0.0f);
+        port (F::k1Power, 1.0f);
+        port (F::k1Type, 0.0f);
+        port (F::k1Mode, 0.0f);
+        port (F::k1Drive, 0.0f);
+        port (F::k1Res, 0.0f);
+        port (F::k2Power, 0.0f);
+        port (F::k2Type, 0.0f);
+        port (F::kM1Wet, 1.0f);
+        port (F::kM1Dry, 0.0f);
+        port (F::kM2Wet, 0.0f);
+        port (F::kM2Dry, 0.0f);
+        port (F::kM1Route, 0.0f);
+        port (F::kM2Route, 0.0f);
+    }
+
+    /** Lane 0 of In1 (and In2) for the next block from a signal of time. */
+    template <class Fn>
+    void feed (int from, Fn&& signal, float second = 0.0f)
+    {
+        for (int t = 0; t < info.m_blockLength; ++t)
+        {
+            const double x = signal (from + t);
+            in1[static_cast<size_t> (t * kRow)] = static_cast<float> (x);
+            in2[static_cast<size_t> (t * kRow)] = static_cast<float> (second * x);
+        }
+    }
+
+    std::vector<float> in1 = std::vector<float> (kMaxBlock * kRow, 0.0f);
+    std::vector<float> in2 = std::vector<float> (kMaxBlock * kRow, 0.0f);
+    std::vector<float> fm = std::vector<float> (kMaxBlock * kRow, 0.0f);
+};
+
+/** The state-variable law in double precision, with the output stage of
+    slot 1 alone (gain ramping to 1, the 2.5 Hz DC tracker). */
+struct SvfModel
+{
+    double lA = 1e-8, lB = 1e-8, sA = 0, sB = 0, bA = 0, bB = 0, dA = 0, dB = 0, pA = 0, pB = 0, zA = 0, D1 = 0, gain = 0;
+
+    static double h (double v)
+    {
+        const double c = std::min (2.0, std::max (-2.0, v));
+        return c - c * std::fabs (c) / 4.0;
+    }
+    static double P (double v)
+    {
+        const double c = std::min (12.0, std::max (-12.0, v));
+        return c - c * c * c / 144.0 + c * c * c * std::fabs (c) / 3456.0;
+    }
+    static double Q (double v, double c) { return v - c * v * v / 12.0; }
+
+    double step (double x, double g, double drive, double RA, double RB, double k, double c, double ramp)
+    {
+        const double F = g * (6.2831855 - 10.335426 * g * g);
+        const double E = F * F / 6.0;
+        double u = 0.4 * drive * x - dA;
+        dA += k * u;
+        const double FA = F - RA * E;
+        lA += FA * bA;
+        const double hA = u - lA - (RA - RA * E) * bA - (sA - h (sA + 0.05) + 0.05);
+        sA += FA * Q (P (hA), 0.5);
+        bA = Q (P (sA), 0.48);
+        const double yA = lA;
+        const double zNew = yA + 0.25 * FA * (pA - yA);
+        pA = yA;
+        u = zA - dB;
+        dB += k * u;
+        const double FB = F - RB * E;
+        lB += FB * bB;
+        const double hB = u - lB - (RB - RB * E) * bB - (sB - h (sB + 0.05) + 0.05);
+        sB += FB * Q (P (hB), 0.49);
+        bB = Q (P (sB), 0.47);
+        pB = lB;
+        zA = zNew;
+        gain = std::min (1.0, gain + ramp);
+        const double a = 2.5 * zNew - D1;
+        D1 += c * a;
+        return gain * a;
+    }
+};
+} // namespace
+
+// "Svf" "L2" on a sine below and above the cutoff: the worker follows the
+// double-precision law sample for sample, passes the low tone and
+// attenuates the high one.
+TEST_F (QuorinSources, StateVariableLowPassFollowsItsLaw)
+{
+    for (const double tone : { 250.0, 8000.0 })
+    {
+        FilterRig rig (256);
+        rig.port (F::k1Freq, 2000.0f);
+        const double fs = rig.rate();
+        const auto sine = [tone, fs] (int t) { return 0.25 * std::sin (2.0 * M_PI * tone * t / fs); };
+        SvfModel model;
+        double peakOut = 0.0, worst = 0.0;
+        for (int b = 0; b < 24; ++b)
+        {
+            rig.feed (b * 256, sine);
+            {
+                EngineMode mode;
+                kFilter[1](rig.node, &rig.info);
+            }
+            const auto& m = rig.node->Voices()[0].svf[0];
+            const double g = std::min (0.2, std::fabs (static_cast<double> (m.normFreq)));
+            for (int t = 0; t < 256; ++t)
+            {
+                const double expected = model.step (sine (b * 256 + t), g, m.drive, m.damping, m.dampingTerm,
+                                                    0.04 * 8.0 * rig.info.m_smoothing[0], rig.info.m_smoothing[0],
+                                                    rig.info.m_inverseWholeBlockLength);
+                const double got = rig.node->GetAudioOutPtr (0)[t * kRow];
+                worst = std::max (worst, std::fabs (got - expected));
+                if (b >= 12)
+                    peakOut = std::max (peakOut, std::fabs (got));
+            }
+        }
+        EXPECT_LT (worst, 2e-4) << tone << " Hz";
+        if (tone < 1000.0)
+            EXPECT_NEAR (peakOut, 0.25, 0.04) << "the pass band keeps its level";
+        else
+            EXPECT_LT (peakOut, 0.25 * 0.1) << "two poles an octave and more above the cutoff";
+    }
+}
+
+// Routing "1-2" with both filters off: the slots carry In1 and -In2, and at
+// spread 0 both outputs get half of each; "1>2" feeds slot 1 into slot 2 in
+// the node's own lines, never into the buffer it reads.
+TEST_F (QuorinSources, RoutingMixesTheSlotsAndKeepsTheInputsUntouched)
+{
+    FilterRig rig (128);
+    rig.port (F::kRouting, 3.0f);
+    rig.port (F::k1Power, 0.0f);
+    rig.port (F::kSpread, 0.0f);
+    rig.port (F::kM2Wet, 1.0f);
+    const double fs = rig.rate();
+    const auto sine = [fs] (int t) { return 0.5 * std::sin (2.0 * M_PI * 1000.0 * t / fs); };
+    for (int b = 0; b < 6; ++b)
+    {
+        rig.feed (b * 128, sine, 0.25f);
+        EngineMode mode;
+        kFilter[1](rig.node, &rig.info);
+    }
+    for (int t = 0; t < 128; ++t)
+    {
+        const float expected = 0.5f * (rig.in1[static_cast<size_t> (t * kRow)] - rig.in2[static_cast<size_t> (t * kRow)]);
+        EXPECT_NEAR (rig.node->GetAudioOutPtr (0)[t * kRow], expected, 2e-3f);
+        EXPECT_NEAR (rig.node->GetAudioOutPtr (1)[t * kRow], expected, 2e-3f);
+        EXPECT_EQ (rig.node->GetAudioOutPtr (2)[t * kRow], 0.0f);
+    }
+
+    rig.port (F::kRouting, 0.0f);
+    const std::vector<float> before = rig.in2;
+    EngineMode mode;
+    kFilter[1](rig.node, &rig.info);
+    EXPECT_EQ (rig.in2, before);
+}
+
+// Every level filters as SSE4.1 does, sample for sample.
+TEST_F (QuorinSources, FilterAgreesAtEveryLevel)
+{
+    if (! ProcessorRunsMathopsLevel (2))
+        GTEST_SKIP() << "the processor has no SSE4.1, the levels' reference";
+    std::vector<float> outs[5];
+    for (int level = 1; level <= 4; ++level)
+    {
+        if (! ProcessorRunsMathopsLevel (level))
+            continue;
+        FilterRig rig (100);
+        rig.port (F::k1Freq, 900.0f);
+        rig.port (F::k1Res, 1.1f);
+        rig.port (F::kS1Power, 1.0f);
+        rig.port (F::kS1Type, 8.0f);
+        rig.port (F::k2Power, 1.0f);
+        rig.port (F::k1Mode, 7.0f);
+        rig.port (F::kRouting, 0.0f);
+        const double fs = rig.rate();
+        const auto saw = [fs] (int t) { const double p = t * 220.0 / fs; return 0.7 * (p - std::floor (p) - 0.5); };
+        for (int b = 0; b < 30; ++b)
+        {
+            rig.feed (b * 100, saw, 0.3f);
+            EngineMode mode;
+            kFilter[level - 1](rig.node, &rig.info);
+            for (int o = 0; o < 4; ++o)
+                for (int t = 0; t < 100; ++t)
+                    outs[level].push_back (rig.node->GetAudioOutPtr (o)[t * kRow]);
+        }
+    }
+    for (int level : { 1, 3, 4 })
+        if (! outs[level].empty())
+            for (size_t i = 0; i < outs[2].size(); ++i)
+                ASSERT_EQ (outs[level][i], outs[2][i]) << "level " << level << ", value " << i;
+}

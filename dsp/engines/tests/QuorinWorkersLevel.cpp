@@ -1,0 +1,59 @@
+// The synth graphs' pitch-processor and voice-summing workers at one
+// processor level, at every width their buckets use, for the tests.
+
+#include "dsp/engines/QuorinWorkers.h"
+#include "dsp/nodes/VFilterQuorin2Worker.h"
+#include "dsp/nodes/VOscQuorin2Worker.h"
+#include "dsp/engines/tests/QuorinWorkersTestSupport.h"
+
+namespace kavi::test
+{
+using namespace VDSP::KAVI_SIMD_NS;
+
+void KAVI_SIMD_ENTRY (RunQuorinVoiceSum) (VDSP::VAudioPolyToMono* node, const VDSP::SongInfo* info, int lanes)
+{
+    switch (lanes)
+    {
+        case 1: QuorinVoiceSumOne::Run (*node, info); break;
+        case 4: QuorinVoiceSum<4>::Run (*node, info); break;
+        case 8: QuorinVoiceSum<8>::Run (*node, info); break;
+        case 16: QuorinVoiceSum<16>::Run (*node, info); break;
+        case 32: QuorinVoiceSum<32>::Run (*node, info); break;
+        default: break;
+    }
+}
+
+bool KAVI_SIMD_ENTRY (RunQuorinPitchProc) (VDSP::VControlPitchProc* node, const VDSP::SongInfo* info, int lanes)
+{
+#if KAVI_SIMD_LEVEL >= 3
+    switch (lanes)
+    {
+        case 4: QuorinPitchProc<Mathops_SSExN<KAVI_SIMD_LEVEL, 1>>::Run (*node, info); return true;
+        case 8: QuorinPitchProc<Mathops_AVXxN<KAVI_SIMD_LEVEL, 1>>::Run (*node, info); return true;
+        case 16: QuorinPitchProc<Mathops_AVXxN<KAVI_SIMD_LEVEL, 2>>::Run (*node, info); return true;
+        case 32: QuorinPitchProc<Mathops_AVXxN<KAVI_SIMD_LEVEL, 4>>::Run (*node, info); return true;
+        default: return false;
+    }
+#else
+    switch (lanes)
+    {
+        case 4: QuorinPitchProc<Mathops_SSExN<KAVI_SIMD_LEVEL, 1>>::Run (*node, info); return true;
+        case 8: QuorinPitchProc<Mathops_SSExN<KAVI_SIMD_LEVEL, 2>>::Run (*node, info); return true;
+        case 16: QuorinPitchProc<Mathops_SSExN<KAVI_SIMD_LEVEL, 4>>::Run (*node, info); return true;
+        case 32: QuorinPitchProc<Mathops_SSExN<KAVI_SIMD_LEVEL, 8>>::Run (*node, info); return true;
+        default: return false;
+    }
+#endif
+}
+void KAVI_SIMD_ENTRY (RunQuorinOsc) (VDSP::VOscQuorin2* node, const VDSP::SongInfo* info)
+{
+    using G = IOGather_VDSP<Mathops_SSExN<KAVI_SIMD_LEVEL, 1>, VDSP::VOscQuorin2, kQuorinRowLanes>;
+    VDSP::VOscQuorin2::Worker<G>::ProcessBufferLoop (node, info);
+}
+
+void KAVI_SIMD_ENTRY (RunQuorinFilter) (VDSP::VFilterQuorin2* node, const VDSP::SongInfo* info)
+{
+    using G = IOGather_VDSP<Mathops_SSExN<KAVI_SIMD_LEVEL, 1>, VDSP::VFilterQuorin2, kQuorinRowLanes>;
+    VDSP::VFilterQuorin2::Worker<G>::ProcessBufferLoop (node, info);
+}
+} // namespace kavi::test

@@ -1,0 +1,27 @@
+#pragma once
+
+// The synth graphs' pitch-processor and voice-summing workers of each
+// processor level, for the tests. Voice sums: lanes 1 (the one-voice
+// bucket's form), 4, 8, 16 or 32. Pitch processor: groups of 4, 8, 16 or 32
+// lanes; false for a width the level does not build. Oscillator and filter:
+// their block loops in groups of four lanes.
+
+#include "dsp/framework/SongInfo.h"
+#include "dsp/nodes/VControlPitchProc.h"
+#include "dsp/nodes/VConverters.h"
+#include "dsp/nodes/VFilterQuorin2.h"
+#include "dsp/nodes/VOscQuorin2.h"
+
+namespace kavi::test
+{
+#define KAVI_QUORIN_WORKER_ENTRIES(L)                                                                          \
+    void RunQuorinVoiceSum_##L (VDSP::VAudioPolyToMono* node, const VDSP::SongInfo* info, int lanes);           \
+    bool RunQuorinPitchProc_##L (VDSP::VControlPitchProc* node, const VDSP::SongInfo* info, int lanes);        \
+    void RunQuorinOsc_##L (VDSP::VOscQuorin2* node, const VDSP::SongInfo* info);                                \
+    void RunQuorinFilter_##L (VDSP::VFilterQuorin2* node, const VDSP::SongInfo* info);
+KAVI_QUORIN_WORKER_ENTRIES (SSE2)
+KAVI_QUORIN_WORKER_ENTRIES (SSE4)
+KAVI_QUORIN_WORKER_ENTRIES (AVX)
+KAVI_QUORIN_WORKER_ENTRIES (FMA)
+#undef KAVI_QUORIN_WORKER_ENTRIES
+} // namespace kavi::test

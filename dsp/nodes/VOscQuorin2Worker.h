@@ -1,0 +1,565 @@
+#pragma once
+
+// The sample worker of VOscQuorin2, written once over the gather record
+// G = IOGather_VDSP<M, VOscQuorin2, RowLanes> and compiled per processor
+// level: include only from a level translation unit.
+//
+// Per group of M::kLanes voices: the group's power, pink and sine switches
+// from its first voice, each voice's block set-up, then the voice's block,
+// sample by sample. Each oscillator's naive waveform is written five rows
+// ahead into its scratch line and every discontinuity (wrap, segment change,
+// sync) adds band-limited step and slope corrections into the eight rows
+// after the sample; nine rows carry over to the next block. The voices of a
+// group run one after another with the same operations at every level
+// (nothing is fused, phases and crossing times in double precision), so
+// every level gives the same bits. A block longer than the scratch line is
+// run in pieces, the carried rows passed from piece to piece.
+
+#include "dsp/framework/SongInfo.h"
+#include "dsp/nodes/VOscQuorin2.h"
+#include "dsp/nodes/VSourceMath.h"
+#include "dsp/support/VBLStep.h"
+#include "dsp/voices/VDSPNodeDispatchTmpl.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+namespace VDSP
+{
+namespace KAVI_SIMD_NS
+{
+template <class G>
+struct QuorinOscWorker
+{
+    using X = VOscQuorin2;
+    using Voice = X::Voice;
+    static constexpr int kLanes = G::kLanes;
+    static constexpr int kRow = G::kRowLanes;
+    static constexpr int K = X::kOscillators;
+    static constexpr int kAhead = 5;
+    static constexpr int kCarried = 9;
+    /** Rows of one oscillator's scratch line for one voice. */
+    static constexpr int kScratchRows = X::kOscScratchLength;
+    static constexpr int kPieceMax = kScratchRows - kCarried;
+
+    static float clampf (float x, float lo, float hi) { return SourceMath::Clamp (x, lo, hi); }
+    static int next (int k) { return k == K - 1 ? 0 : k + 1; }
+
+    /** The moving part's shaping at events: y, or its parabola 2 (y - y |y|). */
+    static float shapeEvent (float y, bool sine) { return sine ? 2.0f * (y - y * std::fabs (y)) : y; }
+
+    /** The waveform mean of shape value w. */
+    static float shapeMean (float w)
+    {
+        const float r = 1.0f - 1.0f / std::max (1.0f, w);
+        return w * (r * r - r + 0.5f) - std::min (0.0f, w - 1.0f);
+    }
+
+    struct Flags
+    {
+        bool power[K];
+        bool pink[K];
+        bool sine[K];
+    };
+
+    /** Per-voice block constants. */
+    struct Block
+    {
+        int n = 0;
+        float P[K], levelStep[K], Wc[K], Wh[K], Wn[K];
+        float plain1[K], ring1[K], plain2[K], ring2[K];
+        float dc[K], lp[K];
+        double incStep[K];
+        float F12 = 0, F13 = 0, F23 = 0, keep2 = 0, keep3 = 0;
+        float w1 = 0, w2 = 0, u3 = 0, h3 = 0;
+        float driftScale = 0, analog = 0, active = 0;
+        const float* noiseA = nullptr;
+        const float* noiseB = nullptr;
+    };
+
+    /** Running state of one voice over the block. */
+    struct State
+    {
+        double phase[K], base[K], inc[K];
+        float level[K], offset[K], A[K], B[K], dc[K], lp[K], wPrev[K], wNow[K];
+        std::uint32_t seed[K];
+        float pink[K][3];
+    };
+
+    static void ProcessBufferLoop (X* node, const SongInfo* info)
+    {
+        Voice* voices = node->Voices();
+        const int n = info->m_voicesToProcess;
+        if (voices == nullptr || n <= 0 || node->AllocatedVoiceCount() < kRow || info->m_voiceLevels.Count() < kRow
+            || node->VoiceScratchCount() < X::kVoiceScratchRows * kRow)
+            return;
+        if (n == 1 && std::fabs (info->m_voiceLevels[0]) < 1e-6f)
+        {
+            silence (node, info, 0);
+            return;
+        }
+        for (int g = 0; g < n && g + kLanes <= kRow; g += kLanes)
+        {
+            for (int v = g; v < g + kLanes; ++v)
+                voices[v].PreProcessBuffer (info);
+            ProcessBufferN (info, node, g);
+        }
+    }
+
+    static float* output (X* node, int o) { return node->m_outs[o].m_buffer; }
+
+    static void silence (X* node, const SongInfo* info, int first)
+    {
+        const int n = info->m_blockLength;
+        if (n < 1 || n > info->m_blockLengthMax)
+            return;
+        for (int o = 0; o < X::kAudioOutputs; ++o)
+            if (float* out = output (node, o))
+                for (int t = 0; t < n; ++t)
+                    std::fill_n (out + static_cast<long> (t) * kRow + first, kLanes, 0.0f);
+    }
+
+    static void ProcessBufferN (const SongInfo* info, X* node, int first)
+    {
+        const Voice& lead = node->Voices()[first];
+        Flags flags;
+        for (int k = 0; k < K; ++k)
+        {
+            const int v = lead.m_voiceIndex;
+            flags.power[k] = node->VoiceValue (X::Input (k, X::kPower), v) >= 0.5f;
+            flags.pink[k] = node->VoiceValue (X::Input (k, X::kPink), v) >= 0.5f;
+            flags.sine[k] = node->VoiceValue (X::Input (k, X::kSin), v) >= 0.5f;
+        }
+        for (int v = first; v < first + kLanes; ++v)
+            runVoice (info, node, node->Voices()[v], flags);
+    }
+
+    static void runVoice (const SongInfo* info, X* node, Voice& voice, const Flags& flags)
+    {
+        const int v = voice.m_voiceIndex;
+        const int N = info->m_blockLength;
+        const float fs = info->m_internalSampleRate;
+        const float T = info->m_inverseInternalSampleRate;
+        const auto in = [node, v] (int k, int p) { return node->VoiceValue (X::Input (k, p), v); };
+
+        // Phase offsets are taken in every block, even one that renders nothing.
+        float dPh[K];
+        for (int k = 0; k < K; ++k)
+        {
+            const float ph = clampf (in (k, X::kPhase), 0.0f, 1.0f);
+            dPh[k] = N > 0 ? (ph - voice.lastPhaseIn[k]) / static_cast<float> (N) : 0.0f;
+            voice.lastPhaseIn[k] = ph;
+        }
+        if (N < 1 || N > info->m_blockLengthMax || info->m_analogNoise1.Count() < N || info->m_analogNoise2.Count() < N)
+            return;
+
+        Block b;
+        b.n = N;
+        b.active = voice.active;
+        const float rN = 1.0f / static_cast<float> (N);
+        const float top = std::min (0.5f * fs, 20000.0f);
+        for (int k = 0; k < K; ++k)
+        {
+            b.P[k] = flags.power[k] ? 1.0f : 0.0f;
+            const float inc = b.P[k] * T * b.active * clampf (in (k, X::kFreq), 0.0f, top);
+            const double target = static_cast<double> (inc) + static_cast<double> (dPh[k]);
+            b.incStep[k] = (target - static_cast<double> (voice.increment[k])) / static_cast<double> (N);
+            b.levelStep[k] = (clampf (in (k, X::kLevel), 0.0f, 1.0f) - voice.level[k]) * rN;
+            const float blend = 2.0f * clampf (in (k, X::kBlend), 0.0f, 1.0f);
+            b.Wc[k] = b.P[k] * (1.0f - std::fabs (1.0f - blend));
+            b.Wh[k] = b.P[k] * std::max (0.0f, 1.0f - blend);
+            b.Wn[k] = b.P[k] * std::max (0.0f, blend - 1.0f);
+            const float m = clampf (in (k, X::kMix), 0.0f, 1.0f);
+            const float R = in (k, X::kRing);
+            b.plain1[k] = b.P[k] * ((1.0f - m) * (1.0f - R));
+            b.ring1[k] = b.P[k] * ((1.0f - m) * (R * 2.6f));
+            b.plain2[k] = b.P[k] * (m * (1.0f - R));
+            b.ring2[k] = b.P[k] * (m * (R * 2.6f));
+            const float corner = std::min (0.125f * std::fabs (inc), 2.0f * T);
+            b.dc[k] = std::max (1e-5f, 0.08f * (1.0f - SourceMath::Exp2Quartic (corner * -6.28318548f * 1.44269502f)));
+            b.lp[k] = std::min (std::fabs (inc), 0.5f);
+        }
+        const auto fm = [fs] (float d) {
+            const float c = clampf (d, 0.0f, 1.0f);
+            return (48000.0f / fs) * (SourceMath::Exp2Quartic (8.0f * (c * c) - 8.0f) - 0.00390625f);
+        };
+        b.F12 = fm (in (0, X::kModDepthA));
+        b.F13 = fm (in (0, X::kModDepthB));
+        b.F23 = fm (in (1, X::kModDepthB));
+        b.keep2 = clampf (1.0f - in (1, X::kModDepthA), 0.0f, 1.0f);
+        b.keep3 = clampf (1.0f - in (2, X::kModDepthA), 0.0f, 1.0f);
+        b.w1 = 2.0f - 2.0f * clampf (in (0, X::kWave), 0.0f, 1.0f);
+        b.w2 = 2.0f - 2.0f * clampf (in (1, X::kWave), 0.0f, 1.0f);
+        b.u3 = clampf (in (2, X::kWave), 0.0f, 1.0f);
+        b.h3 = clampf (in (2, X::kModDepthB), 0.0f, 1.0f);
+        b.driftScale = 0.04f * (44100.0f * T);
+        b.analog = 2.0f * (v < info->m_analogNoiseAmount.Count() ? info->m_analogNoiseAmount[v] : 0.0f);
+        b.noiseA = info->m_analogNoise1.Data();
+        b.noiseB = info->m_analogNoise2.Data();
+
+        State s;
+        for (int k = 0; k < K; ++k)
+        {
+            s.phase[k] = voice.oscPhase[k];
+            s.base[k] = static_cast<double> (voice.increment[k]);
+            s.inc[k] = 0.0;
+            s.level[k] = voice.level[k];
+            s.offset[k] = voice.offset[k];
+            s.A[k] = voice.pastKnee[k];
+            s.B[k] = voice.pastSlope[k];
+            s.dc[k] = voice.shapeOffset[k];
+            s.lp[k] = voice.shapeOffsetSquared[k];
+            s.wPrev[k] = s.wNow[k] = voice.slope[k];
+            s.seed[k] = voice.seeds[k];
+            for (int j = 0; j < 3; ++j)
+                s.pink[k][j] = voice.pink[k][j];
+        }
+        s.wNow[0] = b.w1;
+        s.wNow[1] = b.w2;
+
+        // The carried rows, then the block in pieces that fit the scratch lines.
+        float* line[K];
+        float* carried[K];
+        const int carriedStride = node->VoiceScratchCount() / X::kVoiceScratchRows;
+        for (int k = 0; k < K; ++k)
+        {
+            line[k] = node->OscScratch (k);
+            carried[k] = node->VoiceScratch (k);
+            for (int r = 0; r < kCarried; ++r)
+                line[k][r] = carried[k][r * carriedStride + v];
+        }
+        float* outs[X::kAudioOutputs];
+        for (int o = 0; o < X::kAudioOutputs; ++o)
+            outs[o] = output (node, o);
+        float head[K][3] = {};
+        for (int start = 0; start < N; start += kPieceMax)
+        {
+            const int len = std::min (kPieceMax, N - start);
+            for (int k = 0; k < K; ++k)
+                std::fill (line[k] + kCarried, line[k] + len + kCarried, 0.0f);
+            for (int i = 0; i < len; ++i)
+                sample (b, s, flags, line, i, start + i, outs, v);
+            if (start == 0)
+                for (int k = 0; k < K; ++k)
+                    for (int r = 0; r < 3; ++r)
+                        head[k][r] = line[k][r];
+            for (int k = 0; k < K; ++k)
+                std::memmove (line[k], line[k] + len, sizeof (float) * kCarried);
+        }
+        for (int k = 0; k < K; ++k)
+            for (int r = 0; r < kCarried; ++r)
+                carried[k][r * carriedStride + v] = line[k][r];
+
+        // Control outputs: the raw rows of the block and the pairwise beats.
+        if (node->ControlOutValueArray().Count() >= X::kOutputCount * node->AllocatedVoiceCount())
+        {
+            node->ControlOutValues (0)[v] = head[0][0];
+            node->ControlOutValues (1)[v] = head[1][1];
+            node->ControlOutValues (2)[v] = head[2][2];
+            const float w[K] = { b.w1, b.w2, 2.0f - 2.0f * b.u3 };
+            const int pairs[6][2] = { { 0, 1 }, { 1, 0 }, { 1, 2 }, { 2, 1 }, { 2, 0 }, { 0, 2 } };
+            for (int o = 0; o < 6; ++o)
+            {
+                const int a = pairs[o][0];
+                const double d = s.phase[a] - s.phase[pairs[o][1]];
+                const float q = static_cast<float> (d - std::floor (d));
+                const float shape = (q > w[a] ? 1.0f : 0.0f) + w[a] * (w[a] * q > 1.0f ? 1.0f - q : q);
+                node->ControlOutValues (3 + o)[v] = shape - shapeMean (w[a]);
+            }
+        }
+
+        for (int k = 0; k < K; ++k)
+        {
+            voice.level[k] = s.level[k];
+            voice.increment[k] = static_cast<float> (s.base[k]);
+            voice.oscPhase[k] = voice.oscPhase2[k] = s.phase[k];
+            voice.offset[k] = s.offset[k] * b.P[k];
+            voice.pastKnee[k] = s.A[k];
+            voice.pastSlope[k] = s.B[k];
+            voice.shapeOffset[k] = s.dc[k] * b.P[k];
+            voice.shapeOffsetSquared[k] = s.lp[k] * b.P[k];
+            voice.slope[k] = s.wNow[k];
+            voice.seeds[k] = s.seed[k];
+            for (int j = 0; j < 3; ++j)
+                voice.pink[k][j] = s.pink[k][j];
+        }
+    }
+
+    /** Sample `at` of the block, row i of the scratch lines. */
+    static void sample (const Block& b, State& s, const Flags& flags, float* const* line, int i, int at, float* const* outs, int v)
+    {
+        float x[K], d[K], noise[K];
+        for (int k = 0; k < K; ++k)
+        {
+            x[k] = line[k][i] - s.dc[k];
+            s.dc[k] = s.dc[k] + b.dc[k] * x[k];
+            d[k] = x[k] - s.lp[k];
+            s.lp[k] = s.lp[k] + b.lp[k] * d[k];
+            s.level[k] = s.level[k] + b.levelStep[k];
+            s.base[k] = s.base[k] + b.incStep[k];
+        }
+        const float a = b.analog * b.noiseA[at];
+        const float bb = b.analog * b.noiseB[at];
+
+        float white[K];
+        for (int k = 0; k < K; ++k)
+        {
+            s.seed[k] = SourceMath::NoiseNext (s.seed[k]);
+            white[k] = SourceMath::NoiseValue (s.seed[k]);
+            float* p = s.pink[k];
+            p[0] = 0.99765f * p[0] + 0.099046f * white[k];
+            p[1] = 0.963f * p[1] + 0.2965164f * white[k];
+            p[2] = 0.57f * p[2] + 1.0526913f * white[k];
+            const float pink = ((p[0] + p[1]) + p[2]) + 0.1848f * white[k];
+            noise[k] = flags.pink[k] ? 0.125f * pink : white[0];
+        }
+
+        float S[K];
+        S[0] = (x[0] + 2.5f * a) + 2.5f * bb * noise[2];
+        S[1] = (((x[1] + 2.5f * a * noise[0]) + 2.5f * bb) + 2.5f * bb * noise[1]) + 2.5f * bb;
+        S[2] = x[2];
+
+        float o1 = 0.0f, o2 = 0.0f;
+        for (int k = 0; k < K; ++k)
+        {
+            const float ls = s.level[k] * S[k];
+            const float sn = S[next (k)];
+            o1 = o1 + ls * (b.plain1[k] + b.ring1[k] * sn);
+            o2 = o2 + ls * (b.plain2[k] + b.ring2[k] * sn);
+        }
+        const long row = static_cast<long> (at) * kRow + v;
+        if (outs[0] != nullptr)
+            outs[0][row] = o1;
+        if (outs[1] != nullptr)
+            outs[1][row] = o2;
+        if (outs[2] != nullptr)
+            outs[2][row] = S[2];
+
+        const double drift = static_cast<double> (b.driftScale * a);
+        s.inc[0] = ((s.base[0] + static_cast<double> (b.F12 * d[1])) + static_cast<double> (b.F13 * d[2])) + drift;
+        s.inc[1] = (s.base[1] + static_cast<double> (b.F23 * d[2])) + drift;
+        s.inc[2] = s.base[2] + drift;
+        for (int k = 0; k < K; ++k)
+            s.phase[k] = s.phase[k] + s.inc[k] * static_cast<double> (b.active);
+        s.wNow[2] = 2.0f - 2.0f * (b.u3 + b.h3 * S[1]);
+
+        events (b, s, flags, line, i);
+
+        for (int k = 0; k < K; ++k)
+        {
+            const float w = clampf (s.wNow[k], 0.0f, 2.0f);
+            const float p = static_cast<float> (s.phase[k]);
+            const float y = w * (s.A[k] != 0.0f ? 1.0f - p : p) - 0.5f;
+            const float shaped = flags.sine[k] ? 1.48f * (y - 1.29f * (y * y * y)) : y;
+            line[k][i + kAhead] += (b.Wc[k] * shaped + s.offset[k]) + b.Wn[k] * noise[k];
+            s.wPrev[k] = s.wNow[k];
+        }
+    }
+
+    enum Kind
+    {
+        kNone,
+        kUpWrap,
+        kDownWrap,
+        kSegmentA,
+        kSegmentB,
+        kSync
+    };
+
+    static double crossing (double num, double den)
+    {
+        const double t = num / den;
+        return t > 0.0 ? (t < 1.0 ? t : 1.0) : 0.0; // a NaN gives 0
+    }
+
+    /** Every wrap, segment change and sync of the sample, earliest first per
+        oscillator, pass after pass until none is left. */
+    static void events (const Block& b, State& s, const Flags& flags, float* const* line, int i)
+    {
+        if (b.active == 0.0f)
+            return;
+        for (int pass = 0; pass < 16; ++pass)
+        {
+            float U[K], D[K], SA[K], SB[K];
+            float sum = 0.0f;
+            for (int k = 0; k < K; ++k)
+            {
+                const float p = static_cast<float> (s.phase[k]);
+                const float w = s.wNow[k];
+                U[k] = std::min (0.0f, 1.0f - p);
+                D[k] = std::min (0.0f, p);
+                SA[k] = std::min (0.0f, (1.0f - w * p) * (1.0f - 2.0f * s.A[k]));
+                SB[k] = std::min (0.0f, (w - p) * (1.0f - 2.0f * s.B[k]));
+                sum = sum + ((U[k] + D[k]) + (SA[k] + SB[k]));
+            }
+            if (! (sum != 0.0f))
+                return;
+
+            double pOld[K];
+            for (int k = 0; k < K; ++k)
+                pOld[k] = s.phase[k] - s.inc[k];
+            Kind kind[K] = { kNone, kNone, kNone };
+            double best[K] = { 4.0, 4.0, 4.0 };
+
+            const auto time = [&] (int k, Kind e) {
+                const double pn = s.phase[k];
+                const double po = pOld[k];
+                const double wp = s.wPrev[k];
+                const double wn = s.wNow[k];
+                switch (e)
+                {
+                    case kUpWrap: return crossing (po - 1.0, (po - 1.0) - (pn - 1.0));
+                    case kDownWrap: return crossing (po, po - pn);
+                    case kSegmentA: return crossing (wp * po - 1.0, (wp * po - 1.0) - (wn * pn - 1.0));
+                    case kSegmentB: return crossing (po - wp, (po - wp) - (pn - wn));
+                    default: return 4.0;
+                }
+            };
+            const auto consider = [&] (int k, Kind e, float term) {
+                if (term == 0.0f)
+                    return;
+                const double t = time (k, e);
+                if (t < best[k])
+                {
+                    best[k] = t;
+                    kind[k] = e;
+                }
+            };
+
+            bool syncs = U[0] < 0.0f;
+            for (int k = 1; k < K && syncs; ++k)
+                syncs = U[0] < U[k] && U[0] < SA[k] && U[0] < SB[k];
+            if (syncs)
+            {
+                const double t1 = time (0, kUpWrap);
+                for (int k = 0; k < K; ++k)
+                {
+                    best[k] = t1;
+                    kind[k] = k == 0 ? kUpWrap : kSync;
+                }
+            }
+            consider (0, kDownWrap, D[0]);
+            for (int k = 1; k < K; ++k)
+            {
+                consider (k, kUpWrap, U[k]);
+                consider (k, kDownWrap, D[k]);
+            }
+            for (int k = 0; k < K; ++k)
+                consider (k, kSegmentA, SA[k]);
+            for (int k = 0; k < K; ++k)
+                consider (k, kSegmentB, SB[k]);
+
+            bool any = false;
+            for (int k = 0; k < K; ++k)
+                if (kind[k] != kNone)
+                {
+                    apply (b, s, flags, line, i, k, kind[k], best[k], pOld);
+                    any = true;
+                }
+            if (! any)
+                return;
+        }
+    }
+
+    /** The next oscillator's full value at time t of the sample. */
+    static float heldValue (const State& s, const Flags& flags, int n, double t, const double* pOld)
+    {
+        double q = pOld[n] + t * s.inc[n];
+        if (q > 1.0)
+            q -= 1.0;
+        else if (q < 0.0)
+            q += 1.0;
+        const float qf = static_cast<float> (q);
+        const float w = s.wNow[n];
+        const float wc = clampf (w, 0.0f, 2.0f);
+        const bool A = w * qf > 1.0f;
+        return (qf > w ? 1.0f : 0.0f) + shapeEvent (wc * (A ? 1.0f - qf : qf) - 0.5f, flags.sine[n]);
+    }
+
+    static void apply (const Block& b, State& s, const Flags& flags, float* const* line, int i, int k, Kind kind, double t,
+                       const double* pOld)
+    {
+        const double inc = s.inc[k];
+        const double q = pOld[k] + t * inc;
+        const float w = s.wNow[k];
+        double before = q, after = q, end = s.phase[k];
+        float A1 = s.A[k], B1 = s.B[k];
+        bool recompute = false;
+        switch (kind)
+        {
+            case kUpWrap:
+                before = k == 0 ? q : 1.0;
+                after = 0.0;
+                A1 = B1 = 0.0f;
+                end = (1.0 - t) * inc;
+                recompute = true;
+                break;
+            case kDownWrap:
+                before = 0.0;
+                after = 1.0;
+                A1 = w > 1.0f ? 1.0f : 0.0f;
+                B1 = w < 1.0f ? 1.0f : 0.0f;
+                end = (1.0 - t) * inc + 1.0;
+                recompute = true;
+                break;
+            case kSegmentA: A1 = 1.0f - s.A[k]; break;
+            case kSegmentB: B1 = 1.0f - s.B[k]; break;
+            case kSync:
+            {
+                const float keep = k == 1 ? b.keep2 : b.keep3;
+                after = q * static_cast<double> (keep);
+                const float qa = static_cast<float> (after);
+                A1 = w * qa > 1.0f ? 1.0f : 0.0f;
+                B1 = qa > w ? 1.0f : 0.0f;
+                end = after + (1.0 - t) * inc;
+                recompute = keep < 0.999999f;
+                break;
+            }
+            default: return;
+        }
+        recompute = recompute || B1 != s.B[k];
+
+        float offset = s.offset[k];
+        if (recompute)
+        {
+            const int n = next (k);
+            offset = b.Wc[k] * B1 + b.Wh[k] * (b.Wc[n] + b.Wh[n]) * heldValue (s, flags, n, t, pOld);
+        }
+        const float wc = clampf (w, 0.0f, 2.0f);
+        const float fa = static_cast<float> (after);
+        const float fb = static_cast<float> (before);
+        const float dv = (offset - s.offset[k])
+                         + b.Wc[k]
+                               * (shapeEvent (wc * (A1 != 0.0f ? 1.0f - fa : fa) - 0.5f, flags.sine[k])
+                                  - shapeEvent (wc * (s.A[k] != 0.0f ? 1.0f - fb : fb) - 0.5f, flags.sine[k]));
+        const float fi = static_cast<float> (inc);
+        const float ds = b.Wc[k] * (wc * fi * (1.0f - 2.0f * A1) - wc * fi * (1.0f - 2.0f * s.A[k]));
+
+        s.phase[k] = end;
+        s.A[k] = A1;
+        s.B[k] = B1;
+        s.offset[k] = offset;
+
+        const double pos = 16.0 * t;
+        const int r = std::min (16, std::max (0, static_cast<int> (pos)));
+        const double frac = pos - r;
+        const float* S0 = VBLStep::ms_step_split + r * VBLStep::kTaps;
+        const float* R0 = VBLStep::ms_ramp_split + r * VBLStep::kTaps;
+        for (int j = 0; j < VBLStep::kTaps; ++j)
+        {
+            const double step = (1.0 - frac) * S0[j] + frac * S0[j + VBLStep::kTaps];
+            const double ramp = (1.0 - frac) * R0[j] + frac * R0[j + VBLStep::kTaps];
+            line[k][i + 1 + j] = static_cast<float> (line[k][i + 1 + j] + (static_cast<double> (dv) * step + static_cast<double> (ds) * ramp));
+        }
+    }
+};
+} // namespace KAVI_SIMD_NS
+
+/** The worker of this level: ProcessBufferLoop and ProcessBufferN of QuorinOscWorker<G>. */
+template <class G>
+struct VOscQuorin2::Worker : KAVI_SIMD_NS::QuorinOscWorker<G>
+{
+};
+} // namespace VDSP
