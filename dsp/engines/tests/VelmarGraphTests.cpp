@@ -20,13 +20,34 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <cstdlib>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 #include <xmmintrin.h>
 
 using namespace VDSP;
 using namespace VDSP::Velmar;
+
+// Counts the allocations of this thread while asked to (the blocks of the
+// audio thread must make none).
+namespace
+{
+thread_local bool t_counting = false;
+thread_local long t_allocations = 0;
+} // namespace
+
+void* operator new (std::size_t size)
+{
+    if (t_counting)
+        ++t_allocations;
+    if (void* p = std::malloc (size > 0 ? size : 1))
+        return p;
+    throw std::bad_alloc();
+}
+void operator delete (void* p) noexcept { std::free (p); }
+void operator delete (void* p, std::size_t) noexcept { std::free (p); }
 
 namespace
 {
@@ -449,5 +470,34 @@ TEST_F (VelmarGraph, BlockSizeDoesNotChangeTheSound)
         const std::vector<float> a (reference.begin() + 4 * kBlock, reference.end());
         const std::vector<float> b (others[k].begin() + 4 * kBlock, others[k].end());
         EXPECT_LE (worstDifference (a, b), 0.05f * peak) << "split " << k;
+    }
+}
+
+// A block allocates nothing, at any level and bucket, with notes starting and
+// ending inside the counted blocks.
+TEST_F (VelmarGraph, BlocksAllocateNothing)
+{
+    for (int level = 1; level <= 4; ++level)
+    {
+        if (! VDSP::ProcessorRunsMathopsLevel (level))
+            continue;
+        Rig rig (level);
+        rig.set ("AmpS", "100 %");
+        rig.set ("SubSaw", "50 %");
+        rig.set ("SyncPitch", "+7.00 st");
+        EngineMode mode;
+        for (int notes : { 1, 4, 8, 16, 32 })
+        {
+            for (int k = 0; k < notes; ++k)
+                rig.note (30 + 2 * k);
+            t_allocations = 0;
+            t_counting = true;
+            for (int b = 0; b < 8; ++b)
+                rig.root->ProcessNodes();
+            t_counting = false;
+            EXPECT_EQ (t_allocations, 0) << "level " << level << ", " << notes << " notes";
+            for (int k = 0; k < notes; ++k)
+                rig.note (30 + 2 * k, false);
+        }
     }
 }
