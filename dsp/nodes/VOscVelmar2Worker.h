@@ -399,6 +399,8 @@ struct OscVelmarWorker
         const Tuning tune = tuning (node, first);
         static constexpr int kModes[4] = { X::kSSinMode, X::kSTriMode, X::kSSawMode, X::kSSqrMode };
         static constexpr int kLevelsIn[4] = { X::kSSin, X::kSTri, X::kSSaw, X::kSSqr };
+        // The phase slot of each wave in that order.
+        static constexpr int kSlotOf[4] = { X::kSubSine, X::kSubTri, X::kSubSaw, X::kSubPulse };
 
         alignas (64) Lanes freq[5], levelT[4], levelH[4], wT, dmax;
         for (int k = 0; k < kLanes; ++k)
@@ -416,7 +418,7 @@ struct OscVelmarWorker
             for (int w = 0; w < 4; ++w)
             {
                 const float F = tune.cents ? fRef * E (pw + tune.f[k] - oct[w]) : fRef * E (pw - oct[w]) + tune.f[k] * E (-oct[w]);
-                freq[1 + w][k] = clampf (F, 1.0f, 7000.0f);
+                freq[kSlotOf[w]][k] = clampf (F, 1.0f, 7000.0f);
             }
             const float Fb = tune.cents ? fRef * E (pitch + tune.f[k] - omax) : fRef * E (pitch - omax) + tune.f[k] * E (-omax);
             freq[0][k] = clampf (Fb, 1.0f, 7000.0f);
