@@ -144,29 +144,35 @@ struct QuorinOscWorker
         const float T = info->m_inverseInternalSampleRate;
         const auto in = [node, v] (int k, int p) { return node->VoiceValue (X::Input (k, p), v); };
 
-        // Phase offsets are taken in every block, even one that renders nothing.
+        // Every ramp moves at the nominal block's rate per sample, whatever
+        // this sub-block's length: a shorter block covers its share of the
+        // way and the next goes on from there. The phase offset keeps the
+        // part of a move it has applied.
+        const float rN = info->m_inverseWholeBlockLength;
+        if (N < 1 || N > info->m_blockLengthMax || info->m_analogNoise1.Count() < N || info->m_analogNoise2.Count() < N
+            || ! (rN > 0.0f))
+            return;
+        // A block at least as long as the nominal one reaches the targets on its last sample.
+        const float r = rN * static_cast<float> (N) >= 1.0f ? 1.0f / static_cast<float> (N) : rN;
         float dPh[K];
         for (int k = 0; k < K; ++k)
         {
             const float ph = clampf (in (k, X::kPhase), 0.0f, 1.0f);
-            dPh[k] = N > 0 ? (ph - voice.lastPhaseIn[k]) / static_cast<float> (N) : 0.0f;
-            voice.lastPhaseIn[k] = ph;
+            dPh[k] = (ph - voice.lastPhaseIn[k]) * r;
+            voice.lastPhaseIn[k] = r == rN ? voice.lastPhaseIn[k] + dPh[k] * static_cast<float> (N) : ph;
         }
-        if (N < 1 || N > info->m_blockLengthMax || info->m_analogNoise1.Count() < N || info->m_analogNoise2.Count() < N)
-            return;
 
         Block b;
         b.n = N;
         b.active = voice.active;
-        const float rN = 1.0f / static_cast<float> (N);
         const float top = std::min (0.5f * fs, 20000.0f);
         for (int k = 0; k < K; ++k)
         {
             b.P[k] = flags.power[k] ? 1.0f : 0.0f;
             const float inc = b.P[k] * T * b.active * clampf (in (k, X::kFreq), 0.0f, top);
             const double target = static_cast<double> (inc) + static_cast<double> (dPh[k]);
-            b.incStep[k] = (target - static_cast<double> (voice.increment[k])) / static_cast<double> (N);
-            b.levelStep[k] = (clampf (in (k, X::kLevel), 0.0f, 1.0f) - voice.level[k]) * rN;
+            b.incStep[k] = (target - static_cast<double> (voice.increment[k])) * static_cast<double> (r);
+            b.levelStep[k] = (clampf (in (k, X::kLevel), 0.0f, 1.0f) - voice.level[k]) * r;
             const float blend = 2.0f * clampf (in (k, X::kBlend), 0.0f, 1.0f);
             b.Wc[k] = b.P[k] * (1.0f - std::fabs (1.0f - blend));
             b.Wh[k] = b.P[k] * std::max (0.0f, 1.0f - blend);

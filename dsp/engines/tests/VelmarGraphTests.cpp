@@ -20,9 +20,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <cstdlib>
+#include <atomic>
 #include <memory>
-#include <new>
 #include <string>
 #include <vector>
 #include <xmmintrin.h>
@@ -30,24 +29,12 @@
 using namespace VDSP;
 using namespace VDSP::Velmar;
 
-// Counts the allocations of this thread while asked to (the blocks of the
-// audio thread must make none).
-namespace
+// The test program's allocator counts while a test asks it to (QuorinPartTests.cpp).
+namespace kavi::test
 {
-thread_local bool t_counting = false;
-thread_local long t_allocations = 0;
-} // namespace
-
-void* operator new (std::size_t size)
-{
-    if (t_counting)
-        ++t_allocations;
-    if (void* p = std::malloc (size > 0 ? size : 1))
-        return p;
-    throw std::bad_alloc();
-}
-void operator delete (void* p) noexcept { std::free (p); }
-void operator delete (void* p, std::size_t) noexcept { std::free (p); }
+extern std::atomic<long> g_allocations;
+extern thread_local bool g_counting;
+} // namespace kavi::test
 
 namespace
 {
@@ -490,12 +477,12 @@ TEST_F (VelmarGraph, BlocksAllocateNothing)
         {
             for (int k = 0; k < notes; ++k)
                 rig.note (30 + 2 * k);
-            t_allocations = 0;
-            t_counting = true;
+            kavi::test::g_allocations = 0;
+            kavi::test::g_counting = true;
             for (int b = 0; b < 8; ++b)
                 rig.root->ProcessNodes();
-            t_counting = false;
-            EXPECT_EQ (t_allocations, 0) << "level " << level << ", " << notes << " notes";
+            kavi::test::g_counting = false;
+            EXPECT_EQ (kavi::test::g_allocations.load(), 0) << "level " << level << ", " << notes << " notes";
             for (int k = 0; k < notes; ++k)
                 rig.note (30 + 2 * k, false);
         }

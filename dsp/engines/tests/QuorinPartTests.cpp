@@ -1,0 +1,330 @@
+// A synth part on the "Quorin2" graph as the engine adaptor runs it: the
+// same notes in host blocks of 1 to 4096 samples and in variable blocks,
+// onsets at their sample, and no allocation on the audio thread at any
+// level or voice count (a counting operator new).
+
+#include "dsp/engines/DSPRootQuorin.h"
+#include "dsp/framework/IDSPRoot.h"
+#include "dsp/framework/SongInfo.h"
+#include "dsp/framework/VDSPLibrary.h"
+#include "dsp/voices/DSPRootFactory.h"
+#include "dsp/voices/MathopsKernels.h"
+#include "dsp/voices/VDSPAdaptor.h"
+#include "foundation/VCPUInfo.h"
+#include "foundation/VFoundationLibrary.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cfenv>
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+#include <new>
+#include <vector>
+#include <xmmintrin.h>
+
+using namespace VDSP;
+
+namespace kavi::test
+{
+// The counter of this program's allocator, shared by its part tests.
+std::atomic<long> g_allocations { 0 };
+thread_local bool g_counting = false;
+} // namespace kavi::test
+
+namespace
+{
+using kavi::test::g_allocations;
+using kavi::test::g_counting;
+
+void* countedAllocation (std::size_t n)
+{
+    if (g_counting)
+        g_allocations.fetch_add (1, std::memory_order_relaxed);
+    if (void* p = std::malloc (n > 0 ? n : 1))
+        return p;
+    throw std::bad_alloc();
+}
+
+void* countedAlignedAllocation (std::size_t n, std::align_val_t a)
+{
+    if (g_counting)
+        g_allocations.fetch_add (1, std::memory_order_relaxed);
+    const std::size_t alignment = std::max (static_cast<std::size_t> (a), sizeof (void*));
+    void* p = nullptr;
+    if (posix_memalign (&p, alignment, n > 0 ? n : 1) == 0)
+        return p;
+    throw std::bad_alloc();
+}
+} // namespace
+
+// The test program's allocator: counts what the audio thread asks for while
+// a test has counting switched on.
+void* operator new (std::size_t n) { return countedAllocation (n); }
+void* operator new[] (std::size_t n) { return countedAllocation (n); }
+void* operator new (std::size_t n, std::align_val_t a) { return countedAlignedAllocation (n, a); }
+void* operator new[] (std::size_t n, std::align_val_t a) { return countedAlignedAllocation (n, a); }
+void operator delete (void* p) noexcept { std::free (p); }
+void operator delete[] (void* p) noexcept { std::free (p); }
+void operator delete (void* p, std::size_t) noexcept { std::free (p); }
+void operator delete[] (void* p, std::size_t) noexcept { std::free (p); }
+void operator delete (void* p, std::align_val_t) noexcept { std::free (p); }
+void operator delete[] (void* p, std::align_val_t) noexcept { std::free (p); }
+void operator delete (void* p, std::size_t, std::align_val_t) noexcept { std::free (p); }
+void operator delete[] (void* p, std::size_t, std::align_val_t) noexcept { std::free (p); }
+
+namespace
+{
+constexpr int kMaxBlock = 4096;
+constexpr int kGrid = 32; ///< the engine's control block
+
+class EngineMode
+{
+public:
+    EngineMode() : m_csr (_mm_getcsr()), m_round (std::fegetround())
+    {
+        std::fesetround (FE_DOWNWARD);
+        _mm_setcsr (_mm_getcsr() | 0x8040u);
+    }
+    ~EngineMode()
+    {
+        _mm_setcsr (m_csr);
+        std::fesetround (m_round);
+    }
+
+private:
+    unsigned m_csr;
+    int m_round;
+};
+
+struct Note
+{
+    int at;
+    int key;
+    bool on;
+};
+
+/** A synth part: an engine adaptor over the "Quorin2" graph with 32 voices
+    of room, a saw through the open state-variable filter. */
+struct SynthPart
+{
+    SynthPart()
+    {
+        VDSPEngineFlags flags;
+        const bool values[7] = { false, true, false, false, true, true, false };
+        std::copy (values, values + 7, flags.m_flags);
+        adaptor = std::make_unique<VDSPAdaptor> (kQuorinEngine, nullptr, flags, 32, 1, 1, kMaxBlock, kGrid, 96000.0f,
+                                                 48000.0f, 0, 2, true);
+        if (root() == nullptr)
+            return;
+        // Repeatable start phases (otherwise drawn from the voices' addresses).
+        static_cast<DSPGraphStaticQuorin&> (*root()->GetGraph()).m_osc.SetRandomSeedBase (99u);
+        adaptor->SetOutputGain (1.0f);
+        adaptor->SetUnisonCount (1);
+        adaptor->SetVoiceCount (32);
+        for (const char* const* s : { kSaw, kSustain, kAttack, kWet, kFilter, kCutoff })
+            set (s[0], s[1]);
+    }
+
+    static constexpr const char* kSaw[2] = { "Osc1Blend", "50 %" };
+    static constexpr const char* kSustain[2] = { "AmpS", "100 %" };
+    static constexpr const char* kAttack[2] = { "AmpA", "2.50 ms" };
+    static constexpr const char* kWet[2] = { "Mix1Wet", "100 %" };
+    static constexpr const char* kFilter[2] = { "Filt1Pwr", "on" };
+    static constexpr const char* kCutoff[2] = { "FiltCutoff", "+60.00 st" };
+
+    IDSPRoot* root() const { return adaptor->GetRoot(); }
+
+    void set (const char* name, const char* text)
+    {
+        const int i = root()->GetParameterIndexForName (name);
+        ASSERT_GE (i, 0) << name;
+        adaptor->SetParameterValue01 (i, root()->GetControlInPort (i)->ConvertFromText01 (text));
+    }
+
+    /** Renders total samples in host blocks of the given sizes (repeated),
+        with the notes at their samples; returns left and right interleaved
+        per sample. */
+    std::vector<float> render (int total, const std::vector<int>& blocks, const std::vector<Note>& notes)
+    {
+        std::vector<float> left (static_cast<size_t> (total)), right (static_cast<size_t> (total));
+        EngineMode mode;
+        size_t next = 0;
+        for (int from = 0; from < total;)
+        {
+            const int n = std::min (blocks[next++ % blocks.size()], total - from);
+            float* outs[2] = { left.data() + from, right.data() + from };
+            std::vector<VstMidiEvent> events;
+            for (const Note& note : notes)
+                if (note.at >= from && note.at < from + n)
+                {
+                    VstMidiEvent e {};
+                    e.type = kVstMidiType;
+                    e.byteSize = sizeof (VstMidiEvent);
+                    e.deltaFrames = note.at - from;
+                    e.midiData[0] = static_cast<char> (note.on ? 0x90 : 0x80);
+                    e.midiData[1] = static_cast<char> (note.key);
+                    e.midiData[2] = 100;
+                    events.push_back (e);
+                }
+            std::vector<char> storage; // read by Process below
+            if (! events.empty())
+            {
+                storage.assign (sizeof (VstEvents) + events.size() * sizeof (VstEvent*), 0);
+                auto* list = reinterpret_cast<VstEvents*> (storage.data());
+                list->numEvents = static_cast<int> (events.size());
+                for (size_t i = 0; i < events.size(); ++i)
+                    list->events[i] = reinterpret_cast<VstEvent*> (&events[i]);
+                adaptor->StoreEvents (list);
+            }
+            adaptor->Process (nullptr, outs, n, true, nullptr, false);
+            from += n;
+        }
+        std::vector<float> both;
+        for (size_t i = 0; i < left.size(); ++i)
+        {
+            both.push_back (left[i]);
+            both.push_back (right[i]);
+        }
+        return both;
+    }
+
+    std::unique_ptr<VDSPAdaptor> adaptor;
+};
+
+class QuorinPart : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        VFoundation::InitializeLibrary();
+        ConvertHelpers::InitializeClass();
+        VDSP::InitializeLibrary();
+        ASSERT_TRUE (RegisterQuorinEngine());
+        DSPRootFactory::Install();
+    }
+
+    void TearDown() override
+    {
+        g_counting = false;
+        VFoundation::VCPUInfo::SetSIMDSupportOverride (0);
+        VDSP::UninitializeLibrary();
+        ConvertHelpers::UninitializeClass();
+        while (VFoundation::LibraryInitCount() > 0)
+            VFoundation::UninitializeLibrary (true, true, true);
+    }
+};
+} // namespace
+
+/** RMS of both channels over windows of 1024 samples. */
+std::vector<float> windowedRms (const std::vector<float>& both)
+{
+    std::vector<float> rms;
+    for (size_t w = 0; w + 2048 <= both.size(); w += 2048)
+    {
+        double sum = 0.0;
+        for (size_t i = w; i < w + 2048; ++i)
+            sum += static_cast<double> (both[i]) * both[i];
+        rms.push_back (static_cast<float> (std::sqrt (sum / 2048.0)));
+    }
+    return rms;
+}
+
+// The same notes in host blocks of 1, 16, 32, 512 and 4096 samples and in
+// variable blocks: nothing sounds before the first note, and every layout
+// gives the loudness of blocks of 64, window by window. The graph's own
+// ramps move per sample at the nominal block's rate; what still follows the
+// sub-block boundaries is control-rate work (the per-block set-ups of the
+// MIDI-in root, envelopes and nodes at each split), which moves the waves
+// slightly against each other near note onsets: the bound is 3 % of the
+// loudest window's RMS per 1024-sample window.
+TEST_F (QuorinPart, HostBlockSizeDoesNotChangeTheSound)
+{
+    const std::vector<Note> notes = { { 1001, 57, true }, { 2500, 64, true }, { 2501, 69, true }, { 7000, 57, false } };
+    const std::vector<std::vector<int>> layouts = { { 1 }, { 16 }, { 32 }, { 512 }, { 4096 }, { 96, 32, 480, 64, 4096 }, { 13, 200, 1, 64, 333, 7, 90, 512 } };
+    SynthPart reference;
+    ASSERT_NE (reference.root(), nullptr);
+    const std::vector<float> expected = reference.render (12288, { 64 }, notes);
+    const std::vector<float> expectedRms = windowedRms (expected);
+    const float loudest = *std::max_element (expectedRms.begin(), expectedRms.end());
+    ASSERT_GT (loudest, 0.01f);
+    for (const auto& blocks : layouts)
+    {
+        SynthPart part;
+        const std::vector<float> out = part.render (12288, blocks, notes);
+        for (size_t i = 0; i < 2002; ++i)
+            ASSERT_EQ (out[i], 0.0f) << "first block " << blocks[0] << ": sound before the first note, sample " << i / 2;
+        const std::vector<float> rms = windowedRms (out);
+        for (size_t w = 0; w < rms.size(); ++w)
+            EXPECT_NEAR (rms[w], expectedRms[w], 0.03f * loudest) << "first block " << blocks[0] << ", window " << w;
+        for (float x : out)
+            ASSERT_TRUE (std::isfinite (x));
+    }
+}
+
+// A note at sample k of a host block starts at k whatever the host's block
+// sizes, at every level this processor runs: silence before it, sound within
+// the oscillators' five-sample lag and the amplifier's first steps after it.
+TEST_F (QuorinPart, NotesStartAtTheirSampleInEveryBlockLayout)
+{
+    const std::vector<std::vector<int>> layouts = { { 1 }, { 7 }, { 64 }, { 512 }, { 4096 }, { 13, 200, 1, 64, 333, 7, 90, 512 } };
+    for (int level = 1; level <= 4; ++level)
+    {
+        if (! ProcessorRunsMathopsLevel (level))
+        {
+            std::printf ("[ SKIPPED  ] the processor has no level %d\n", level);
+            continue;
+        }
+        VFoundation::VCPUInfo::SetSIMDSupportOverride (level);
+        for (const auto& blocks : layouts)
+            for (int onset : { 0, 1001, 1534 })
+            {
+                SCOPED_TRACE (::testing::Message() << "level " << level << ", first block " << blocks[0] << ", onset " << onset);
+                SynthPart part;
+                ASSERT_NE (part.root(), nullptr);
+                const std::vector<float> out = part.render (4096, blocks, { { onset, 60, true } });
+                int first = -1;
+                for (int i = 0; i < static_cast<int> (out.size()) && first < 0; ++i)
+                    if (out[static_cast<size_t> (i)] != 0.0f)
+                        first = i / 2;
+                EXPECT_GE (first, onset);
+                EXPECT_LE (first, onset + 8);
+            }
+    }
+}
+
+// Nothing of the graph allocates on the audio thread: blocks of every voice
+// bucket (1 to 32 voices) at every level this processor runs, counted by the
+// program's operator new, after one block that settles the adaptor.
+TEST_F (QuorinPart, BlocksAllocateNothing)
+{
+    for (int level = 1; level <= 4; ++level)
+    {
+        if (! ProcessorRunsMathopsLevel (level))
+            continue;
+        VFoundation::VCPUInfo::SetSIMDSupportOverride (level);
+        SynthPart part;
+        ASSERT_NE (part.root(), nullptr);
+        alignas (64) float left[512] = {}, right[512] = {};
+        float* outs[2] = { left, right };
+        EngineMode mode;
+        part.adaptor->Process (nullptr, outs, 512, true, nullptr, false);
+        for (int voices : { 1, 4, 8, 16, 32 })
+        {
+            for (int v = 0; v < voices; ++v)
+            {
+                const unsigned char on[3] = { 0x90, static_cast<unsigned char> (30 + 2 * v), 100 };
+                part.root()->GetMidiInRoot()->SetMidi (on, 0, 0);
+            }
+            g_allocations = 0;
+            g_counting = true;
+            for (int b = 0; b < 8; ++b)
+                part.adaptor->Process (nullptr, outs, b % 2 == 0 ? 512 : 37, true, nullptr, false);
+            g_counting = false;
+            EXPECT_EQ (g_allocations.load(), 0) << "level " << level << ", " << voices << " voices";
+            EXPECT_GE (part.root()->GetSongInfo()->m_voicesToProcess, voices);
+        }
+    }
+}
