@@ -8,6 +8,7 @@
 #include "dsp/framework/SongInfo.h"
 #include "dsp/framework/VDSPLibrary.h"
 #include "dsp/voices/DSPRootFactory.h"
+#include "dsp/voices/VDSPAdaptor.h"
 #include "dsp/voices/ITransmod.h"
 #include "dsp/voices/MathopsKernels.h"
 #include "dsp/voices/VMidiInRoot.h"
@@ -486,5 +487,134 @@ TEST_F (VelmarGraph, BlocksAllocateNothing)
             for (int k = 0; k < notes; ++k)
                 rig.note (30 + 2 * k, false);
         }
+    }
+}
+
+//==============================================================================
+namespace
+{
+/** A Velmar2 part of `voices` voices through the engine adaptor, as a host
+    plays it: blocks of up to 4096 samples, a 32-sample control grid. */
+struct VelmarPart
+{
+    explicit VelmarPart (int voices)
+    {
+        VDSPEngineFlags flags;
+        const bool values[7] = { false, true, false, false, true, true, false };
+        std::copy (values, values + 7, flags.m_flags);
+        adaptor = std::make_unique<VDSPAdaptor> (kVelmarEngine, nullptr, flags, voices, 1, 1, 4096, 32, 96000.0f, 48000.0f, 0, 2,
+                                                 true);
+        if (adaptor->GetRoot() == nullptr)
+            return;
+        adaptor->SetOutputGain (1.0f);
+        adaptor->SetUnisonCount (1);
+        adaptor->SetVoiceCount (voices);
+        for (const char* const* s : { kSustain, kSub })
+        {
+            const int i = adaptor->GetRoot()->GetParameterIndexForName (s[0]);
+            adaptor->SetParameterValue01 (i, adaptor->GetRoot()->GetControlInPort (i)->ConvertFromText01 (s[1]));
+        }
+    }
+    static constexpr const char* kSustain[2] = { "AmpS", "100 %" };
+    static constexpr const char* kSub[2] = { "SubSin", "60 %" };
+
+    struct Note
+    {
+        int at, key;
+        bool on;
+    };
+
+    /** Left and right, interleaved per sample. */
+    std::vector<float> render (int total, const std::vector<int>& blocks, const std::vector<Note>& notes)
+    {
+        std::vector<float> left (static_cast<size_t> (total)), right (static_cast<size_t> (total));
+        EngineMode mode;
+        size_t next = 0;
+        for (int from = 0; from < total;)
+        {
+            const int n = std::min (blocks[next++ % blocks.size()], total - from);
+            float* outs[2] = { left.data() + from, right.data() + from };
+            std::vector<VstMidiEvent> events;
+            for (const Note& note : notes)
+                if (note.at >= from && note.at < from + n)
+                {
+                    VstMidiEvent e {};
+                    e.type = kVstMidiType;
+                    e.byteSize = sizeof (VstMidiEvent);
+                    e.deltaFrames = note.at - from;
+                    e.midiData[0] = static_cast<char> (note.on ? 0x90 : 0x80);
+                    e.midiData[1] = static_cast<char> (note.key);
+                    e.midiData[2] = 100;
+                    events.push_back (e);
+                }
+            std::vector<char> storage;
+            if (! events.empty())
+            {
+                storage.assign (sizeof (VstEvents) + events.size() * sizeof (VstEvent*), 0);
+                auto* list = reinterpret_cast<VstEvents*> (storage.data());
+                list->numEvents = static_cast<int> (events.size());
+                for (size_t i = 0; i < events.size(); ++i)
+                    list->events[i] = reinterpret_cast<VstEvent*> (&events[i]);
+                adaptor->StoreEvents (list);
+            }
+            adaptor->Process (nullptr, outs, n, true, nullptr, false);
+            from += n;
+        }
+        std::vector<float> both;
+        for (size_t i = 0; i < left.size(); ++i)
+        {
+            both.push_back (left[i]);
+            both.push_back (right[i]);
+        }
+        return both;
+    }
+
+    std::unique_ptr<VDSPAdaptor> adaptor;
+};
+
+std::vector<float> windowRms (const std::vector<float>& both)
+{
+    std::vector<float> rms;
+    for (size_t w = 0; w + 2048 <= both.size(); w += 2048)
+    {
+        double sum = 0.0;
+        for (size_t i = w; i < w + 2048; ++i)
+            sum += static_cast<double> (both[i]) * both[i];
+        rms.push_back (static_cast<float> (std::sqrt (sum / 2048.0)));
+    }
+    return rms;
+}
+} // namespace
+
+// Through the engine adaptor, a part of eight voices (the graph's rows still
+// hold 32) plays the same notes in host blocks of 1, 16, 512 and 4096 samples
+// and in variable blocks as in blocks of 64: silence before the first note,
+// and the loudness of every 1024-sample window within 6 % of the loudest.
+// What follows the sub-block boundaries is control-rate work (per-block
+// set-ups of the MIDI-in root, envelopes and nodes at each split, the
+// amplifier's gain steps toward each block's envelope value), which moves
+// the chord's three voices slightly against each other; the chord's
+// loudness per window depends on their relative phase.
+TEST_F (VelmarGraph, HostBlockSizeDoesNotChangeThePart)
+{
+    ASSERT_TRUE (RegisterVelmarEngine());
+    DSPRootFactory::Install();
+    const std::vector<VelmarPart::Note> notes = { { 1001, 57, true }, { 2500, 64, true }, { 2501, 69, true }, { 7000, 57, false } };
+    VelmarPart reference (8);
+    ASSERT_NE (reference.adaptor->GetRoot(), nullptr);
+    const std::vector<float> expected = reference.render (12288, { 64 }, notes);
+    const std::vector<float> expectedRms = windowRms (expected);
+    const float loudest = *std::max_element (expectedRms.begin(), expectedRms.end());
+    ASSERT_GT (loudest, 1e-3f);
+    const std::vector<std::vector<int>> layouts = { { 1 }, { 16 }, { 512 }, { 4096 }, { 13, 200, 1, 64, 333, 7, 90, 512 } };
+    for (const auto& blocks : layouts)
+    {
+        VelmarPart part (8);
+        const std::vector<float> out = part.render (12288, blocks, notes);
+        for (size_t i = 0; i < 2002; ++i)
+            ASSERT_EQ (out[i], 0.0f) << "first block " << blocks[0] << ": sound before the first note";
+        const std::vector<float> rms = windowRms (out);
+        for (size_t w = 0; w < rms.size(); ++w)
+            EXPECT_NEAR (rms[w], expectedRms[w], 0.06f * loudest) << "first block " << blocks[0] << ", window " << w;
     }
 }

@@ -289,6 +289,50 @@ TEST_F (VelmarParts, SubWavesAndShaper)
         }
 }
 
+// With "SubLink" on and the main oscillator synced, the sub's base phase (the
+// lowest octave, 240 Hz here) resets its waves: the sub repeats every 200
+// samples, not at its waves' own period (about 141 samples). The first synced
+// block after unsynced ones lines every wave up with the base.
+TEST_F (VelmarParts, SubFollowsTheBaseWhenSynced)
+{
+    for (int level : levels())
+    {
+        SCOPED_TRACE (testing::Message() << "level " << level);
+        OscRig rig;
+        rig.info.m_referenceFrequency = 480.0f / SM::Exp2Quartic (0.0f);
+        rig.value (O::kOscPower, 0.0f);
+        rig.value (O::kSubPower, 1.0f);
+        rig.value (O::kSubLink, 1.0f);
+        rig.value (O::kSubFM, 0.0f);
+        rig.value (O::kSSaw, 1.0f);
+        rig.value (O::kSTri, 0.7f);
+        rig.value (O::kSSin, 0.5f);
+        for (int b = 0; b < 3; ++b)
+            rig.block (level);
+        EXPECT_EQ (rig.voice (0).subCopies[0].workerWords[0], -1.0f) << "an unsynced block marks it";
+        rig.value (O::kSyncPitch, 0.5f);
+        std::vector<float> y;
+        for (int b = 0; b < 60; ++b)
+        {
+            rig.block (level);
+            for (int i = 0; i < kBlock; ++i)
+                y.push_back (OscRig::lane0 (rig.node->SubScratch(), i));
+        }
+        EXPECT_NE (rig.voice (0).subCopies[0].workerWords[0], -1.0f);
+        float atBase = 0.0f, atWave = 0.0f, peak = 0.0f;
+        for (size_t n = 400; n + 200 < y.size(); ++n)
+        {
+            ASSERT_TRUE (std::isfinite (y[n]));
+            atBase = std::max (atBase, std::fabs (y[n + 200] - y[n]));
+            atWave = std::max (atWave, std::fabs (y[n + 141] - y[n]));
+            peak = std::max (peak, std::fabs (y[n]));
+        }
+        EXPECT_GT (peak, 0.3f);
+        EXPECT_LT (atBase, 0.02f);
+        EXPECT_GT (atWave, 0.2f);
+    }
+}
+
 // The shaper's drive: 0.25 + 6 "SubFM" at most, 6 - 60 x (the fastest wave's
 // increment) at most, 0.25 at least; the make-up gain is 1 / min(drive, 1).
 TEST_F (VelmarParts, SubDriveAndMakeUp)
