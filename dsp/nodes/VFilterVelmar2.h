@@ -83,6 +83,8 @@ class VFilterVelmar2 : public VDSPNodeTmpl<VFilterVelmar2>
         float cutoff = 0.0f; ///< smoothed normalised cutoff (fraction of the processing rate)
         float drive = 1.0f;  ///< input gain
         float mix[5] = {};   ///< current tap weights
+        float makeup = 1.0f; ///< make-up gain reached
+        float level = 1.0f;  ///< level follower
         /** The ladder's noise generator (every group runs voice 0's);
             seeded from the voice index at every reset. */
         std::uint32_t noise = 0;

@@ -4,13 +4,14 @@
 // G = IOGather_VDSP<M, VFilterVelmar2, RowLanes> and compiled per processor
 // level: include only from a level translation unit (kavi_add_simd_levels).
 //
-// The ladder is the drum filter's: its stage law, saturator and tap mixing
-// come from FilterOmbrelithWorker's building blocks, and the per-sample order
-// of operations is that of the drum filter's ladder loop, so that both
-// filters give the same bits for the same inputs (without analogue noise and
-// bleed). Only M::madd fuses (the FMA build), exactly where the drum filter's
-// ladder fuses. "Bleed" adds Bleed^3 of the dry input to the output; "ModIn"
-// is not read (the Velmar graph feeds it silence).
+// The ladder is the drum filter's: its stage law and tap mixing come from
+// FilterOmbrelithWorker's building blocks. Around it the Velmar filter has
+// its own stages: the analogue noise also moves the cutoff, the feedback
+// carries a small offset, and the mix passes a make-up gain (the inverse of
+// the drive gain, at most 8), a level follower that turns the level down
+// above 1, a soft clipper and a DC blocker. "Bleed" adds Bleed^3 of the dry
+// input; "ModIn" is not read (the Velmar graph feeds it silence). Only
+// M::madd fuses (the FMA build).
 
 #include "dsp/nodes/VFilterOmbrelithWorker.h"
 #include "dsp/nodes/VFilterVelmar2.h"
@@ -149,6 +150,11 @@ struct FilterVelmarWorker
             M::max (M::min (M::mul (c (4.03f), voiceValues (node, VFilterVelmar2::kResInput, first)), c (32.0f)), M::zero());
         const vec resStep = M::mul (M::sub (resTarget, res), rampFactor);
 
+        // Make-up gain: the inverse of the drive gain, at most 8.
+        vec makeup = gatherField (vr, &Voice::makeup);
+        const vec makeupStep = M::mul (M::sub (M::min (M::div (c (1.0f), driveTarget), c (8.0f)), makeup), rampFactor);
+        vec level = gatherField (vr, &Voice::level);
+
         // Bleed: Bleed^3 of the dry input joins the output (added only when
         // some lane has any, so a filter without bleed is the ladder alone).
         vec bleed = voiceValues (node, VFilterVelmar2::kBleedInput, first);
@@ -156,7 +162,9 @@ struct FilterVelmarWorker
         const bool bleeds = std::fabs (Ladder::laneSum (M::abs (bleed))) > 0.0f;
 
         const float noiseScale = 0.03f * info->m_rateScale;
-        const float noiseLevel = 0.25f * info->m_analogNoiseAmount[0];
+        const float analogAmount = info->m_analogNoiseAmount[0];
+        const float noiseLevel = 0.25f * analogAmount;
+        const float cutoffNoise = 0.01f * analogAmount + 1e-6f;
         const float* analogNoise = info->m_analogNoise1.Data();
         const vec k = c (info->m_smoothing[0]);
 
@@ -184,11 +192,14 @@ struct FilterVelmarWorker
             cutoff = M::add (cutoff, cutoffStep);
             drive = M::add (drive, driveStep);
             res = M::add (res, resStep);
+            makeup = M::add (makeup, makeupStep);
 
             const float r = SourceMath::NoiseStepValue (seed);
-            const vec noise = c ((r * noiseScale + analogNoise[i]) * noiseLevel);
+            const float e = (2.0f * analogNoise[i] + r * noiseScale) * noiseLevel;
+            const vec noise = c (e);
 
-            const vec fc = V::clamp (cutoff, 0.0f, 0.2f);
+            // The noise moves the cutoff too.
+            const vec fc = V::clamp (M::add (cutoff, c (0.025f * info->m_rateRatio * e + r * cutoffNoise)), 0.0f, 0.2f);
             const vec g = M::sub (c (1.0f), V::exp2Quartic (M::mul (c (-9.06472f), fc)));
             vec a = M::madd (c (0.393442f), g, c (-0.131474f));
             a = M::madd (a, g, c (0.111105f));
@@ -198,7 +209,7 @@ struct FilterVelmarWorker
             comp = M::madd (comp, g, c (-0.0635353f));
             comp = M::madd (comp, g, c (1.00175f));
 
-            const vec fb = V::clamp (M::mul (M::mul (M::mul (comp, res), y4), c (0.4f)), -2.0f, 2.0f);
+            const vec fb = V::clamp (M::add (M::mul (M::mul (M::mul (comp, res), y4), c (0.4f)), c (0.01f)), -2.0f, 2.0f);
             const vec z = M::sub (M::mul (M::add (M::load (in), noise), drive), dcIn);
             dcIn = M::madd (k, z, dcIn);
             const vec u = M::sub (z, M::mul (c (2.5f), M::sub (fb, M::mul (M::mul (M::abs (fb), fb), c (0.25f)))));
@@ -217,9 +228,12 @@ struct FilterVelmarWorker
                                             M::add (M::mul (w[1], y1), M::mul (w[0], u))));
             dcMix = M::add (dcMix, M::mul (k, mix));
 
-            vec o = V::clamp (mix, -2.281f, 2.281f);
-            o = Ladder::soft (o);
-            o = M::sub (Ladder::soft (o), dcOut);
+            // Level follower: down 0.1 % a sample, up by 0.1 % of the excess.
+            const vec made = M::mul (makeup, mix);
+            level = M::mul (c (0.999f), level);
+            level = M::add (level, M::mul (c (0.001f), M::sub (M::max (M::abs (M::mul (c (1.1f), made)), level), level)));
+            const vec scaled = M::mul (M::mul (made, M::rcp (M::max (c (1.0f), level))), c (0.125f));
+            vec o = M::sub (M::mul (c (8.0f), M::sub (scaled, M::mul (M::mul (c (0.25f), scaled), M::abs (scaled)))), dcOut);
             dcOut = M::add (dcOut, M::mul (k, o));
 
             if (bleeds)
@@ -238,6 +252,8 @@ struct FilterVelmarWorker
         scatterField (cutoff, vr, &Voice::cutoff);
         scatterField (res, vr, &Voice::res);
         scatterField (drive, vr, &Voice::drive);
+        scatterField (makeup, vr, &Voice::makeup);
+        scatterField (level, vr, &Voice::level);
         scatterField (xPrev, vr, &Voice::xPrev);
         scatterField (y1, vr, &Voice::s1);
         scatterField (y2, vr, &Voice::s2);

@@ -452,12 +452,13 @@ const double kModeMix[22][5] = {
 };
 
 /** One voice of the ladder in double precision: the block's glides, the
-    input stage with its DC tracker, the saturating feedback, four shaped
-    stages, the mode's mix (moving a tenth of the way to twice the table per
-    block), its DC tracker and the output shaper. */
+    noise generator moving the cutoff, the input stage with its DC tracker,
+    the saturating feedback, four shaped stages, the mode's mix (moving a
+    tenth of the way to twice the table per block), its DC tracker, the
+    make-up gain, the level follower, the clipper and the output DC blocker. */
 struct LadderModel
 {
-    double drive = 1, cutoff = 0, res = 0, dcIn = 0, dcMix = 0, dcOut = 0, x0 = 0, s[4] = {}, w[5] = {};
+    double drive = 1, cutoff = 0, res = 0, makeup = 1, level = 1, dcIn = 0, dcMix = 0, dcOut = 0, x0 = 0, s[4] = {}, w[5] = {};
 
     static double soft (double x)
     {
@@ -473,10 +474,11 @@ struct LadderModel
     }
 
     void block (const float* in, float* out, int n, int mode, double driveIn, double pitch, double resIn, double fr, double T,
-                double r, double k)
+                double r, double k, std::uint32_t seed)
     {
         const double gd = 0.5 * std::max (0.0, std::exp2 (std::min (driveIn, 10.0)) - 0.016367754);
         const double dDrive = (gd - drive) * r;
+        const double dMakeup = ((gd > 0.0 ? std::min (1.0 / gd, 8.0) : 8.0) - makeup) * r;
         const double dCut = (std::clamp (std::exp2 (std::clamp (pitch, -12.0, 12.0)) * fr * T, 0.0, 1.0) - cutoff) * r;
         const double dRes = (std::clamp (4.03 * resIn, 0.0, 32.0) - res) * r;
         double dw[5];
@@ -487,10 +489,12 @@ struct LadderModel
             drive += dDrive;
             cutoff += dCut;
             res += dRes;
-            const double g = 1.0 - std::exp2 (-9.06472 * std::clamp (cutoff, 0.0, 0.2));
+            makeup += dMakeup;
+            const double noise = SM::NoiseStepValue (seed); // no analogue noise: it moves the cutoff alone
+            const double g = 1.0 - std::exp2 (-9.06472 * std::clamp (cutoff + noise * 1e-6, 0.0, 0.2));
             const double a = (((0.393442 * g - 0.131474) * g + 0.111105) * g + 0.991549) * g;
             const double comp = ((-0.22 * g - 0.0408209) * g - 0.0635353) * g + 1.00175;
-            const double fb = std::clamp (comp * res * s[3] * 0.4, -2.0, 2.0);
+            const double fb = std::clamp (comp * res * s[3] * 0.4 + 0.01, -2.0, 2.0);
             const double z = in[32 * i] * drive - dcIn;
             dcIn += k * z;
             const double u = z - 2.5 * (fb - 0.25 * fb * std::fabs (fb));
@@ -504,7 +508,11 @@ struct LadderModel
             }
             const double mix = w[0] * u + w[1] * s[0] + w[2] * s[1] + w[3] * s[2] + w[4] * s[3] - dcMix;
             dcMix += k * mix;
-            double o = soft (soft (std::clamp (mix, -2.281, 2.281))) - dcOut;
+            const double made = makeup * mix;
+            level *= 0.999;
+            level += 0.001 * (std::max (std::fabs (1.1 * made), level) - level);
+            const double q = made / std::max (1.0, level) * 0.125;
+            const double o = 8.0 * (q - 0.25 * q * std::fabs (q)) - dcOut;
             dcOut += k * o;
             out[i] = static_cast<float> (o);
             x0 = u;
@@ -540,6 +548,7 @@ TEST_F (VelmarParts, LadderModesAgainstADoublePrecisionModel)
             rig.set (VFilterVelmar2::kPitchInput, v, -1.0f + 0.1f * static_cast<float> (v));
         }
         std::vector<LadderModel> models (22);
+        std::uint32_t seed = SM::kNoiseSeed; // voice 0's generator after a reset, shared by every voice
         float worst = 0.0f, peak = 0.0f;
         std::vector<float> expected (kBlock);
         for (int b = 0; b < 40; ++b)
@@ -556,7 +565,7 @@ TEST_F (VelmarParts, LadderModesAgainstADoublePrecisionModel)
             {
                 models[v].block (input.data() + v, expected.data(), kBlock, v, 0.5, -1.0 + 0.1 * v, 0.6,
                                  rig.info.m_referenceFrequency, rig.info.m_inverseInternalSampleRate,
-                                 rig.info.m_inverseWholeBlockLength, rig.info.m_smoothing[0]);
+                                 rig.info.m_inverseWholeBlockLength, rig.info.m_smoothing[0], seed);
                 for (int i = 0; i < kBlock; ++i)
                 {
                     const float got = rig.node->GetAudioOutPtr (0)[32 * i + v];
@@ -564,6 +573,8 @@ TEST_F (VelmarParts, LadderModesAgainstADoublePrecisionModel)
                     peak = std::max (peak, std::fabs (expected[i]));
                 }
             }
+            for (int i = 0; i < kBlock; ++i)
+                SM::NoiseStepValue (seed);
         }
         EXPECT_GT (peak, 0.05f);
         EXPECT_LT (worst, 2e-3f * peak);
