@@ -3,6 +3,7 @@
 #include "dsp/framework/VConvertLevel.h"
 #include "dsp/framework/VDSPLibrary.h"
 #include "dsp/nodes/FilterVelmarLibrary.h"
+#include "dsp/nodes/VSourceMath.h"
 
 #include <cmath>
 #include <cstring>
@@ -178,8 +179,9 @@ void VFilterVelmar2::Voice::Reset()
     res = dcIn = dcMix = dcOut = xPrev = 0.0f;
     s1 = s2 = s3 = s4 = 0.0f;
     cutoff = 0.0f;
-    drive = 1.0f;
+    drive = makeup = level = 1.0f;
     std::memset (mix, 0, sizeof (mix));
+    noise = SourceMath::kNoiseSeed + 0x9E3779B9u * static_cast<std::uint32_t> (m_voiceIndex);
 }
 
 //==============================================================================

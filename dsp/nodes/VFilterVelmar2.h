@@ -8,14 +8,15 @@
 // is skipped; with "Power" of voice slot 0 off, "In" is copied to "Out";
 // otherwise the vector worker VFilterVelmar2::Worker<G>
 // (VFilterVelmar2Worker.h, built once per processor level) filters each group
-// of voices. The ladder's law is the drum filter's; "ModIn" and "Bleed" are
-// not applied by this ladder yet.
+// of voices. The ladder's law is the drum filter's; "Bleed" mixes the dry
+// input into the output and "ModIn" is not read.
 
 #include "dsp/framework/VConvertEnum.h"
 #include "dsp/framework/VDSPNode.h"
 #include "dsp/voices/VDSPNodeDispatch.h"
 
 #include <atomic>
+#include <cstdint>
 
 namespace VDSP
 {
@@ -82,6 +83,11 @@ class VFilterVelmar2 : public VDSPNodeTmpl<VFilterVelmar2>
         float cutoff = 0.0f; ///< smoothed normalised cutoff (fraction of the processing rate)
         float drive = 1.0f;  ///< input gain
         float mix[5] = {};   ///< current tap weights
+        float makeup = 1.0f; ///< make-up gain reached
+        float level = 1.0f;  ///< level follower
+        /** The ladder's noise generator (every group runs voice 0's);
+            seeded from the voice index at every reset. */
+        std::uint32_t noise = 0;
     };
 
     /** The vector worker over a gather record G; defined in VFilterVelmar2Worker.h. */

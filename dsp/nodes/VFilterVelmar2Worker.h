@@ -4,11 +4,14 @@
 // G = IOGather_VDSP<M, VFilterVelmar2, RowLanes> and compiled per processor
 // level: include only from a level translation unit (kavi_add_simd_levels).
 //
-// The ladder is the drum filter's: its stage law, saturator and tap mixing
-// come from FilterOmbrelithWorker's building blocks, and the per-sample order
-// of operations is that of the drum filter's ladder loop, so that both
-// filters give the same bits for the same inputs. Only M::madd fuses (the
-// FMA build), exactly where the drum filter's ladder fuses.
+// The ladder is the drum filter's: its stage law and tap mixing come from
+// FilterOmbrelithWorker's building blocks. Around it the Velmar filter has
+// its own stages: the analogue noise also moves the cutoff, the feedback
+// carries a small offset, and the mix passes a make-up gain (the inverse of
+// the drive gain, at most 8), a level follower that turns the level down
+// above 1, a soft clipper and a DC blocker. "Bleed" adds Bleed^3 of the dry
+// input; "ModIn" is not read (the Velmar graph feeds it silence). Only
+// M::madd fuses (the FMA build).
 
 #include "dsp/nodes/VFilterOmbrelithWorker.h"
 #include "dsp/nodes/VFilterVelmar2.h"
@@ -84,6 +87,11 @@ struct FilterVelmarWorker
             G io (node, g);
             ProcessBufferN (info, io, ProcessAttributes {});
         }
+        // Every group ran the same noise from voice 0's generator; it moves
+        // on by the block.
+        if (Voice* v0 = node->Voices())
+            for (int i = 0; i < info->m_blockLength; ++i)
+                SourceMath::NoiseStepValue (v0->noise);
     }
 
     //==============================================================================
@@ -96,13 +104,9 @@ struct FilterVelmarWorker
         if (io.m_in[0] == nullptr || io.m_out[0] == nullptr)
             return;
 
-        {
-            alignas (64) float levels[kLanes];
-            for (int k = 0; k < kLanes; ++k)
-                levels[k] = info->m_voiceLevels[first + k];
-            if (std::fabs (Ladder::laneSum (M::load (levels))) < 1e-6f)
-                return;
-        }
+        // Every group runs, silent or not: a skipped group would leave last
+        // block's audio in its lanes, and which lanes share a group depends
+        // on the vector width.
 
         const vec rampFactor = c (info->m_inverseWholeBlockLength);
         const float T = info->m_inverseInternalSampleRate;
@@ -146,8 +150,21 @@ struct FilterVelmarWorker
             M::max (M::min (M::mul (c (4.03f), voiceValues (node, VFilterVelmar2::kResInput, first)), c (32.0f)), M::zero());
         const vec resStep = M::mul (M::sub (resTarget, res), rampFactor);
 
+        // Make-up gain: the inverse of the drive gain, at most 8.
+        vec makeup = gatherField (vr, &Voice::makeup);
+        const vec makeupStep = M::mul (M::sub (M::min (M::div (c (1.0f), driveTarget), c (8.0f)), makeup), rampFactor);
+        vec level = gatherField (vr, &Voice::level);
+
+        // Bleed: Bleed^3 of the dry input joins the output (added only when
+        // some lane has any, so a filter without bleed is the ladder alone).
+        vec bleed = voiceValues (node, VFilterVelmar2::kBleedInput, first);
+        bleed = M::mul (M::mul (bleed, bleed), bleed);
+        const bool bleeds = std::fabs (Ladder::laneSum (M::abs (bleed))) > 0.0f;
+
         const float noiseScale = 0.03f * info->m_rateScale;
-        const float noiseLevel = 0.25f * info->m_analogNoiseAmount[0];
+        const float analogAmount = info->m_analogNoiseAmount[0];
+        const float noiseLevel = 0.25f * analogAmount;
+        const float cutoffNoise = 0.01f * analogAmount + 1e-6f;
         const float* analogNoise = info->m_analogNoise1.Data();
         const vec k = c (info->m_smoothing[0]);
 
@@ -164,18 +181,25 @@ struct FilterVelmarWorker
         const float* in = io.m_in[0];
         float* out = io.m_out[0];
 
-        std::uint32_t seed = SourceMath::kNoiseSeed;
+        // The noise is voice 0's generator, the same for every group whatever
+        // the width, and it runs on from block to block (the block loop moves
+        // it on), so the sound does not depend on where blocks start; a voice
+        // reset seeds it again.
+        std::uint32_t seed = (vr - first)->noise;
         const int samples = info->m_blockLength;
         for (int i = 0; i < samples; ++i)
         {
             cutoff = M::add (cutoff, cutoffStep);
             drive = M::add (drive, driveStep);
             res = M::add (res, resStep);
+            makeup = M::add (makeup, makeupStep);
 
             const float r = SourceMath::NoiseStepValue (seed);
-            const vec noise = c ((r * noiseScale + analogNoise[i]) * noiseLevel);
+            const float e = (2.0f * analogNoise[i] + r * noiseScale) * noiseLevel;
+            const vec noise = c (e);
 
-            const vec fc = V::clamp (cutoff, 0.0f, 0.2f);
+            // The noise moves the cutoff too.
+            const vec fc = V::clamp (M::add (cutoff, c (0.025f * info->m_rateRatio * e + r * cutoffNoise)), 0.0f, 0.2f);
             const vec g = M::sub (c (1.0f), V::exp2Quartic (M::mul (c (-9.06472f), fc)));
             vec a = M::madd (c (0.393442f), g, c (-0.131474f));
             a = M::madd (a, g, c (0.111105f));
@@ -185,7 +209,7 @@ struct FilterVelmarWorker
             comp = M::madd (comp, g, c (-0.0635353f));
             comp = M::madd (comp, g, c (1.00175f));
 
-            const vec fb = V::clamp (M::mul (M::mul (M::mul (comp, res), y4), c (0.4f)), -2.0f, 2.0f);
+            const vec fb = V::clamp (M::add (M::mul (M::mul (M::mul (comp, res), y4), c (0.4f)), c (0.01f)), -2.0f, 2.0f);
             const vec z = M::sub (M::mul (M::add (M::load (in), noise), drive), dcIn);
             dcIn = M::madd (k, z, dcIn);
             const vec u = M::sub (z, M::mul (c (2.5f), M::sub (fb, M::mul (M::mul (M::abs (fb), fb), c (0.25f)))));
@@ -204,11 +228,16 @@ struct FilterVelmarWorker
                                             M::add (M::mul (w[1], y1), M::mul (w[0], u))));
             dcMix = M::add (dcMix, M::mul (k, mix));
 
-            vec o = V::clamp (mix, -2.281f, 2.281f);
-            o = Ladder::soft (o);
-            o = M::sub (Ladder::soft (o), dcOut);
+            // Level follower: down 0.1 % a sample, up by 0.1 % of the excess.
+            const vec made = M::mul (makeup, mix);
+            level = M::mul (c (0.999f), level);
+            level = M::add (level, M::mul (c (0.001f), M::sub (M::max (M::abs (M::mul (c (1.1f), made)), level), level)));
+            const vec scaled = M::mul (M::mul (made, M::rcp (M::max (c (1.0f), level))), c (0.125f));
+            vec o = M::sub (M::mul (c (8.0f), M::sub (scaled, M::mul (M::mul (c (0.25f), scaled), M::abs (scaled)))), dcOut);
             dcOut = M::add (dcOut, M::mul (k, o));
 
+            if (bleeds)
+                o = M::add (o, M::mul (M::load (in), bleed));
             M::store (out, o);
             xPrev = u;
             for (int j = 0; j < 5; ++j)
@@ -223,6 +252,8 @@ struct FilterVelmarWorker
         scatterField (cutoff, vr, &Voice::cutoff);
         scatterField (res, vr, &Voice::res);
         scatterField (drive, vr, &Voice::drive);
+        scatterField (makeup, vr, &Voice::makeup);
+        scatterField (level, vr, &Voice::level);
         scatterField (xPrev, vr, &Voice::xPrev);
         scatterField (y1, vr, &Voice::s1);
         scatterField (y2, vr, &Voice::s2);

@@ -158,6 +158,17 @@ void VOscVelmar2::ProcessBuffer (const SongInfo* info)
     SilenceOutput (info);
 }
 
+float VOscVelmar2::VoiceValue (int input, int v) const { return m_controls[input].GetVoiceValue (v); }
+
+void VOscVelmar2::SetNoiseSeedBase (std::uint32_t base)
+{
+    m_seedBase = base;
+    m_seedBaseSet = true;
+    if (Voice* voices = Voices())
+        for (int v = 0; v < AllocatedVoiceCount(); ++v)
+            voices[v].noiseSeed = noiseSeedFor (voices[v]);
+}
+
 std::uint32_t VOscVelmar2::noiseSeedFor (const Voice& voice) const
 {
     if (m_seedBaseSet)
@@ -172,7 +183,11 @@ void VOscVelmar2::Voice::Reset()
         flag = 1;
     for (auto& word : workerState)
         word = 0;
-    noiseLevel = lastGate = dcState = 0.0f;
+    noiseLevel = lastGate = dcState = dcCoeff = 0.0f;
+    sawLevel = pulseLevel = 0.0f;
+    for (float& level : subLevels)
+        level = 0.0f;
+    subDrive = subMakeup = 0.0f;
     furtherWorkerWords[0] = furtherWorkerWords[1] = 0;
     cachedUnison = cachedSpread = -1.0f;
 
@@ -191,14 +206,18 @@ void VOscVelmar2::Voice::Reset()
         const float p = fraction (fraction (0.2f * static_cast<float> (k) + r2) + r1);
         const float gain = k == 0 ? 1.0f : 0.0f;
         MainCopy& m = mainCopies[k];
+        m = MainCopy {};
         m.phase = m.phase2 = p;
         m.width = 0.5f;
         m.gainNow = m.gain = gain;
+        m.detune = 1.0f;
         SubCopy& sc = subCopies[k];
+        sc = SubCopy {};
         for (float& ph : sc.phases)
             ph = p;
         sc.width = 0.5f;
         sc.gainNow = sc.gain = gain;
+        sc.detune = 1.0f;
     }
     unset (oscTone);
     unset (subTone);
@@ -244,9 +263,15 @@ void VOscVelmar2::Voice::PreProcessBuffer (const SongInfo* info)
                 sc.gainNow = sc.gain = k == 0 ? 1.0f : 0.0f;
                 sc.workerWords[0] = 100.0f;
                 sc.workerWords[1] = sc.workerWords[2] = 0.0f;
+                sc.sawSinceWrap = sc.pulseSinceWrap = 0.0f;
+                sc.sawSinceReset = sc.pulseSinceReset = sc.triSinceReset = 0.0f;
+                sc.sawPhaseAtReset = sc.pulseHighAtReset = sc.triAtReset = sc.sineAtReset = 0.0f;
             }
             for (auto& word : workerState)
                 word = 0;
+            sawLevel = pulseLevel = 0.0f;
+            for (float& level : subLevels)
+                level = 0.0f;
         }
     }
     lastGate = gate;

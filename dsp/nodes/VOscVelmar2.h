@@ -9,9 +9,10 @@
 // This class holds the ports, the voice records and the per-voice, per-block
 // preparation (start phases, triggers and phase resets, unison gains and
 // detunes, tone bands, DC-stage coefficient). The sample stages that render
-// the three parts into the work areas and mix them into "Out" are the voice
-// graph's vector workers; until they are linked in, a block prepares every
-// voice and writes silence.
+// the three parts into the work areas and mix them into "Out" are the vector
+// worker VOscVelmar2::Worker (VOscVelmar2Worker.h, level code) that the
+// Velmar voice graph runs; the node's own ProcessBuffer, for graphs built at
+// run time, prepares every voice and writes silence.
 
 #include "dsp/framework/VConvertEnum.h"
 #include "dsp/framework/VConvertTempo.h"
@@ -96,33 +97,60 @@ class VOscVelmar2 : public VDSPNodeTmpl<VOscVelmar2>
     /** Zeroes "Out" for the block's samples. */
     void SilenceOutput (const SongInfo* info);
 
-    /** Seeds voice v's noise generator with base + v from the next stream
-        preparation on, instead of the voice record's address (for repeatable
-        tests and renders). */
-    void SetNoiseSeedBase (std::uint32_t base)
-    {
-        m_seedBase = base;
-        m_seedBaseSet = true;
-    }
+    /** Seeds voice v's noise generator with base + v, now and at every
+        stream preparation, instead of the voice record's address (for
+        repeatable renders). */
+    void SetNoiseSeedBase (std::uint32_t base);
+
+    /** The sample worker over a gather record G (VOscVelmar2Worker.h). */
+    template <class G>
+    struct Worker;
+    // What a gather record hands the worker: no audio inputs, "Out".
+    static constexpr int kDispatchInputs = 0;
+    static constexpr int kDispatchOutputs = 1;
+    const float* DispatchInput (int) const { return nullptr; }
+    float* DispatchOutput (int) { return m_out.m_buffer; }
 
     /** Value of control input `input` for voice v (port value plus modulation). */
-    float VoiceValue (int input, int v) const { return m_controls[input].GetVoiceValue (v); }
+    /** Out of line: the level workers call it. */
+    float VoiceValue (int input, int v) const;
 
+    /** One unison copy of the main oscillator. */
     struct MainCopy
     {
-        float phase, phase2;
-        float width;
-        float gainNow, gain;
-        float detune;
+        float phase, phase2; ///< slave (audible) and master phase, cycles
+        float width;         ///< pulse width reached
+        float gainNow, gain; ///< gain reached and its target
+        float detune;        ///< frequency ratio of this copy
         float workerWords[2];
+        float incMaster, incSlave; ///< increments reached, cycles per sample
+        float sinceWrap;           ///< slave phase run since its own last wrap
+        float sinceReset;          ///< slave phase run since the last sync reset
+        float phaseAtReset;        ///< slave phase the last sync reset cut off
+        float highAtReset;         ///< 1 when the pulse was high at that reset
     };
+    /** The five phases of a sub unison copy, in order. */
+    enum
+    {
+        kSubBase = 0,
+        kSubSaw,
+        kSubPulse,
+        kSubTri,
+        kSubSine
+    };
+    /** One unison copy of the sub oscillator. */
     struct SubCopy
     {
-        float phases[5];
+        float phases[5]; ///< base, saw, pulse, triangle, sine
         float width;
         float gainNow, gain;
         float detune;
-        float workerWords[3]; ///< word 0 is set to 100 by a phase reset
+        float workerWords[3]; ///< word 0: the sine's run since the last sync reset (100 after a phase reset, -1 after an unsynced block)
+        float inc[5];          ///< increments reached, same order as the phases
+        float sawSinceWrap, pulseSinceWrap;
+        float sawSinceReset, pulseSinceReset, triSinceReset;
+        float sawPhaseAtReset, pulseHighAtReset;
+        float triAtReset, sineAtReset; ///< the wave's value at the last reset, plus 1
     };
     struct ToneBand
     {
@@ -151,6 +179,9 @@ class VOscVelmar2 : public VDSPNodeTmpl<VOscVelmar2>
 
         std::int32_t workerFlags[4] = {};
         std::uint32_t workerState[6] = {};
+        float sawLevel = 0.0f, pulseLevel = 0.0f; ///< main levels reached (cubed)
+        float subLevels[4] = {};                  ///< sine, triangle, saw, pulse levels reached (cubed)
+        float subDrive = 0.0f, subMakeup = 0.0f;  ///< the sub shaper's drive and make-up gain reached
         float noiseLevel = 0.0f;
         float lastGate = 0.0f;
         float dcState = 0.0f, dcCoeff = 0.0f;

@@ -130,11 +130,15 @@ namespace VDSP
     class DSPGraphStaticTmpl : public IDSPGraph
     {
     public:
-        DSPGraphStaticTmpl()
+        /** With registerNow false the graph joins the timer only when G calls
+            StartTicks, once every member exists (and leaves it with
+            StopTicks before any is destroyed). */
+        explicit DSPGraphStaticTmpl (bool registerNow = true)
         {
             m_tickDivider = 1;
             m_paused = false;
-            CAutoTimerCallback::RegisterWithTimer (this);
+            if (registerNow)
+                CAutoTimerCallback::RegisterWithTimer (this);
         }
 
         ~DSPGraphStaticTmpl() override { CAutoTimerCallback::UnregisterFromTimer (this); }
@@ -221,6 +225,9 @@ namespace VDSP
         VFoundation::VArray1<float> parameterValues;
 
     protected:
+        void StartTicks() { CAutoTimerCallback::RegisterWithTimer (this); }
+        void StopTicks() { CAutoTimerCallback::UnregisterFromTimer (this); }
+
         /** The last step of G's InitializeSongInfo: 32 floats per parameter,
             64-byte aligned (kept when already that size), each record's slice
             connected to its node's control input. */

@@ -13,12 +13,27 @@
 
 #include <cmath>
 #include <cstring>
+#include <type_traits>
 #include <vector>
 
 namespace VDSP
 {
     template <class G>
     class DSPRootStaticTmpl;
+
+    /** Which of the graph's VAudioOut nodes (in node-table order) serves
+        engine output i: G::EngineOutputNode(i) when G maps its outputs, else
+        node i. */
+    template <class G, class = void>
+    struct StaticOutputOrder
+    {
+        static int Node (int i) { return i; }
+    };
+    template <class G>
+    struct StaticOutputOrder<G, std::void_t<decltype (G::EngineOutputNode (0))>>
+    {
+        static int Node (int i) { return G::EngineOutputNode (i); }
+    };
 
     /** One level's build of a root's block, by bucket index (1, 4, 8, 16, 32). */
     template <class G>
@@ -114,6 +129,9 @@ namespace VDSP
                 r.hasMod = anyDepth (r);
                 fillUnmodulated (r);
             }
+            // Sources the graph binds to inputs that also carry parameters
+            // outlast the rebinding above.
+            m_graph.SetModSources (&m_transmod);
         }
 
         void Reset() override
@@ -240,7 +258,7 @@ namespace VDSP
 
         float* GetAudioOut (int i) override
         {
-            auto* node = nthNode<VAudioOut> (i);
+            auto* node = nthNode<VAudioOut> (StaticOutputOrder<G>::Node (i));
             return node != nullptr ? const_cast<float*> (node->m_in.m_input) : nullptr;
         }
 
@@ -253,7 +271,7 @@ namespace VDSP
 
         void SetAudioOutPtr (int i, float* p) override
         {
-            auto* node = nthNode<VAudioOut> (i);
+            auto* node = nthNode<VAudioOut> (StaticOutputOrder<G>::Node (i));
             if (auto* voices = node != nullptr ? node->Voices() : nullptr)
                 voices[0].SetAudioOut (0, p);
         }

@@ -118,6 +118,7 @@ VDSPAdaptor::VDSPAdaptor (const char* engineName, const char* graphPath, VDSPEng
 
     // Step 3
     IDSPRoot* root = nullptr;
+    int rowVoices = 0; // the voices a generated graph's rows hold
     if (graphPath != nullptr)
     {
         VFoundation::VXMLFile file;
@@ -152,6 +153,7 @@ VDSPAdaptor::VDSPAdaptor (const char* engineName, const char* graphPath, VDSPEng
         // A generated graph's rows hold a fixed number of voices; a part that
         // asks for more plays that many.
         const int voiceLimit = DSPRootFactory::EngineVoiceLimit (engineName);
+        rowVoices = voiceLimit;
         if (voiceLimit > 0 && maxVoices > voiceLimit)
         {
             logError (juce::String ("the engine ") + engineName + " plays at most " + juce::String (voiceLimit)
@@ -174,7 +176,9 @@ VDSPAdaptor::VDSPAdaptor (const char* engineName, const char* graphPath, VDSPEng
     // lanes, and node buffers and voice records are laid out by the block
     // context's maximum voice count: a dynamic graph is laid out for 32 lanes
     // whatever its part's voice count, which then limits the voices that play.
-    const int layoutVoices = graphPath != nullptr ? std::max (maxVoices, kDispatchRowLanes) : maxVoices;
+    // Likewise a generated graph is laid out for the rows it was built with
+    // (its voice limit), so a part of fewer voices still plays.
+    const int layoutVoices = graphPath != nullptr ? std::max (maxVoices, kDispatchRowLanes) : std::max (maxVoices, rowVoices);
     m_songInfo->Initialize (songInfoValue, layoutVoices, m_rowLength, maxSampleRate);
     for (auto* slot : m_inserts)
         slot->InitializeSongInfo (m_songInfo);

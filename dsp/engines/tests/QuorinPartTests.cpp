@@ -27,10 +27,17 @@
 
 using namespace VDSP;
 
-namespace
+namespace kavi::test
 {
+// The counter of this program's allocator, shared by its part tests.
 std::atomic<long> g_allocations { 0 };
 thread_local bool g_counting = false;
+} // namespace kavi::test
+
+namespace
+{
+using kavi::test::g_allocations;
+using kavi::test::g_counting;
 
 void* countedAllocation (std::size_t n)
 {

@@ -1,10 +1,11 @@
 // The Velmar filter node: ports, registry and mode list, the block rules of
 // every level's entry (silent single voice, bypass, no usable level) and the
-// ladder against the drum filter's ladder, bit for bit, at every level.
+// same ladder at every level.
 
 #include "dsp/nodes/FilterVelmarLibrary.h"
 #include "dsp/nodes/VFilterOmbrelith.h"
 #include "dsp/nodes/VFilterVelmar2.h"
+#include "dsp/nodes/VSourceMath.h"
 
 #include "dsp/framework/VDSPLibrary.h"
 #include "dsp/nodes/tests/NodeTestSupport.h"
@@ -14,10 +15,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <vector>
 
 using namespace VDSP;
 using VFoundation::VClass;
@@ -152,42 +155,55 @@ TEST_F (FilterVelmar, CreatedByNameWithItsPortsDefaultsAndModeList)
     EXPECT_EQ (copy->Voices(), nullptr);
 }
 
-TEST_F (FilterVelmar, LadderIsTheDrumFiltersLadderAtEveryLevel)
+// Every level gives SSE4.1's bits for the same voices (all 22 modes, drives,
+// pitches, resonances, analogue noise and bleed), except the FMA level, whose
+// ladder fuses its multiply-adds: within 1e-4 of the peak. (The law itself is
+// checked against a double-precision model with the Velmar graph's tests.)
+TEST_F (FilterVelmar, EveryLevelGivesTheSameLadder)
 {
-    for (int level = 1; level <= 4; ++level)
+    auto play = [] (int level) {
+        Rig<VM> velmar ("VFilterVelmar2");
+        for (int v = 0; v < 32; ++v)
+        {
+            velmar.set (VM::kModeInput, v, static_cast<float> (v % 22));
+            velmar.set (VM::kDriveInput, v, -2.0f + 0.3f * static_cast<float> (v % 9));
+            velmar.set (VM::kPitchInput, v, -1.5f + 0.17f * static_cast<float> (v));
+            velmar.set (VM::kResInput, v, 0.05f * static_cast<float> (v % 27));
+            velmar.set (VM::kBleedInput, v, 0.02f * static_cast<float> (v % 5));
+            velmar.set (VM::kPowerInput, v, 1.0f);
+        }
+        std::vector<float> out;
+        for (int block = 0; block < 8; ++block)
+        {
+            velmar.fillInput (block);
+            velmar.run (level);
+            out.insert (out.end(), velmar.out(), velmar.out() + 32 * 32);
+        }
+        // The filter filters: not a copy of its input.
+        EXPECT_NE (std::memcmp (velmar.out(), velmar.input.Data(), sizeof (float) * 32 * 32), 0);
+        return out;
+    };
+    if (! ProcessorRunsMathopsLevel (2))
+        return;
+    const std::vector<float> reference = play (2);
+    float peak = 0.0f;
+    for (float x : reference)
+    {
+        ASSERT_TRUE (std::isfinite (x));
+        peak = std::max (peak, std::fabs (x));
+    }
+    EXPECT_GT (peak, 0.01f);
+    for (int level : { 1, 3, 4 })
     {
         if (! ProcessorRunsMathopsLevel (level))
             continue;
         SCOPED_TRACE (levelName (level));
-        Rig<VM> velmar ("VFilterVelmar2");
-        Rig<VFilterOmbrelith> drum ("VFilterOmbrelith");
-        // Per-voice settings: every ladder mode, drives, pitches and resonances.
-        for (int v = 0; v < 32; ++v)
-        {
-            const float mode = static_cast<float> (v % 22);
-            const float drive = -2.0f + 0.3f * static_cast<float> (v % 9);
-            const float pitch = -1.5f + 0.17f * static_cast<float> (v);
-            const float res = 0.05f * static_cast<float> (v % 27);
-            velmar.set (VM::kModeInput, v, mode);
-            velmar.set (VM::kDriveInput, v, drive);
-            velmar.set (VM::kPitchInput, v, pitch);
-            velmar.set (VM::kResInput, v, res);
-            velmar.set (VM::kPowerInput, v, 1.0f);
-            drum.set (VFilterOmbrelith::kModeInput, v, mode);
-            drum.set (VFilterOmbrelith::kDriveInput, v, drive);
-            drum.set (VFilterOmbrelith::kPitchInput, v, pitch);
-            drum.set (VFilterOmbrelith::kResInput, v, res);
-        }
-        for (int block = 0; block < 4; ++block)
-        {
-            velmar.fillInput (block);
-            drum.fillInput (block);
-            velmar.run (level);
-            drum.run (level);
-            ASSERT_EQ (std::memcmp (velmar.out(), drum.out(), sizeof (float) * 32 * 32), 0) << "block " << block;
-        }
-        // The filter filters: not a copy of its input.
-        EXPECT_NE (std::memcmp (velmar.out(), velmar.input.Data(), sizeof (float) * 32 * 32), 0);
+        const std::vector<float> other = play (level);
+        if (level != 4)
+            EXPECT_EQ (std::memcmp (other.data(), reference.data(), sizeof (float) * reference.size()), 0);
+        else
+            for (size_t i = 0; i < other.size(); ++i)
+                ASSERT_NEAR (other[i], reference[i], 1e-4f * std::max (1.0f, peak)) << "sample " << i;
     }
 }
 

@@ -22,11 +22,14 @@ for level in sse2 sse41 avx avx_fma; do
 done
 
 # Global (T D B R) and weak or unique (W V u) definitions of the level objects,
-# one line per object and symbol.
+# one line per level and symbol: two objects of the same level (two graphs
+# built from the same level code) may share an instance of that level.
 shared=$(printf '%s\n' "$listing" \
     | awk '$0 ~ /_(sse2|sse41|avx|avx_fma)\.cpp\.o:/ && ($(NF-1) ~ /^[TDBRWVu]$/) {
                split($1, parts, ":"); member = parts[2];
-               print member, $NF }' \
+               level = member; sub(/\.cpp\.o$/, "", level);
+               if (level ~ /_avx_fma$/) level = "avx_fma"; else { sub(/.*_/, "", level) }
+               print level, $NF }' \
     | sort -u | awk '{ count[$2]++ } END { for (s in count) if (count[s] > 1) print s }')
 
 if [ -n "$shared" ]; then
