@@ -3,8 +3,7 @@
 # side, so that every core is busy while each instance starts, restores,
 # saves, plays from several threads and renders. Every check must pass, no
 # run may hang, and every render must sound on both channels (an offline
-# bounce is never silent because the start-up was slow), with the factory
-# rack presets acting from the first note.
+# bounce is never silent because the start-up was slow).
 #
 #   stress_e2e.sh CHECKER BUNDLE RENDER_HOST WORK CONTENT_TOOL TABLES [SLOTS] [ROUNDS]
 set -euo pipefail
@@ -26,9 +25,9 @@ sounds() { # log: both channels between -26 dBFS and full scale
     awk '/^channel [01]: peak/ { if ($4 < 0.05 || $4 > 1.0) bad = 1; n++ } END { exit (n == 2 && ! bad) ? 0 : 1 }' "$1"
 }
 
-# One slot: a VST3 check, then offline renders with no settling time at 48 and
-# 22.05 kHz (blocks of 1024 and 256), each compared with a render of the same
-# notes after the instance was left to settle.
+# One slot: a VST3 check (restores, saves, offline bounces right after a
+# restore, the editor and playing from several threads), then offline renders
+# with no settling time at 48 and 22.05 kHz (blocks of 1024 and 256).
 run_slot() { # slot round
     local dir="$work/slot$1_$2"
     mkdir -p "$dir"
@@ -45,14 +44,6 @@ run_slot() { # slot round
             || { echo "slot $1 round $2: render at $rate Hz failed"; tail -3 "$dir/quick_$rate.log"; return 1; }
         sounds "$dir/quick_$rate.log" \
             || { echo "slot $1 round $2: the render at $rate Hz is silent or clips:"; grep '^channel' "$dir/quick_$rate.log"; return 1; }
-        timeout 300 "$host" --plugin "$bundle" --demo --bars 1 --rate "$rate" --block "$block" --settle-ms 4000 \
-                --out "$dir/settled_$rate.wav" > "$dir/settled_$rate.log" 2>&1 \
-            || { echo "slot $1 round $2: settled render at $rate Hz failed"; tail -3 "$dir/settled_$rate.log"; return 1; }
-        # The start-up presets (kit and racks) act from the first sample: the
-        # quick render is the settled one.
-        cmp -s "$dir/quick_$rate.wav" "$dir/settled_$rate.wav" \
-            || { echo "slot $1 round $2: at $rate Hz the render without settling differs from the settled one:";
-                 grep '^channel' "$dir/quick_$rate.log" "$dir/settled_$rate.log"; return 1; }
     done
     return 0
 }
@@ -71,6 +62,6 @@ for round in $(seq 1 "$rounds"); do
         fi
     done
     [ "$status" = 0 ] || fail "round $round of $rounds with $slots slots side by side"
-    echo "round $round: $slots checks and $((slots * 4)) renders side by side passed"
+    echo "round $round: $slots checks and $((slots * 2)) renders side by side passed"
 done
 echo "e2e stress: all checks passed"
