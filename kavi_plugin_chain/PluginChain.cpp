@@ -6,6 +6,7 @@
 
 #include <iostream>
 #include <limits>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -36,6 +37,36 @@ juce::MemoryBlock readPluginState (juce::AudioProcessor& processor)
 
     block.reset();
     processor.getStateInformation (block);
+    return block;
+}
+
+/** Tells an instance whether the host renders offline. A hosted VST2 engine
+    learns the mode when it is switched on; one that is on already is
+    switched off and on again, as a host does between renders, so that its
+    first block runs in the mode the host renders in (instead of staying
+    silent until its own idle tick applies the change). */
+void setRenderMode (juce::AudioProcessor& processor, bool nonRealtime)
+{
+    const bool changed = processor.isNonRealtime() != nonRealtime;
+    processor.setNonRealtime (nonRealtime);
+    if (! changed)
+        return;
+    if (auto* instance = dynamic_cast<juce::AudioPluginInstance*> (&processor))
+        if (instance->getPluginDescription().pluginFormatName == juce::VSTPluginFormat::getFormatName())
+            instance->reset();
+}
+
+/** The entry's "stateData" bytes; nothing when it has none or they do not decode. */
+std::optional<juce::MemoryBlock> decodeStateData (const juce::ValueTree& entry)
+{
+    const auto text = entry.getProperty (ids::PluginGraph::stateData).toString();
+    if (text.isEmpty())
+        return std::nullopt;
+
+    juce::MemoryBlock block;
+    if (! block.fromBase64Encoding (text) || block.getSize() == 0
+        || block.getSize() > static_cast<size_t> (std::numeric_limits<int>::max()))
+        return std::nullopt;
     return block;
 }
 
@@ -257,8 +288,8 @@ void PluginChain::rebuildGraph()
 
     for (auto child : chainTree)
     {
-        buildPluginForValueTree (child);
         enterAwaitingState (child);
+        buildPluginForValueTree (child);
     }
 }
 
@@ -303,10 +334,16 @@ void PluginChain::creationCompleted (std::unique_ptr<juce::AudioPluginInstance> 
         {
             const juce::ScopedLock sl (graph->getCallbackLock());
             instance->setPlayConfigDetails (numInputs, numOutputs, graph->getSampleRate(), graph->getBlockSize());
-            instance->setNonRealtime (graph->isNonRealtime());
         }
 
+        // The entry's state goes in while no block and no save can reach the
+        // instance yet: the graph does not hold it, and the entry names no node.
+        if (const auto block = decodeStateData (entry))
+            writePluginState (*instance, *block);
+        treesAwaitingState.removeAllInstancesOf (entry);
+
         const juce::ScopedLock sl (nodeLock);
+        setRenderMode (*instance, nonRealtime.load()); // under the lock that setNonRealtime walks the nodes with
         if (auto node = graph->addNode (std::move (instance)))
             entry.setProperty (ids::PluginGraph::graphNodeId, static_cast<int> (node->nodeID.uid), nullptr);
     }
@@ -434,6 +471,53 @@ bool PluginChain::connectGraphNow()
 }
 
 //==============================================================================
+bool PluginChain::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, bool mayWait)
+{
+    bool processed = false;
+    // The message thread holds this lock only for moments and never waits
+    // for the audio thread meanwhile.
+    auto& lock = graph->getCallbackLock();
+    if (mayWait)
+        lock.enter();
+    if (mayWait || lock.tryEnter())
+    {
+        if (! graph->isSuspended())
+        {
+            graph->processBlock (buffer, midi);
+            processed = true;
+        }
+        lock.exit();
+    }
+
+    if (! processed)
+    {
+        buffer.clear();
+        midi.clear();
+    }
+    return processed;
+}
+
+void PluginChain::setNonRealtime (bool isNonRealtime)
+{
+    nonRealtime = isNonRealtime;
+    // Called between renders (a host sets the mode before it activates), so
+    // no block runs; a restore on the message thread may, hence the state lock.
+    const juce::ScopedLock sl (nodeLock);
+    const juce::ScopedLock stateWrites (pluginStateLock);
+    for (auto* node : graph->getNodes())
+        if (auto* processor = node->getProcessor())
+            setRenderMode (*processor, isNonRealtime);
+}
+
+bool PluginChain::isSettled() const
+{
+    if (rebuildPending || isUpdatePending() || outstandingCreations > 0)
+        return false;
+    const auto state = buildState.load();
+    return state == connected || state == connectionFailed
+           || (state == idle && (! chainTree.isValid() || chainTree.getNumChildren() == 0));
+}
+
 juce::AudioProcessorGraph::Node* PluginChain::getNodeForTree (const juce::ValueTree& entry) const
 {
     const int id = juce::jmax (0, static_cast<int> (entry.getProperty (ids::PluginGraph::graphNodeId, -1)));
@@ -442,20 +526,16 @@ juce::AudioProcessorGraph::Node* PluginChain::getNodeForTree (const juce::ValueT
 
 void PluginChain::setPluginState (juce::ValueTree entry)
 {
-    const auto text = entry.getProperty (ids::PluginGraph::stateData).toString();
-    if (text.isEmpty())
-        return;
-
-    juce::MemoryBlock block;
-    if (! block.fromBase64Encoding (text) || block.getSize() == 0
-        || block.getSize() > static_cast<size_t> (std::numeric_limits<int>::max()))
+    const auto block = decodeStateData (entry);
+    if (! block)
         return;
 
     auto* node = getNodeForTree (entry);
     if (node == nullptr || node->getProcessor() == nullptr)
         return;
 
-    writePluginState (*node->getProcessor(), block);
+    const juce::ScopedLock sl (pluginStateLock);
+    writePluginState (*node->getProcessor(), *block);
 }
 
 juce::ValueTree PluginChain::getStateForSerialisation()
@@ -480,7 +560,10 @@ juce::ValueTree PluginChain::getStateForSerialisation()
     {
         if (auto* processor = node->getProcessor())
         {
-            const auto block = readPluginState (*processor);
+            const auto block = [this, processor] {
+                const juce::ScopedLock sl (pluginStateLock);
+                return readPluginState (*processor);
+            }();
             copy.getChild (index).setProperty (ids::PluginGraph::stateData, block.toBase64Encoding(), nullptr);
         }
     }

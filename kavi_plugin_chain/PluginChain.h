@@ -25,7 +25,13 @@ inline const juce::Identifier graphNodeId { "graphNodeId" };
     serial chain once every instance exists, and moves each plug-in's saved
     state in and out of the tree ("stateData").
 
-    Everything but getStateForSerialisation runs on the message thread. */
+    A new instance gets its entry's state before it joins the graph, so no
+    block and no save ever meets it half-restored; later state writes exclude
+    saves, and the rewiring runs with processing suspended (processBlock gives
+    silence meanwhile).
+
+    Everything but getStateForSerialisation, processBlock and setNonRealtime
+    runs on the message thread. */
 class PluginChain : public juce::ValueTree::Listener, public juce::AsyncUpdater
 {
 public:
@@ -97,6 +103,26 @@ public:
     juce::ValueTree getChainTree() const { return chainTree; }
     int getBuildState() const noexcept { return buildState.load(); }
 
+    /** Audio thread: one block of the graph under the graph's callback lock,
+        as a plug-in wrapper runs a processor, so that suspendProcessing on
+        the message thread returns only once no block runs. While the chain
+        is suspended (during a rebuild), or the lock is busy and the caller
+        may not wait for it (real time), the block is silent and its MIDI
+        dropped; returns false then. */
+    bool processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, bool mayWait);
+
+    /** Any thread: tells every instance (and those made later) whether the
+        host renders offline. The graph itself stays real-time: in offline
+        mode JUCE's graph would wait for the message thread inside its
+        processBlock, while its caller may hold locks that thread needs; the
+        chain's owner does its own bounded waiting before a block instead. */
+    void setNonRealtime (bool isNonRealtime);
+    bool isNonRealtime() const noexcept { return nonRealtime.load(); }
+
+    /** Message thread: nothing of the chain's build is left to do (no build,
+        wiring or tree waits; the last wiring succeeded or failed). */
+    bool isSettled() const;
+
     // juce::ValueTree::Listener
     void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property) override;
     void valueTreeChildAdded (juce::ValueTree& parent, juce::ValueTree& child) override;
@@ -152,6 +178,14 @@ private:
     // "graphNodeId" changes, and by the saver while it pairs entries with
     // nodes, so that a state is only ever read from the entry's own node.
     juce::CriticalSection nodeLock;
+
+    // Held while a state is written into an instance of the graph (message
+    // thread) and while the saver reads one, so that a save never reads an
+    // instance halfway through a restore. Taken after nodeLock when both are
+    // held; no other lock is taken under it.
+    juce::CriticalSection pluginStateLock;
+
+    std::atomic<bool> nonRealtime { false };
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (PluginChain)
     JUCE_DECLARE_NON_COPYABLE (PluginChain)

@@ -319,8 +319,10 @@ void SynthWendrimMulti::resume()
     const VstIntPtr level = getCurrentProcessLevel();
     if (OnMainThread() || level != 2)
     {
-        if (level == 6)
-            pendingProcessLevel = 4;
+        // Resumed for the host's present mode: an offline render's first
+        // block then finds the level it renders at already applied, instead
+        // of staying silent until the watchdog's next tick applies it.
+        pendingProcessLevel = level == 6 || level == 4 ? 4 : 2;
         applyPendingLevelAndResume();
     }
     else

@@ -187,13 +187,27 @@ void VLFOGate::releaseAll()
 
 void VLFOGate::ResourcePathsChanged()
 {
-    for (int k = 0; k < kContexts; ++k)
-        for (int g = 0; g < kGroups; ++g)
-            replaceSlot (k, g, nullptr);
-    m_publishEpoch.fetch_add (1, std::memory_order_acq_rel);
     for (auto& context : m_loadRequests)
         for (auto& request : context)
             request = 1;
+
+    if (GetMidiInRoot() == nullptr)
+    {
+        // No folders to read from: nothing stays loaded, and the requests
+        // wait for a root.
+        for (int k = 0; k < kContexts; ++k)
+            for (int g = 0; g < kGroups; ++g)
+                replaceSlot (k, g, nullptr);
+        m_publishEpoch.fetch_add (1, std::memory_order_acq_rel);
+        return;
+    }
+
+    // Read now, on the editing thread that changed the folders (the timer's
+    // thread), so that the new patterns are in place when the change returns
+    // rather than one idle tick later; each slot keeps its pattern until its
+    // replacement is published, so the sequencer never meets an empty slot
+    // in between.
+    loadRequestedPatterns();
 }
 
 void VLFOGate::PrepareForSequencer (StepPattern& pattern)
@@ -218,10 +232,17 @@ void VLFOGate::PrepareForSequencer (StepPattern& pattern)
 
 void VLFOGate::Idle()
 {
+    if (GetMidiInRoot() == nullptr)
+        return;
+    releaseAcknowledged();
+    loadRequestedPatterns();
+}
+
+void VLFOGate::loadRequestedPatterns()
+{
     VMidiInRoot* root = GetMidiInRoot();
     if (root == nullptr)
         return;
-    releaseAcknowledged();
 
     bool changed = false;
     for (int k = 0; k < kContexts; ++k)
@@ -230,23 +251,27 @@ void VLFOGate::Idle()
             if (m_loadRequests[k][g] == 0)
                 continue;
             m_loadRequests[k][g] = 0;
+
+            // The pattern is read and made playable here, off the audio
+            // thread, and published whole by one atomic exchange; the one it
+            // replaces is released once the audio side has moved on.
+            VObjectRef<StepPattern> pattern;
             const VString* folder = root->GetResourcePath (k);
-            if (folder == nullptr || folder->Length() == 0)
-                continue;
             char prefix[8];
             std::snprintf (prefix, sizeof (prefix), "%03d", g);
-            VObjectRef<VFileInfoArray> files =
-                VFileManager::DirectoryContentsAtPathEx (folder->CString(), prefix, "vrellpattern", true, true);
-            if (! files || files->Count() == 0)
-                continue;
-            VObjectRef<StepPattern> pattern = MakeRef<StepPattern>();
+            VObjectRef<VFileInfoArray> files;
+            if (folder != nullptr && folder->Length() > 0)
+                files = VFileManager::DirectoryContentsAtPathEx (folder->CString(), prefix, "vrellpattern", true, true);
+            if (files && files->Count() > 0)
             {
-                VXMLFile file (IXMLFileIO::kModeRead, files->TypedObjectAtIndex (0)->filename.CString(), "root",
-                               nullptr);
+                pattern = MakeRef<StepPattern>();
+                VXMLFile file (IXMLFileIO::kModeRead, files->TypedObjectAtIndex (0)->filename.CString(), "root", nullptr);
                 if (! file.IsValid() || ! file.SerializeObject ("StepPattern", *pattern))
                     VLog::Trace ("VLFOGate: no pattern read from %s\n", files->TypedObjectAtIndex (0)->filename.CString());
+                PrepareForSequencer (*pattern);
             }
-            PrepareForSequencer (*pattern);
+            if (pattern.get() == nullptr && m_current[k][g].load (std::memory_order_acquire) == nullptr)
+                continue;
             replaceSlot (k, g, pattern.get());
             changed = true;
         }

@@ -5,10 +5,12 @@
 // plays a step pattern clocked at 96 pulses per quarter note and outputs each
 // fired step's gate, velocity, send, pitch and track number.
 //
-// Patterns are loaded on the timer thread (Idle) from two resource folders
-// (factory and kit), 32 slots each, and handed to the audio thread without
-// locks: a pattern that leaves a slot is kept alive until the audio thread
-// has started a later voice call, which it acknowledges through an epoch.
+// Patterns are loaded on the timer thread (when the resource folders change,
+// and by Idle for loads that had to wait for a MIDI-in root) from two
+// resource folders (factory and kit), 32 slots each, and handed to the audio
+// thread without locks: a pattern that leaves a slot is kept alive until the
+// audio thread has started a later voice call, which it acknowledges through
+// an epoch.
 
 #include "dsp/framework/VConvertEnum.h"
 #include "dsp/framework/VConvertTempo.h"
@@ -134,6 +136,9 @@ private:
     void replaceSlot (int context, int group, StepPattern* pattern);
     /** Timer side: releases what the audio side can no longer be reading. */
     void releaseAcknowledged();
+    /** Timer side: reads every requested slot from its folder and publishes it
+        (no file: the slot empties). */
+    void loadRequestedPatterns();
     void releaseAll();
 
     VConvertFrequencyBeat m_freqConvert;

@@ -26,7 +26,7 @@ class OstrelPluginProcessor::Impl
 {
 public:
     Impl (OstrelPluginProcessor& owner, PluginsConfig&& config, const std::vector<PluginType>& defaultLayout);
-    ~Impl() = default;
+    ~Impl() { *alive = false; }
 
     void prepareToPlay (double sampleRate, int blockSize);
     void waitForGraphRebuild();
@@ -35,6 +35,27 @@ public:
         passed everything posted so far. False when it did not answer. */
     static bool waitForMessageThread (int timeoutMs);
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi);
+
+    /** How long an offline block waits, in all, for a start-up, restore or
+        prepare to finish before it renders anyway. */
+    static constexpr int offlineStartTimeoutMs = 30000;
+    /** How long an offline block waits for the state lock (a save or a
+        restore being applied) before it gives up and stays silent. */
+    static constexpr int offlineStateLockTimeoutMs = 5000;
+    /** Something that leaves the chain unready for a while has been asked
+        for (a restore, a prepare): offline blocks wait for it again. */
+    void chainChanged() noexcept { ++changeCount; }
+    /** Offline, before any lock is taken: waits (bounded) until the message
+        thread reports the instance settled, so that an offline render starts
+        with everything the state asks for. */
+    void waitUntilSettledForOffline();
+    /** Message thread: nothing asked for is still on its way (the restore,
+        the chain's build, the graph's processing order, the start-up
+        presets). */
+    bool isSettled() const;
+    /** The state lock for one block: tried once in real time, waited for
+        (bounded) offline, where a silent block would end up in the bounce. */
+    bool enterStateLockForBlock();
     void getStateInformation (juce::MemoryBlock& destination);
     void setStateInformation (const void* data, int sizeInBytes);
 
@@ -52,6 +73,8 @@ public:
         bool isPending() const noexcept { return pending.load(); }
 
     private:
+        /** With the state lock held: applies the state handed over last. */
+        void applyPendingState();
         void applyInstanceState (const juce::ValueTree& node);
 
         Impl& impl;
@@ -82,6 +105,12 @@ public:
     int jumpThreshold = 0;
     juce::SpinLock stateLock;
     juce::SpinLock outputMidiLock;
+    std::atomic<juce::uint32> changeCount { 1 }; ///< the start-up counts as a change
+    std::atomic<juce::uint32> settledCount { 0 }; ///< the changeCount last reported settled
+    std::atomic<int> offlineWaitLeftMs { offlineStartTimeoutMs };
+    /** Cleared (on the message thread, or under its lock) when the instance
+        goes: a question posted to the message thread answers nothing then. */
+    std::shared_ptr<bool> alive = std::make_shared<bool> (true);
     juce::MidiBuffer outputMidi;
     ScopedConnection midiTapConnection;
     AsyncStateApplicator stateApplicator { *this };
@@ -120,6 +149,8 @@ void OstrelPluginProcessor::Impl::prepareToPlay (double sampleRate, int blockSiz
 {
     playHead.internalTransport.sampleRate = sampleRate;
     processor.setRateAndBufferSizeDetails (sampleRate, blockSize);
+    chainChanged();
+    offlineWaitLeftMs = offlineStartTimeoutMs;
     pluginChain.getGraph().prepareToPlay (sampleRate, blockSize);
     waitForGraphRebuild();
     midiMessageCollector.reset (sampleRate);
@@ -156,6 +187,70 @@ bool OstrelPluginProcessor::Impl::waitForMessageThread (int timeoutMs)
     return arrived->wait (timeoutMs);
 }
 
+bool OstrelPluginProcessor::Impl::isSettled() const
+{
+    if (stateApplicator.isPending() || stateApplicator.isUpdatePending() || ! pluginChain.isSettled())
+        return false;
+    const auto* startup = coreDependencies.stateSynchroniser.getStartupSynchroniser();
+    return startup == nullptr || startup->hasSettled();
+}
+
+void OstrelPluginProcessor::Impl::waitUntilSettledForOffline()
+{
+    auto* messageManager = juce::MessageManager::getInstanceWithoutCreating();
+    if (messageManager == nullptr || messageManager->isThisTheMessageThread())
+        return; // what is asked for runs on this thread, before the block
+
+    while (settledCount.load() != changeCount.load() && offlineWaitLeftMs.load() > 0)
+    {
+        // Asked on the message thread, where everything it looks at lives;
+        // a message posted now arrives after the work queued before it.
+        const auto asked = changeCount.load();
+        struct Answer
+        {
+            juce::WaitableEvent arrived;
+            std::atomic<bool> settled { false };
+        };
+        auto answer = std::make_shared<Answer>();
+        const auto started = juce::Time::getMillisecondCounter();
+        const bool posted = juce::MessageManager::callAsync ([this, answer, stillAlive = alive] {
+            if (*stillAlive)
+                answer->settled = isSettled();
+            answer->arrived.signal();
+        });
+        if (! posted)
+            return;
+        answer->arrived.wait (juce::jmax (1, offlineWaitLeftMs.load()));
+        if (answer->settled)
+            settledCount = asked;
+        else
+            juce::Thread::sleep (2);
+
+        const auto waited = (int) (juce::Time::getMillisecondCounter() - started);
+        if ((offlineWaitLeftMs -= juce::jmax (1, waited)) <= 0 && settledCount.load() != changeCount.load())
+            juce::Logger::writeToLog ("Kavi Kelvane Rodev: the instance did not finish starting within "
+                                      + juce::String (offlineStartTimeoutMs / 1000) + " s; rendering anyway");
+    }
+}
+
+bool OstrelPluginProcessor::Impl::enterStateLockForBlock()
+{
+    if (stateLock.tryEnter())
+        return true;
+    if (! processor.isNonRealtime())
+        return false;
+
+    // Nothing that holds the state lock waits for this thread meanwhile.
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) offlineStateLockTimeoutMs;
+    while (juce::Time::getMillisecondCounter() < end)
+    {
+        juce::Thread::sleep (1);
+        if (stateLock.tryEnter())
+            return true;
+    }
+    return false;
+}
+
 void OstrelPluginProcessor::Impl::midiTap (const juce::MidiBuffer& midi)
 {
     const juce::SpinLock::ScopedLockType lock (outputMidiLock);
@@ -190,7 +285,10 @@ void OstrelPluginProcessor::Impl::processBlock (juce::AudioBuffer<float>& buffer
 {
     const int numSamples = buffer.getNumSamples();
 
-    if (! stateLock.tryEnter())
+    if (processor.isNonRealtime())
+        waitUntilSettledForOffline();
+
+    if (! enterStateLockForBlock())
     {
         if (! buffer.hasBeenCleared())
             buffer.clear();
@@ -277,7 +375,7 @@ void OstrelPluginProcessor::Impl::processBlock (juce::AudioBuffer<float>& buffer
         outputMidi.clear();
     }
 
-    pluginChain.getGraph().processBlock (buffer, midi);
+    pluginChain.processBlock (buffer, midi, processor.isNonRealtime());
 
     float left = 0.0f, right = 0.0f;
     if (! buffer.hasBeenCleared() && buffer.getNumChannels() > 0)
@@ -368,14 +466,54 @@ void OstrelPluginProcessor::Impl::AsyncStateApplicator::handOver (const juce::Va
         pendingState = tree.createCopy();
         pending = true;
     }
+    impl.chainChanged();
+    impl.offlineWaitLeftMs = offlineStartTimeoutMs;
 
     if (juce::MessageManager::getInstance()->isThisTheMessageThread())
-        handleAsyncUpdate();
+    {
+        // Applied before returning, as a caller on this thread expects: a
+        // block holds the lock only for its own length and waits for
+        // nothing on this thread meanwhile.
+        cancelPendingUpdate();
+        const juce::SpinLock::ScopedLockType stateLock (impl.stateLock);
+        applyPendingState();
+    }
     else
+    {
         triggerAsyncUpdate();
+    }
 }
 
 void OstrelPluginProcessor::Impl::AsyncStateApplicator::handleAsyncUpdate()
+{
+    if (! pending)
+        return; // applied already, by a restore on this thread
+
+    // Queued work never blocks the message thread on the state lock: were a
+    // block ever to wait for this thread while holding it, the two would
+    // wait for each other. Busy for more than a moment, it tries again after
+    // the messages queued meanwhile.
+    bool locked = impl.stateLock.tryEnter();
+    for (int attempt = 0; ! locked && attempt < 100; ++attempt)
+    {
+        juce::Thread::yield();
+        locked = impl.stateLock.tryEnter();
+    }
+    if (! locked)
+    {
+        triggerAsyncUpdate();
+        return;
+    }
+
+    struct ExitAtEnd
+    {
+        juce::SpinLock& lock;
+        ~ExitAtEnd() { lock.exit(); }
+    } exitAtEnd { impl.stateLock };
+    applyPendingState();
+}
+
+void OstrelPluginProcessor::Impl::AsyncStateApplicator::applyPendingState()
 {
     juce::ValueTree tree;
     {
@@ -383,7 +521,6 @@ void OstrelPluginProcessor::Impl::AsyncStateApplicator::handleAsyncUpdate()
         tree = pendingState.createCopy();
     }
 
-    const juce::SpinLock::ScopedLockType stateLock (impl.stateLock);
     // Cleared once the state lock is held: a save that saw the flag waits
     // for this message, and the lock keeps it from reading a half-applied state.
     pending = false;
@@ -476,7 +613,7 @@ void OstrelPluginProcessor::setNonRealtime (bool isNonRealtime) noexcept
 {
     PluginProcessorBase::setNonRealtime (isNonRealtime);
     if (impl != nullptr)
-        impl->pluginChain.getGraph().setNonRealtime (isNonRealtime);
+        impl->pluginChain.setNonRealtime (isNonRealtime);
 }
 
 // The editor is built with the editor's own library; until then the

@@ -116,6 +116,26 @@ void PluginSynchroniser::presetWasShown (const Preset& preset)
         onPresetShown (preset);
 }
 
+bool PluginSynchroniser::hasSettled() const
+{
+    if (presetShown)
+        return true;
+    if (isUpdatePending())
+        return false;
+    if (! library.hasLocations())
+        return true; // nothing will ever be loaded
+    if (library.isLoading())
+        return false;
+
+    // The library is complete and the chain's rebuilds have been answered:
+    // a preset that could be shown would have been by now, unless the
+    // library has none to give.
+    const auto& uid = startupPresetSynchroniser.presetUid;
+    const auto& defaultPreset = startupPresetSynchroniser.getDefaultPreset;
+    const auto preset = uid.isNotEmpty() ? library.getPresetWithUid (uid) : (defaultPreset ? defaultPreset (library) : Preset());
+    return ! PresetHelpers::isUsable (preset);
+}
+
 void PluginSynchroniser::pluginChainWasRebuilt (PluginChain&)
 {
     if (juce::MessageManager::getInstance()->isThisTheMessageThread())
@@ -194,6 +214,16 @@ std::array<PluginSynchroniser, StartupSynchroniser::numRacks> StartupSynchronise
         [this] (const Preset&) { checkCompletion(); },
         PluginType::Vodiv,
         rackDefaultUids[rack])... };
+}
+
+bool StartupSynchroniser::hasSettled() const
+{
+    if (! synth.hasSettled())
+        return false;
+    for (const auto& rack : racks)
+        if (! rack.hasSettled())
+            return false;
+    return true;
 }
 
 void StartupSynchroniser::checkCompletion()

@@ -63,6 +63,10 @@ public:
     ~PluginSynchroniser() override;
 
     bool hasShownPreset() const noexcept { return presetShown; }
+    /** Nothing is left for it to apply: it has shown its preset, or the
+        library has finished loading (or has nowhere to load from) and holds
+        no usable preset for it, with no update of its own queued. */
+    bool hasSettled() const;
     /** The uid the plug-in should show, as far as known. */
     const juce::String& getRememberedUid() const noexcept { return startupPresetSynchroniser.presetUid; }
 
@@ -106,6 +110,8 @@ public:
     ~StartupSynchroniser() override;
 
     const PluginSynchroniser& getSynthSynchroniser() const noexcept { return synth; }
+    /** Every one of the five has settled (see PluginSynchroniser::hasSettled). */
+    bool hasSettled() const;
     const PluginSynchroniser& getRackSynchroniser (int rack) const { return racks[(size_t) rack]; }
 
 private:

@@ -10,6 +10,8 @@
 
 #include <atomic>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <thread>
 #include <vector>
 
@@ -544,6 +546,57 @@ TEST (BlockProcessing, PrepareOffTheMessageThreadIsReadyForTheFirstBlock)
     test::pumpUntil ([&] { return finished.load(); }, 10000);
     host.join();
     EXPECT_EQ (returned, (std::vector<int> { 31, 31, 31 }));
+}
+
+TEST (BlockProcessing, OfflineBlockRightAfterARestoreSoundsAndNeverHangs)
+{
+    // A host bounces right after restoring, while the plug-in's message
+    // thread is held up: the block must neither wait for that thread while
+    // holding what it needs, nor come out silent.
+    OstrelPluginProcessor processor;
+    ASSERT_TRUE (waitUntilBuilt (processor));
+    processor.prepareToPlay (48000.0, 512);
+    const auto saved = readState (processor);
+
+    std::atomic<bool> finished { false };
+    std::thread watchdog ([&] {
+        for (int i = 0; i < 600 && ! finished; ++i)
+            juce::Thread::sleep (100);
+        if (! finished)
+        {
+            std::fprintf (stderr, "FAIL: the offline block after a restore never returned (deadlock)\n");
+            std::_Exit (1);
+        }
+    });
+
+    float firstBlock = 0.0f, laterBlocks = 0.0f;
+    std::thread host ([&] {
+        processor.setNonRealtime (true);
+        processor.releaseResources(); // the graph drops its processing order
+        auto passed = std::make_shared<juce::WaitableEvent>();
+        juce::MessageManager::callAsync ([passed] { passed->signal(); });
+        passed->wait (10000);
+
+        juce::MessageManager::callAsync ([] { juce::Thread::sleep (2500); }); // a busy message thread
+        restore (processor, saved);
+        processor.prepareToPlay (48000.0, 512); // gives up waiting for the message thread
+        for (int block = 0; block < 4; ++block)
+        {
+            juce::AudioBuffer<float> buffer (2, 512);
+            buffer.clear();
+            juce::MidiBuffer midi;
+            if (block == 0)
+                midi.addEvent (juce::MidiMessage::noteOn (1, 36, 0.8f), 10);
+            processor.processBlock (buffer, midi);
+            (block == 0 ? firstBlock : laterBlocks) += buffer.getRMSLevel (0, 0, 512) + buffer.getRMSLevel (1, 0, 512);
+        }
+        finished = true;
+    });
+    test::pumpUntil ([&] { return finished.load(); }, 60000);
+    host.join();
+    watchdog.join();
+    EXPECT_GT (firstBlock, 1e-4f);
+    EXPECT_GT (laterBlocks, 1e-4f);
 }
 
 TEST (BlockProcessing, HeldStateLockSilencesTheBlock)

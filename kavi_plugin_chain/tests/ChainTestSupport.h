@@ -9,6 +9,7 @@
 #include "kavi_plugin_chain/PluginChain.h"
 #include "tests/support/BareProcessor.h"
 
+#include <atomic>
 #include <map>
 
 namespace kavi::test
@@ -36,6 +37,7 @@ public:
     const juce::String getName() const override { return label; }
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&) override
     {
+        const ActiveScope active (*this);
         if (isSynth)
             for (int c = 0; c < getTotalNumOutputChannels(); ++c)
                 juce::FloatVectorOperations::fill (buffer.getWritePointer (c), 0.5f, buffer.getNumSamples());
@@ -46,14 +48,51 @@ public:
     bool isMidiEffect() const override { return midiFx; }
     void getStateInformation (juce::MemoryBlock& block) override
     {
+        const ActiveScope active (*this);
         const auto text = label + ":" + juce::String (counter);
         block.replaceAll (text.toRawUTF8(), text.getNumBytesAsUTF8());
     }
     void setStateInformation (const void* data, int size) override
     {
+        restoring = true;
+        if (active > 0)
+            ++overlaps();
+        if (restoreMilliseconds() > 0)
+            juce::Thread::sleep (restoreMilliseconds());
         restored.add (juce::String::fromUTF8 (static_cast<const char*> (data), size));
+        if (active > 0)
+            ++overlaps();
+        restoring = false;
     }
 
+    /** How long every restore takes (0: no time). */
+    static int& restoreMilliseconds()
+    {
+        static int ms = 0;
+        return ms;
+    }
+    /** Restores that met a block or a save of the same instance, in any test plug-in. */
+    static std::atomic<int>& overlaps()
+    {
+        static std::atomic<int> count { 0 };
+        return count;
+    }
+
+    /** Marks a block or a save under way, and counts it when a restore is. */
+    struct ActiveScope
+    {
+        explicit ActiveScope (TestProcessor& p) : owner (p)
+        {
+            ++owner.active;
+            if (owner.restoring)
+                ++overlaps();
+        }
+        ~ActiveScope() { --owner.active; }
+        TestProcessor& owner;
+    };
+
+    std::atomic<int> active { 0 };
+    std::atomic<bool> restoring { false };
     juce::String label;
     bool midiFx, isSynth;
     int counter = 0;

@@ -358,6 +358,84 @@ TEST (PluginChain, SavingOnAnotherThreadWhileTheChainRebuilds)
     EXPECT_EQ (misattributed.load(), 0);
 }
 
+TEST (PluginChain, RestoresDuringARebuildMeetNoBlockAndNoSave)
+{
+    // A host plays and saves on threads of its own while restored chains are
+    // built; every restore takes a while, so that any overlap is seen.
+    auto chain = makeTestChain();
+    chain->getGraph().prepareToPlay (44100.0, 64);
+    const auto restoredTree = [] (int i) {
+        auto tree = makeTree ({ "TestSynth", "TestStereoFx", "Volume" });
+        for (int c = 0; c < 2; ++c)
+            tree.getChild (c).setProperty (PG::stateData, encode (juce::MemoryBlock ("state", 5)), nullptr);
+        tree.getChild (i % 2).setProperty (PG::stateData, encode (floatBytes ((float) i)), nullptr);
+        return tree;
+    };
+    chain->setSerialisedState (restoredTree (0));
+    ASSERT_TRUE (waitForState (*chain, PluginChain::connected));
+
+    TestProcessor::restoreMilliseconds() = 2;
+    TestProcessor::overlaps() = 0;
+    std::atomic<bool> done { false };
+    std::atomic<int> blocks { 0 }, soundingBlocks { 0 }, saves { 0 };
+    std::thread audio ([&] {
+        juce::AudioBuffer<float> buffer (2, 64);
+        juce::MidiBuffer midi;
+        while (! done)
+        {
+            buffer.clear();
+            if (chain->processBlock (buffer, midi, true) && buffer.getMagnitude (0, 64) > 0.0f)
+                ++soundingBlocks;
+            ++blocks;
+        }
+    });
+    std::thread host ([&] {
+        while (! done)
+        {
+            chain->getStateForSerialisation();
+            ++saves;
+        }
+    });
+
+    for (int i = 1; i <= 12; ++i)
+    {
+        auto tree = restoredTree (i);
+        chain->setSerialisedState (tree);
+        // A state given while the build runs is applied when it is wired.
+        tree.getChild (2).setProperty (PG::stateData, encode (floatBytes (0.5f)), nullptr);
+        ASSERT_TRUE (waitForState (*chain, PluginChain::connected));
+        for (int c = 0; c < 2; ++c)
+            EXPECT_EQ (unwrapped<TestProcessor> (*chain, tree.getChild (c))->restored.size(), 1) << i;
+        test::pumpUntil ([&] { return soundingBlocks > 0; });
+    }
+    done = true;
+    audio.join();
+    host.join();
+    TestProcessor::restoreMilliseconds() = 0;
+
+    EXPECT_GT (blocks.load(), 0);
+    EXPECT_GT (soundingBlocks.load(), 0);
+    EXPECT_GT (saves.load(), 0);
+    EXPECT_EQ (TestProcessor::overlaps().load(), 0);
+}
+
+TEST (PluginChain, OfflineReachesEveryInstanceButNeverTheGraph)
+{
+    auto chain = makeTestChain();
+    chain->setNonRealtime (true);
+    auto tree = makeTree ({ "TestSynth", "Volume" });
+    chain->setSerialisedState (tree);
+    ASSERT_TRUE (waitForState (*chain, PluginChain::connected));
+    auto* synth = unwrapped<TestProcessor> (*chain, tree.getChild (0));
+    ASSERT_NE (synth, nullptr);
+    EXPECT_TRUE (synth->isNonRealtime());
+    // JUCE's graph would wait inside its block for the message thread when offline.
+    EXPECT_FALSE (chain->getGraph().isNonRealtime());
+
+    chain->setNonRealtime (false);
+    EXPECT_FALSE (synth->isNonRealtime());
+}
+
 TEST (PluginChain, FindsProcessorsAndParametersThroughWrappers)
 {
     auto chain = makeTestChain();

@@ -407,6 +407,14 @@ TEST (SynthOnTestEngine, LevelSwitchesWaitForTheMainThreadAndBlocksRender)
     EXPECT_FALSE (synth->IsReady());
     synth->resume();
     EXPECT_TRUE (synth->IsReady());
+
+    // Resumed while the host renders offline: the first offline block needs
+    // no watchdog tick.
+    g_processLevel = 4;
+    synth->resume();
+    std::thread offline ([&] { synth->processReplacing (nullptr, outs, 64); });
+    offline.join();
+    EXPECT_TRUE (synth->IsReady());
     g_processLevel = 1;
 }
 

@@ -13,6 +13,7 @@
 #include <thread>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <limits>
@@ -701,6 +702,7 @@ public:
                     }
                 }
                 checkMidi (instance);
+                checkThreads (instance);
                 checkEditorWhilePlaying (instance);
             }
             report.check ("instance.terminate", instance.destroy());
@@ -1286,6 +1288,122 @@ private:
             std::this_thread::sleep_for (std::chrono::milliseconds (5));
         }
         report.note ("instance.restored", "MIDI did not pass through again within ten seconds of the restore");
+    }
+
+    /** What a host that drives the instance hard does, from several threads:
+        a bounce straight after a restore must sound from its first block,
+        and saves and restores while an audio thread plays must neither
+        disturb the audio nor save anything but the state just restored. A
+        deadlock ends the run with a failure instead of hanging it. */
+    void checkThreads (Instance& instance)
+    {
+        auto& component = *instance.component;
+        tresult r = kResultOk;
+        const auto own = getState (component, r);
+        if (r != kResultOk || own.empty())
+            return;
+        const auto restore = [&] {
+            auto s1 = makeRef<MemoryStream> (own);
+            component.setState (s1.get());
+            auto s2 = makeRef<MemoryStream> (own);
+            instance.controller->setComponentState (s2.get());
+        };
+
+        std::atomic<bool> finished { false };
+        std::atomic<const char*> stage { "threads.offline_after_restore" };
+        std::thread watchdog ([&] {
+            for (int i = 0; i < 1800 && ! finished; ++i)
+                std::this_thread::sleep_for (std::chrono::milliseconds (100));
+            if (! finished)
+            {
+                std::printf ("FAIL %s: no progress for 180 s (deadlock)\n", stage.load());
+                std::fflush (stdout);
+                std::_Exit (3);
+            }
+        });
+
+        // A bounce right after a restore: the first block, which holds a pad
+        // note, sounds.
+        {
+            std::string problem;
+            const std::pair<double, int32> setups[] = { { 48000.0, 1024 }, { 22050.0, 256 }, { 44100.0, 512 }, { 96000.0, 1024 } };
+            for (const auto& [rate, size] : setups)
+            {
+                restore();
+                ProcessRunner runner (instance);
+                problem = runner.start (rate, size, Vst::kOffline);
+                for (int i = 0; i < 4 && problem.empty(); ++i)
+                {
+                    std::vector<NoteEvent> notes;
+                    if (i == 0)
+                        notes.push_back ({ true, 0, 9, 36, 110 });
+                    const auto block = runner.process (size, notes, nullptr);
+                    if (! block.problem.empty())
+                        problem = format ("%.0f Hz, blocks of %d, block %d: ", rate, (int) size, i) + block.problem;
+                    else if (i == 0 && ! block.hasAudio)
+                        problem = format ("%.0f Hz, blocks of %d: the first block is silent", rate, (int) size);
+                }
+                runner.stop();
+                if (! problem.empty())
+                    break;
+            }
+            report.check ("threads.offline_after_restore", problem);
+        }
+
+        // Saves and restores on this thread while another one plays.
+        stage = "threads.save_restore_while_playing";
+        {
+            ProcessRunner runner (instance);
+            std::string problem = runner.start (48000.0, 256, Vst::kRealtime);
+            std::atomic<bool> stopAudio { false };
+            std::string audioProblem;
+            int blocks = 0;
+            std::thread audio;
+            if (problem.empty())
+                audio = std::thread ([&] {
+                    while (! stopAudio)
+                    {
+                        std::vector<NoteEvent> notes;
+                        if (blocks % 8 == 0)
+                            notes.push_back ({ true, 5, 9, (int16) (36 + (blocks / 8) % 16), 100 });
+                        const auto block = runner.process (256, notes, nullptr);
+                        if (! block.problem.empty() && audioProblem.empty())
+                            audioProblem = format ("block %d: ", blocks) + block.problem;
+                        ++blocks;
+                        std::this_thread::sleep_for (std::chrono::milliseconds (1));
+                    }
+                });
+            int saves = 0;
+            std::string saveProblem;
+            const auto start = std::chrono::steady_clock::now();
+            for (int i = 0; problem.empty() && saveProblem.empty()
+                            && (i < 24 || std::chrono::steady_clock::now() - start < std::chrono::seconds (2)) && i < 400;
+                 ++i)
+            {
+                if (i % 3 == 0)
+                    restore();
+                tresult g = kResultOk;
+                const auto saved = getState (component, g);
+                ++saves;
+                if (g != kResultOk)
+                    saveProblem = format ("save %d: getState: ", i) + resultName (g);
+                else if (! firstDifference (own, saved).empty())
+                    saveProblem = format ("save %d%s: not the restored state: ", i, i % 3 == 0 ? " (right after a restore)" : "")
+                                  + firstDifference (own, saved);
+            }
+            stopAudio = true;
+            if (audio.joinable())
+                audio.join();
+            runner.stop();
+            if (problem.empty())
+                problem = ! audioProblem.empty() ? audioProblem : saveProblem;
+            report.check ("threads.save_restore_while_playing", problem);
+            report.note ("threads.save_restore_while_playing", format ("%d saves beside %d blocks of 256 samples", saves, blocks));
+        }
+
+        finished = true;
+        watchdog.join();
+        waitUntilPlaying (instance);
     }
 
     /** The editor checks while the instance plays on an audio thread of its

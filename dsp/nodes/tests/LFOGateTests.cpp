@@ -12,10 +12,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace VDSP;
@@ -371,4 +373,64 @@ TEST_F (LFOGateTest, ReplacedPatternsLiveUntilTheAudioSideAcknowledges)
     node->Idle();
     EXPECT_EQ (node->CurrentPattern (0, 0), nullptr);
     EXPECT_TRUE (node->LoadRequested (0, 0));
+}
+
+TEST_F (LFOGateTest, TheAudioSideOnlyEverSeesCompletePatternsWhileIdleLoadsOthers)
+{
+    // The timer thread reloads the pattern over and over (as after every kit
+    // load) while another thread plays the sequencer: every pattern the audio
+    // side sees is one of the two written, whole, and still alive.
+    const std::string first = "<Track name=\"Track0\"><Step name=\"S0\" State=\"true\"/><Step name=\"S1\" State=\"true\"/></Track>";
+    const std::string second = "<Track name=\"Track0\"><Step name=\"S2\" State=\"true\"/><Step name=\"S3\" State=\"true\"/></Track>";
+    writePattern ("factory", "000_a.vrellpattern", "Resolution=\"1/16\"", first);
+    load();
+    set (VLFOGate::kPatternIndex, 0.0f);
+    set (VLFOGate::kGate, 1.0f);
+
+    std::atomic<bool> done { false };
+    std::atomic<int> loads { 0 };
+    std::thread timer ([&] {
+        for (int i = 0; i < 300; ++i)
+        {
+            writePattern ("factory", "000_a.vrellpattern", "Resolution=\"1/16\"", i % 2 == 0 ? second : first);
+            load();
+            ++loads;
+        }
+        done = true;
+    });
+
+    int blocks = 0, bad = 0;
+    while (! done || blocks < 100)
+    {
+        info.SetSongPhase (blocks / 96.0);
+        mod[VLFOGate::kClock][0] = static_cast<float> (blocks + 1);
+        block();
+        ++blocks;
+        const StepPattern* seen = node->CurrentPattern (0, 0);
+        if (seen == nullptr || seen->RetainCount() < 1)
+        {
+            ++bad;
+            continue;
+        }
+        const Track* track = seen->GetTrackPtr (0);
+        if (track == nullptr || track->AllocatedSteps() < 4)
+        {
+            ++bad;
+            continue;
+        }
+        const bool isFirst = track->GetStep (0)->IsStepOn() && track->GetStep (1)->IsStepOn()
+                             && ! track->GetStep (2)->IsStepOn() && ! track->GetStep (3)->IsStepOn();
+        const bool isSecond = ! track->GetStep (0)->IsStepOn() && ! track->GetStep (1)->IsStepOn()
+                              && track->GetStep (2)->IsStepOn() && track->GetStep (3)->IsStepOn();
+        if (! isFirst && ! isSecond)
+            ++bad;
+    }
+    timer.join();
+    EXPECT_EQ (loads.load(), 300);
+    EXPECT_EQ (bad, 0);
+
+    // Once the audio side has moved on, every replaced pattern is freed.
+    block();
+    node->Idle();
+    EXPECT_EQ (node->RetiredPatternCount(), 0);
 }

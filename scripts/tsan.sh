@@ -1,0 +1,84 @@
+#!/usr/bin/env bash
+# ThreadSanitizer run: builds the bundle, the VST3 check and the render host
+# with -fsanitize=thread into build-tsan/ and drives the bundle from several
+# threads (restores, saves, the editor and playing, real-time and offline)
+# while other checkers keep the machine's cores busy. Every report that is not
+# suppressed in scripts/tsan.supp (documented JUCE-internal ones only) fails
+# the run.
+#
+#   scripts/tsan.sh [--build-only] [--runs N] [--load N]
+#
+# --runs N   checker runs under ThreadSanitizer (default 2)
+# --load N   plain (uninstrumented) checkers running beside them to load the
+#            machine (default: the number of cores)
+#
+# The factory content comes from the plain build (build/, made by
+# scripts/build.sh first); only the bundle and the checker are instrumented.
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+build="${KAVI_TSAN_BUILD_DIR:-$root/build-tsan}"
+jobs="${KAVI_JOBS:-$(nproc)}"
+build_only=0; runs=2; load="$(nproc)"
+while [ "$#" -gt 0 ]; do
+    case "$1" in
+        --build-only) build_only=1 ;;
+        --runs) runs="$2"; shift ;;
+        --load) load="$2"; shift ;;
+        *) echo "tsan.sh: unknown option $1" >&2; exit 2 ;;
+    esac
+    shift
+done
+
+"$root/scripts/install-deps.sh"
+export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$root}"
+export CCACHE_NODIRECT=1
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKAVI_BUILD_BENCHMARKS=OFF \
+      -DCMAKE_C_FLAGS="-fsanitize=thread -g1" -DCMAKE_CXX_FLAGS="-fsanitize=thread -g1" \
+      -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=thread" -DCMAKE_SHARED_LINKER_FLAGS="-fsanitize=thread" \
+      -DCMAKE_MODULE_LINKER_FLAGS="-fsanitize=thread" > /dev/null
+cmake --build "$build" -j "$jobs" --target KaviKelvaneRodev_VST3 kavi_vst3_check
+[ "$build_only" = 1 ] && exit 0
+
+KAVI_JOBS="$jobs" "$root/scripts/build.sh" kavi_factory_content_tool KaviKelvaneRodev_VST3 kavi_vst3_check
+bundle="$build/PluginProcessor/KaviKelvaneRodev_artefacts/Release/VST3/Kavi Kelvane Rodev.vst3"
+work="$build/tsan_work"
+rm -rf "$work"; mkdir -p "$work"
+export HOME="$work/home"; mkdir -p "$HOME"
+export KAVI_SYSTEM_DATA_DIR="$work/system"
+"$root/build/tools/factory_content/kavi_factory_content" --tables "$root/tools/factory_content/tables" \
+    --engine-base "$KAVI_SYSTEM_DATA_DIR/Morvantix/Ombrelith" > "$work/content.log"
+
+# The machine's cores busy with plain checkers in a HOME of their own (their
+# results do not count); they stop after their current run.
+plain_checker="$root/build/tools/vst3_check/kavi_vst3_check"
+plain_bundle="$root/build/PluginProcessor/KaviKelvaneRodev_artefacts/Release/VST3/Kavi Kelvane Rodev.vst3"
+stop_load() { touch "$work/stop_load"; wait; }
+trap stop_load EXIT
+if [ "$load" -gt 0 ]; then
+    cp -a "$HOME" "$work/load_home"
+    for i in $(seq 1 "$load"); do
+        ( export HOME="$work/load_home"
+          while [ ! -e "$work/stop_load" ]; do
+              "$plain_checker" "$plain_bundle" --seconds 1 --seed "$i" > /dev/null 2>&1 || true
+          done ) &
+    done
+fi
+
+display=()
+if [ -z "${DISPLAY:-}" ] && command -v xvfb-run > /dev/null; then
+    display=(xvfb-run -a -s "-screen 0 1280x1024x24")
+fi
+
+export TSAN_OPTIONS="suppressions=$root/scripts/tsan.supp second_deadlock_stack=1 history_size=4 exitcode=66 halt_on_error=0"
+status=0
+for run in $(seq 1 "$runs"); do
+    log="$work/check_$run.log"
+    "${display[@]}" "$build/tools/vst3_check/kavi_vst3_check" "$bundle" --settle 120 --seed "$run" > "$log" 2>&1 || status=$?
+    grep -q "WARNING: ThreadSanitizer" "$log" && status=1
+done
+for log in "$work"/check_*.log; do
+    n="$(grep -c "WARNING: ThreadSanitizer" "$log" || true)"
+    echo "$(basename "$log"): $n report(s), $(grep -c '^FAIL' "$log" || true) failed check(s)"
+done
+[ "$status" = 0 ] && echo "tsan: no reports" || echo "tsan: reports or failures above (logs in $work)"
+exit "$status"
