@@ -31,11 +31,13 @@ Macros::Macros (Parameters& p, juce::UndoManager* um)
     : maps (p, um, Polarity::unipolar), parameters (p)
 {
     texts.fill ("unnamed");
+    for (int i = 0; i < numMacros; ++i)
+        controls[(size_t) i] = &parameters.get (ParameterIdentifier (i));
 }
 
 float Macros::getControlValue (int i) const
 {
-    return parameters.get (ParameterIdentifier (i)).get();
+    return controls[(size_t) i]->get();
 }
 
 bool Macros::setText (int index, std::string text)
@@ -58,6 +60,8 @@ Lfos::Lfos (Parameters& p, juce::UndoManager* um)
 
         retriggerParameters[(size_t) i] = &parameters.get (ParameterIdentifier (i, LfoParameter::Kind::retriggerNow));
         retriggerParameters[(size_t) i]->getListeners().add (*this);
+        for (auto kind : LfoParameter::allKinds)
+            settings[(size_t) i][(size_t) kind] = &parameters.get (ParameterIdentifier (i, kind));
     }
     setSampleRate (44100.0);
 }
@@ -90,7 +94,7 @@ float tempoSyncedRate (float t, float tempo, int denominator)
 void Lfos::updateSettings (int i)
 {
     using K = LfoParameter::Kind;
-    auto value = [&] (K kind) { return parameters.get (ParameterIdentifier (i, kind)).get(); };
+    auto value = [&] (K kind) { return settings[(size_t) i][(size_t) kind]->get(); };
 
     const float t = value (K::frequency);
     const float rate = value (K::frequencyMode) < 0.5f ? t : tempoSyncedRate (t, bpm, timeSigDenominator);
@@ -147,18 +151,22 @@ void Lfos::run (int i, int numSamples)
 Envelopes::Envelopes (Parameters& p, juce::UndoManager* um)
     : maps (p, um, Polarity::unipolar), parameters (p)
 {
+    for (int i = 0; i < numEnvelopes; ++i)
+        for (auto kind : EnvelopeParameter::allKinds)
+            settings[(size_t) i][(size_t) kind] = &parameters.get (ParameterIdentifier (i, kind));
 }
 
 void Envelopes::updateSettings (int i)
 {
     using K = EnvelopeParameter::Kind;
     auto& f = followers[(size_t) i];
-    const float a = parameters.get (ParameterIdentifier (i, K::attack)).get();
-    const float r = parameters.get (ParameterIdentifier (i, K::release)).get();
+    const auto& p = settings[(size_t) i];
+    const float a = p[(size_t) K::attack]->get();
+    const float r = p[(size_t) K::release]->get();
     const float s = f.sampleRate.load();
     f.upLimit.exchange (1.0f / (s * a));
     f.downLimit.exchange (-1.0f / (s * r));
-    f.inputGain.exchange (parameters.get (ParameterIdentifier (i, K::inputGain)).get());
+    f.inputGain.exchange (p[(size_t) K::inputGain]->get());
 }
 
 void Envelopes::setSampleRate (double newRate)
@@ -189,6 +197,6 @@ void Envelopes::follow (int i, float input, int numSamples)
 
 int Envelopes::getInputSelection (int i) const
 {
-    return (int) parameters.get (ParameterIdentifier (i, EnvelopeParameter::Kind::input)).get();
+    return (int) settings[(size_t) i][(size_t) EnvelopeParameter::Kind::input]->get();
 }
 } // namespace kavi::vodiv

@@ -181,6 +181,20 @@ void ReverbCore::reset()
     feedback = 0.0f;
 }
 
+void ReverbCore::advance (unsigned numSamples) noexcept
+{
+    for (auto& m : modules)
+        for (unsigned i = 0; i < numSamples; ++i)
+        {
+            m.lfoPhase += m.lfoIncrement;
+            if (m.lfoPhase > 1.0f)
+                m.lfoPhase -= 1.0f;
+        }
+    size.skip (static_cast<int> (numSamples));
+    coefficient.skip (static_cast<int> (numSamples));
+    loopGainCurrent = loopGainTarget;
+}
+
 void ReverbCore::process (const float* inL, const float* inR, float* out1, float* out2, float* out3, float* out4,
                           unsigned numSamples, float inverseNumSamples)
 {
