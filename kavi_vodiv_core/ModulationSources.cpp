@@ -2,6 +2,7 @@
 
 #include "kavi_audio_effects/TempoMapper.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace kavi::vodiv
@@ -137,8 +138,29 @@ void Lfos::run (int i, int numSamples)
 
     const float inputs[3] = { r.frequency.load(), 0.0f, 0.0f };
     float last = 0.0f;
-    for (int s = 0; s < numSamples; ++s)
-        last = r.lfo.processSample (inputs);
+    auto& lfo = r.lfo;
+    int s = 0;
+    // Only the last sample's value is kept. With a plain waveform (no
+    // random, drawn or tempo-synced state), the envelope holding and the
+    // depth not ramping, the samples before it only move the phase: that is
+    // done alone, with processSample's own arithmetic.
+    const bool plain = ! lfo.tempoSync && ! lfo.random && ! lfo.customShape && ! lfo.depth.isSmoothing()
+                       && lfo.currentStage < lfo.stages.size() && lfo.stages[lfo.currentStage].hold;
+    if (plain && numSamples > 1)
+    {
+        const float c = std::min (std::max (inputs[0] + lfo.rateOffset, 0.0f), 1.0f);
+        const float rate = lfo.minRateHz + (lfo.maxRateHz - lfo.minRateHz) * c;
+        float phase = lfo.phase;
+        for (; s < numSamples - 1; ++s)
+        {
+            phase = phase + rate * lfo.secondsPerSample;
+            while (phase >= 1.0f)
+                phase -= 1.0f;
+        }
+        lfo.phase = phase;
+    }
+    for (; s < numSamples; ++s)
+        last = lfo.processSample (inputs);
 
     if (numSamples > 0)
     {

@@ -177,6 +177,24 @@ void VodivAudioProcessor::processChunk (juce::AudioBuffer<float>& buffer, juce::
     if (dry != drySmoother.getTargetValue())
         drySmoother.setTargetValue (dry);
 
+    if (! wetSmoother.isSmoothing() && ! drySmoother.isSmoothing())
+    {
+        // Steady gains: the same arithmetic, a channel at a time.
+        const float w = wetSmoother.getTargetValue();
+        const float d = drySmoother.getTargetValue();
+        for (int c = 0; c < channels; ++c)
+        {
+            auto* out = buffer.getWritePointer (c);
+            const auto* dryData = dryBuffer.getReadPointer (c);
+            for (int s = 0; s < n; ++s)
+            {
+                float v = chainSilent ? 0.0f : (w == 1.0f ? out[s] : (w == 0.0f ? 0.0f : out[s] * w));
+                out[s] = v + dryData[s] * d;
+            }
+        }
+        return;
+    }
+
     // One ramp step per sample frame, shared by its channels.
     for (int s = 0; s < n; ++s)
     {
