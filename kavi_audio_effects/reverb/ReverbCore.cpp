@@ -10,10 +10,18 @@ constexpr float ReverbCore::moduleFactors[4];
 
 namespace
 {
+/** std::floor for |x| < 2^31, without the library call that the baseline
+    instruction set makes of it. */
+inline int floorToInt (float x) noexcept
+{
+    const int i = static_cast<int> (x);
+    return static_cast<float> (i) > x ? i - 1 : i;
+}
+
 float readLinear (const float* data, int mask, float pos) noexcept
 {
-    const float jf = std::floor (pos);
-    const int j = static_cast<int> (jf);
+    const int j = floorToInt (pos);
+    const float jf = static_cast<float> (j);
     const float f = pos - jf;
     return (1.0f - f) * data[j & mask] + f * data[(j + 1) & mask];
 }
