@@ -890,7 +890,18 @@ void VDSPAdaptor::trackQuiet (int samples)
         for (int i = 0; i < n; ++i)
             peak = std::max (peak, std::fabs (row[i]));
     }
-    if (peak < kQuietLevel)
+    // A voice whose key is still held (or sustained) keeps the pad awake
+    // whatever its level, so that a sound that starts or returns after a
+    // quiet stretch while the key is down is never skipped. (A released
+    // voice that has fallen silent the MIDI root culls by itself.)
+    bool held = false;
+    if (VMidiInRoot* midi = m_root->GetMidiInRoot())
+    {
+        auto& pool = midi->GetVoicePool();
+        for (int v = 0; v < pool.GetVoiceRecordCount() && ! held; ++v)
+            held = pool.GetVoiceRecord (v).isHeld();
+    }
+    if (peak < kQuietLevel && ! held)
         m_quietSamples = std::min (m_quietSamples, std::numeric_limits<int>::max() / 2) + samples;
     else
         m_quietSamples = 0;

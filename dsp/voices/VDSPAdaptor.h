@@ -160,8 +160,9 @@ class VDSPAdaptor : public IDSPAdaptor2, public VFoundation::VObject, public IDS
         if (left > kQuietLevel || right > kQuietLevel)
             m_quietSamples = 0;
     }
-    /** True while the skip-when-quiet test skips the pad: its output has
-        stayed below kQuietLevel for the hold time (kQuietHoldSeconds, or
+    /** True while the skip-when-quiet test skips the pad: no key of it is
+        held and its output has stayed below kQuietLevel for the hold time
+        (kQuietHoldSeconds, or
         kQuietHoldInsertsSeconds while one of its insert effects is switched
         on, so that their echoes and tails are not cut). */
     bool IsAsleep() const { return m_quietSamples >= quietHoldSamples(); }

@@ -144,7 +144,7 @@ TEST (AudioThread, ASilentInstanceSkipsItsPadsAndRackEffectsAndANoteWakesItsPadO
 
     // A hit, then silence: the pads and the racks' effects fall asleep once
     // the tails (the reverb's among them) have died away.
-    instance.render (blockSize, { 38 });
+    instance.render (sixteenth, { 38 });
     instance.render ((int) (4 * sampleRate));
     for (int pad = 0; pad < 16; ++pad)
         EXPECT_TRUE (engine->Adaptor (pad)->IsAsleep()) << "pad " << pad;
