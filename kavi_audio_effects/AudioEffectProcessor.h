@@ -71,7 +71,7 @@ public:
         whose stored layout changed over time overrides this to upgrade it. */
     virtual void setState (ModdableParameterManager::StoredState);
     /** How long the effect's input and output must both have stayed below
-        -100 dBFS before the rack stops running it: the longest time a sound
+        -160 dBFS before the rack stops running it: the longest time a sound
         can stay inside it (delay lines, repeat buffers) unheard. 0 (the
         default) keeps it running always. */
     virtual double getSilenceHoldSeconds() const { return 0.0; }
@@ -79,7 +79,7 @@ public:
     /** Called in place of processBlock for a block that the rack skips
         because the effect is silent: advances what runs on without audio
         (free-running oscillators, control updates). The audio memory keeps
-        what it held, all of it below -100 dBFS. */
+        what it held, all of it below -160 dBFS. */
     virtual void skipSilentBlock (int /*numSamples*/) {}
 
     virtual const std::vector<NamedControlKind>& getControlLayout() const = 0;

@@ -170,8 +170,11 @@ GainProcessor::GainProcessor (std::unique_ptr<AudioEffectProcessor> e, juce::Und
 
 namespace
 {
-/** -100 dBFS: below it a slot's input or output counts as quiet. */
-constexpr float quietLevel = 1.0e-5f;
+/** -160 dBFS: below it a slot's input or output counts as quiet. What a
+    sleeping effect keeps in its lines and filters is below it too, so that
+    even behind the gain of later effects a woken slot sounds nothing above
+    the plug-in's silence (-120 dBFS) before the sound that woke it. */
+constexpr float quietLevel = 1.0e-8f;
 
 float peakOf (const juce::AudioBuffer<float>& buffer, int channels)
 {

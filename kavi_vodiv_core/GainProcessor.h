@@ -100,7 +100,7 @@ public:
     void setPlayHead (juce::AudioPlayHead*) override;
 
     /** True once the slot's input and output have both stayed below
-        -100 dBFS for its effect's silence hold: processBlock then skips the
+        -160 dBFS for its effect's silence hold: processBlock then skips the
         effect while the input stays that quiet and writes silence. */
     bool isAsleep() const noexcept { return holdSamples > 0 && quietInput >= holdSamples && quietOutput >= holdSamples; }
 

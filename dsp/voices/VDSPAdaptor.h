@@ -51,11 +51,11 @@ class VDSPAdaptor : public IDSPAdaptor2, public VFoundation::VObject, public IDS
     static constexpr int kClipboardColumns = 96;
     static constexpr int kMaxQueuedLists = 128;
     static constexpr int kOwnEventCapacity = 1024;
-    /** -120 dBFS, what the plug-in counts as silence: a pad whose output
-        peak stays below it counts as quiet. (What a sleeping pad keeps in
-        its filters and envelopes is below it too, so a woken pad sounds
-        nothing before its note.) */
-    static constexpr float kQuietLevel = 1.0e-6f;
+    /** -160 dBFS: a pad whose output peak stays below it counts as quiet.
+        What a sleeping pad keeps in its filters and envelopes is below it
+        too, so that even behind the racks' gain a woken pad sounds nothing
+        above the plug-in's silence (-120 dBFS) before its note. */
+    static constexpr float kQuietLevel = 1.0e-8f;
     static constexpr float kQuietHoldSeconds = 0.1f;
     static constexpr float kQuietHoldInsertsSeconds = 2.0f;
 

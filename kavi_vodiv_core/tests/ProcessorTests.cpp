@@ -289,7 +289,7 @@ TEST (VodivProcessor, TheChainReachesTheMacrosAndTheSwitchByTheirIds)
 TEST (VodivProcessor, ASilentEffectIsSkippedOnlyAfterItsTailHasDiedAway)
 {
     // A reverb rings on after a hit; the rack runs it until its output has
-    // stayed below -100 dBFS for its hold (1 s) with its input silent, then
+    // stayed below -160 dBFS for its hold (1 s) with its input silent, then
     // writes silence in its place, and runs it again for the next hit.
     constexpr double rate = 48000.0;
     constexpr int block = 100;
@@ -322,7 +322,7 @@ TEST (VodivProcessor, ASilentEffectIsSkippedOnlyAfterItsTailHasDiedAway)
     ASSERT_LT (firstAsleep, blocks) << "the reverb never stops running";
     int lastLoud = 0;
     for (int b = 0; b < blocks; ++b)
-        if (peaks[(size_t) b] >= 1.0e-5f)
+        if (peaks[(size_t) b] >= 1.0e-8f)
             lastLoud = b;
     EXPECT_GT (lastLoud * block, (int) (0.3 * rate)) << "the tail rings for a while";
     EXPECT_GE ((firstAsleep - lastLoud) * block, (int) (1.0 * rate)) << "asleep before the hold after the tail";
@@ -334,5 +334,5 @@ TEST (VodivProcessor, ASilentEffectIsSkippedOnlyAfterItsTailHasDiedAway)
     rack.process (hit);
     EXPECT_FALSE (slot.isAsleep());
     EXPECT_GT (hit.getMagnitude (0, 10, block - 10), 1.0e-3f);
-    EXPECT_LT (hit.getMagnitude (0, 0, 10), 1.0e-5f); // what the lines kept, below the threshold
+    EXPECT_LT (hit.getMagnitude (0, 0, 10), 1.0e-8f); // what the lines kept, below the threshold
 }
