@@ -70,6 +70,18 @@ public:
     /** Installs a stored tree into the parameter manager as it is; an effect
         whose stored layout changed over time overrides this to upgrade it. */
     virtual void setState (ModdableParameterManager::StoredState);
+    /** How long the effect's input and output must both have stayed below
+        -160 dBFS before the rack stops running it: the longest time a sound
+        can stay inside it (delay lines, repeat buffers) unheard. 0 (the
+        default) keeps it running always. */
+    virtual double getSilenceHoldSeconds() const { return 0.0; }
+
+    /** Called in place of processBlock for a block that the rack skips
+        because the effect is silent: advances what runs on without audio
+        (free-running oscillators, control updates). The audio memory keeps
+        what it held, all of it below -160 dBFS. */
+    virtual void skipSilentBlock (int /*numSamples*/) {}
+
     virtual const std::vector<NamedControlKind>& getControlLayout() const = 0;
     virtual ModdableParameterManager& getModProcessorParameters() const = 0;
     virtual void setBypassed (bool) = 0;

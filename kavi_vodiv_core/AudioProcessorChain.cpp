@@ -77,6 +77,7 @@ void AudioProcessorChain::Reconstructor::reconstruct()
             continue;
         }
         usedIds.insert (node->nodeID.uid);
+        chain.prepareSlot (*raw);
         slots.emplace_back (raw, node->nodeID);
     }
 
@@ -129,7 +130,65 @@ void AudioProcessorChain::rebuildGraph()
         for (int channel = 0; channel < 2; ++channel)
             graph.addConnection ({ { order[i], channel }, { order[i + 1], channel } });
 
+    generation.fetch_add (1);
     onRebuilt (*this);
     onChanged();
+}
+
+void AudioProcessorChain::prepare (double sampleRate, int blockSize)
+{
+    graph.setPlayConfigDetails (2, 2, sampleRate, blockSize);
+    preparedRate = sampleRate;
+    preparedBlockSize = juce::jmax (1, blockSize);
+    extraChannels.setSize (maxChannels - 2, preparedBlockSize);
+    extraChannels.clear();
+    slotMidi.ensureSize (2048);
+    for (auto& [slot, nodeId] : slots)
+        prepareSlot (*slot);
+}
+
+void AudioProcessorChain::prepareSlot (ModProcessor& slot)
+{
+    if (preparedBlockSize <= 0)
+        return;
+    slot.setRateAndBufferSizeDetails (preparedRate, preparedBlockSize);
+    slot.prepareToPlay (preparedRate, preparedBlockSize);
+}
+
+void AudioProcessorChain::release()
+{
+    for (auto& [slot, nodeId] : slots)
+        slot->releaseResources();
+}
+
+void AudioProcessorChain::process (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    const int capacity = extraChannels.getNumSamples();
+    const int total = buffer.getNumSamples();
+    if (capacity == 0 || buffer.getNumChannels() < 2)
+        return; // never prepared
+    auto* playHead = graph.getPlayHead();
+    for (int start = 0; start < total; start += capacity)
+    {
+        const int n = juce::jmin (capacity, total - start);
+        for (auto& [slot, nodeId] : slots)
+        {
+            const int channels = juce::jlimit (2, (int) maxChannels,
+                                               juce::jmax (slot->getTotalNumInputChannels(), slot->getTotalNumOutputChannels()));
+            float* pointers[maxChannels] = {};
+            pointers[0] = buffer.getWritePointer (0, start);
+            pointers[1] = buffer.getWritePointer (1, start);
+            for (int c = 2; c < channels; ++c)
+            {
+                pointers[c] = extraChannels.getWritePointer (c - 2);
+                juce::FloatVectorOperations::clear (pointers[c], n);
+            }
+            juce::AudioBuffer<float> view (pointers, channels, n);
+            slotMidi.clear();
+            slot->setPlayHead (playHead);
+            slot->processBlock (view, slotMidi);
+        }
+    }
+    midi.clear();
 }
 } // namespace kavi::vodiv

@@ -39,11 +39,29 @@ public:
     /** Rewires input, slots and output serially (channels 0 and 1). */
     void rebuildGraph();
 
+    /** Prepares the slots, and slots added later, and the chain's own
+        scratch channels, for sub-blocks of at most blockSize samples. The
+        graph only holds the wiring: the chain runs its slots itself. */
+    void prepare (double sampleRate, int blockSize);
+    /** Releases the slots' resources; slots added later wait for prepare. */
+    void release();
+
+    /** Audio thread: runs the slots in order on channels 0 and 1 of the
+        buffer, as the graph's serial wiring does (each slot gets its extra
+        input channels cleared and an empty MIDI buffer; the MIDI buffer
+        comes back empty), without the graph's per-call buffer resizing and
+        locks. Blocks longer than prepared are taken in prepared-size parts. */
+    void process (juce::AudioBuffer<float>&, juce::MidiBuffer&);
+
     juce::AudioProcessorGraph& getGraph() noexcept { return graph; }
     const std::vector<std::pair<ModProcessor*, NodeID>>& getSlots() const noexcept { return slots; }
     NodeID getInputNodeId() const noexcept { return inputNodeId; }
     NodeID getOutputNodeId() const noexcept { return outputNodeId; }
     juce::UndoManager* getUndoManager() const noexcept { return undoManager; }
+
+    /** Counts the rewirings: a reader that kept pointers into the slots
+        finds them again when it changes. */
+    juce::uint32 getGeneration() const noexcept { return generation.load(); }
 
     PolicyMulticallback<detail::NoLockingPolicy, AudioProcessorChain&> onRebuilt;
     PolicyMulticallback<detail::NoLockingPolicy, NodeID> onNodeRemoved;
@@ -53,10 +71,17 @@ private:
     /** Builds one slot; null (with a logged reason) when the state names no
         effect. */
     std::unique_ptr<ModProcessor> buildSlot (const SlotState&) const;
+    void prepareSlot (ModProcessor&);
 
     juce::UndoManager* undoManager;
     juce::AudioProcessorGraph graph;
     NodeID inputNodeId, outputNodeId;
     std::vector<std::pair<ModProcessor*, NodeID>> slots;
+    std::atomic<juce::uint32> generation { 0 };
+    static constexpr int maxChannels = 8;
+    juce::AudioBuffer<float> extraChannels; ///< channels 2 ... of a slot, cleared before each
+    juce::MidiBuffer slotMidi;
+    double preparedRate = 0.0;
+    int preparedBlockSize = 0; ///< 0 while not prepared
 };
 } // namespace kavi::vodiv

@@ -104,6 +104,33 @@ void GainEffect::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffe
     }
 }
 
+void GainEffect::advance (int n)
+{
+    int position = 0;
+    if (samplesLeftInSubBlock > 0)
+    {
+        const int m = juce::jmin (samplesLeftInSubBlock, n);
+        gainSmoother.skip (m);
+        samplesLeftInSubBlock -= m;
+        position = m;
+    }
+    auto* parameter = manager.getParameters().empty() ? nullptr : manager.getParameters().front();
+    while (position < n)
+    {
+        const int m = juce::jmin (subBlockSize, n - position);
+        gainSmoother.skip (m);
+        if (parameter != nullptr)
+        {
+            const float g = parameter->get();
+            const float gain = g > -100.0f ? std::pow (10.0f, g * 0.05f) : 0.0f;
+            if (gain != gainSmoother.getTargetValue())
+                gainSmoother.setTargetValue (gain);
+        }
+        samplesLeftInSubBlock = subBlockSize - m;
+        position += m;
+    }
+}
+
 void GainEffect::setState (const ModdableParameterManager::StoredState& state)
 {
     state.install (manager, {});
@@ -141,8 +168,32 @@ GainProcessor::GainProcessor (std::unique_ptr<AudioEffectProcessor> e, juce::Und
         parameters.push_back (p);
 }
 
+namespace
+{
+/** -160 dBFS: below it a slot's input or output counts as quiet. What a
+    sleeping effect keeps in its lines and filters is below it too, so that
+    even behind the gain of later effects a woken slot sounds nothing above
+    the plug-in's silence (-120 dBFS) before the sound that woke it. */
+constexpr float quietLevel = 1.0e-8f;
+
+float peakOf (const juce::AudioBuffer<float>& buffer, int channels)
+{
+    float peak = 0.0f;
+    for (int c = 0; c < channels; ++c)
+    {
+        const float* data = buffer.getReadPointer (c);
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
+            peak = juce::jmax (peak, std::abs (data[i]));
+    }
+    return peak;
+}
+} // namespace
+
 void GainProcessor::prepareToPlay (double sampleRate, int blockSize)
 {
+    const double hold = effect->getSilenceHoldSeconds();
+    holdSamples = hold > 0.0 ? juce::jmax (1, (int) std::ceil (hold * sampleRate)) : 0;
+    quietInput = quietOutput = 0;
     effect->setRateAndBufferSizeDetails (sampleRate, blockSize);
     effect->prepareToPlay (sampleRate, blockSize);
     gainEffect.setRateAndBufferSizeDetails (sampleRate, blockSize);
@@ -157,8 +208,28 @@ void GainProcessor::releaseResources()
 
 void GainProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
+    const int n = buffer.getNumSamples();
+    const int channels = juce::jmin (buffer.getNumChannels(), juce::jmax (getTotalNumInputChannels(), getTotalNumOutputChannels()));
+    const bool inputQuiet = holdSamples > 0 && peakOf (buffer, channels) < quietLevel;
+    if (inputQuiet && isAsleep())
+    {
+        // What the effect would give is below the threshold: silence.
+        for (int c = 0; c < juce::jmin (buffer.getNumChannels(), getTotalNumOutputChannels()); ++c)
+            buffer.clear (c, 0, n);
+        effect->skipSilentBlock (n);
+        gainEffect.advance (n);
+        return;
+    }
+
     effect->processBlock (buffer, midi);
     gainEffect.processBlock (buffer, midi);
+    if (holdSamples > 0)
+    {
+        const int outputs = juce::jmin (buffer.getNumChannels(), getTotalNumOutputChannels());
+        constexpr int most = std::numeric_limits<int>::max() / 2;
+        quietInput = inputQuiet ? juce::jmin (quietInput, most) + n : 0;
+        quietOutput = peakOf (buffer, outputs) < quietLevel ? juce::jmin (quietOutput, most) + n : 0;
+    }
 }
 
 void GainProcessor::setPlayHead (juce::AudioPlayHead* playHead)

@@ -49,6 +49,10 @@ public:
     void changeProgramName (int, const juce::String&) override {}
 
     void setState (const ModdableParameterManager::StoredState&);
+
+    /** Moves the gain ramp and the sub-block count on by n samples without
+        audio, as processBlock would over silence. */
+    void advance (int numSamples);
     /** The "gain" tree as binary XML; setStateInformation reads it back
         (also from a document that holds it as a child). */
     void getStateInformation (juce::MemoryBlock&) override;
@@ -95,6 +99,11 @@ public:
     bool canRemoveBus (bool) const override { return true; }
     void setPlayHead (juce::AudioPlayHead*) override;
 
+    /** True once the slot's input and output have both stayed below
+        -160 dBFS for its effect's silence hold: processBlock then skips the
+        effect while the input stays that quiet and writes silence. */
+    bool isAsleep() const noexcept { return holdSamples > 0 && quietInput >= holdSamples && quietOutput >= holdSamples; }
+
     /** The slot's stored form (node id left 0 for the chain to fill). */
     SlotState getState();
     /** A "Gain" element (effect identifier, gain tree, Base64 effect state) as binary XML. */
@@ -107,6 +116,10 @@ public:
     std::unique_ptr<AudioEffectProcessor> effect;
     GainEffect gainEffect;
     std::vector<ModdableParameter*> parameters;
+
+private:
+    int holdSamples = 0; ///< 0: the effect is never skipped
+    int quietInput = 0, quietOutput = 0;
 };
 
 /** The graph node of a slot. */
@@ -140,6 +153,7 @@ public:
     void prepareToPlay (double sampleRate, int blockSize) override { gainProcessor.prepareToPlay (sampleRate, blockSize); }
     void releaseResources() override { gainProcessor.releaseResources(); }
     void processBlock (juce::AudioBuffer<float>& b, juce::MidiBuffer& m) override { gainProcessor.processBlock (b, m); }
+    bool isAsleep() const noexcept { return gainProcessor.isAsleep(); }
     bool canAddBus (bool) const override { return true; }
     bool canRemoveBus (bool) const override { return true; }
     void setPlayHead (juce::AudioPlayHead*) override;

@@ -31,16 +31,18 @@ public:
         hasNewData.store (true);
     }
 
-    /** Audio thread: picks up new data when it can without waiting. */
-    void update() noexcept
+    /** Audio thread: picks up new data when it can without waiting; true
+        when it did (what read() returned before is then gone). */
+    bool update() noexcept
     {
         if (! hasNewData.load())
-            return;
+            return false;
         if (! mutex.try_lock())
-            return;
+            return false;
         std::swap (readerCopy, writerCopy);
         hasNewData.store (false);
         mutex.unlock();
+        return true;
     }
 
     const T& read() const noexcept { return readerCopy; }
@@ -230,8 +232,11 @@ public:
         buffer.write (std::move (snapshot));
     }
 
-    /** Audio thread: takes new snapshots when they wait. */
-    void update() noexcept { buffer.update(); }
+    /** Audio thread: takes new snapshots when they wait; true when it did. */
+    bool update() noexcept { return buffer.update(); }
+
+    /** Audio thread: the current snapshots (valid until the next update). */
+    const Snapshot& getSnapshot() const noexcept { return buffer.read(); }
 
     /** Audio thread: the summed contributions for a parameter. */
     float computeModValue (const ParamID& id) const noexcept

@@ -2,6 +2,7 @@
 
 #include "kavi_audio_effects/TempoMapper.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace kavi::vodiv
@@ -31,11 +32,13 @@ Macros::Macros (Parameters& p, juce::UndoManager* um)
     : maps (p, um, Polarity::unipolar), parameters (p)
 {
     texts.fill ("unnamed");
+    for (int i = 0; i < numMacros; ++i)
+        controls[(size_t) i] = &parameters.get (ParameterIdentifier (i));
 }
 
 float Macros::getControlValue (int i) const
 {
-    return parameters.get (ParameterIdentifier (i)).get();
+    return controls[(size_t) i]->get();
 }
 
 bool Macros::setText (int index, std::string text)
@@ -58,6 +61,8 @@ Lfos::Lfos (Parameters& p, juce::UndoManager* um)
 
         retriggerParameters[(size_t) i] = &parameters.get (ParameterIdentifier (i, LfoParameter::Kind::retriggerNow));
         retriggerParameters[(size_t) i]->getListeners().add (*this);
+        for (auto kind : LfoParameter::allKinds)
+            settings[(size_t) i][(size_t) kind] = &parameters.get (ParameterIdentifier (i, kind));
     }
     setSampleRate (44100.0);
 }
@@ -90,7 +95,7 @@ float tempoSyncedRate (float t, float tempo, int denominator)
 void Lfos::updateSettings (int i)
 {
     using K = LfoParameter::Kind;
-    auto value = [&] (K kind) { return parameters.get (ParameterIdentifier (i, kind)).get(); };
+    auto value = [&] (K kind) { return settings[(size_t) i][(size_t) kind]->get(); };
 
     const float t = value (K::frequency);
     const float rate = value (K::frequencyMode) < 0.5f ? t : tempoSyncedRate (t, bpm, timeSigDenominator);
@@ -133,8 +138,29 @@ void Lfos::run (int i, int numSamples)
 
     const float inputs[3] = { r.frequency.load(), 0.0f, 0.0f };
     float last = 0.0f;
-    for (int s = 0; s < numSamples; ++s)
-        last = r.lfo.processSample (inputs);
+    auto& lfo = r.lfo;
+    int s = 0;
+    // Only the last sample's value is kept. With a plain waveform (no
+    // random, drawn or tempo-synced state), the envelope holding and the
+    // depth not ramping, the samples before it only move the phase: that is
+    // done alone, with processSample's own arithmetic.
+    const bool plain = ! lfo.tempoSync && ! lfo.random && ! lfo.customShape && ! lfo.depth.isSmoothing()
+                       && lfo.currentStage < lfo.stages.size() && lfo.stages[lfo.currentStage].hold;
+    if (plain && numSamples > 1)
+    {
+        const float c = std::min (std::max (inputs[0] + lfo.rateOffset, 0.0f), 1.0f);
+        const float rate = lfo.minRateHz + (lfo.maxRateHz - lfo.minRateHz) * c;
+        float phase = lfo.phase;
+        for (; s < numSamples - 1; ++s)
+        {
+            phase = phase + rate * lfo.secondsPerSample;
+            while (phase >= 1.0f)
+                phase -= 1.0f;
+        }
+        lfo.phase = phase;
+    }
+    for (; s < numSamples; ++s)
+        last = lfo.processSample (inputs);
 
     if (numSamples > 0)
     {
@@ -147,18 +173,22 @@ void Lfos::run (int i, int numSamples)
 Envelopes::Envelopes (Parameters& p, juce::UndoManager* um)
     : maps (p, um, Polarity::unipolar), parameters (p)
 {
+    for (int i = 0; i < numEnvelopes; ++i)
+        for (auto kind : EnvelopeParameter::allKinds)
+            settings[(size_t) i][(size_t) kind] = &parameters.get (ParameterIdentifier (i, kind));
 }
 
 void Envelopes::updateSettings (int i)
 {
     using K = EnvelopeParameter::Kind;
     auto& f = followers[(size_t) i];
-    const float a = parameters.get (ParameterIdentifier (i, K::attack)).get();
-    const float r = parameters.get (ParameterIdentifier (i, K::release)).get();
+    const auto& p = settings[(size_t) i];
+    const float a = p[(size_t) K::attack]->get();
+    const float r = p[(size_t) K::release]->get();
     const float s = f.sampleRate.load();
     f.upLimit.exchange (1.0f / (s * a));
     f.downLimit.exchange (-1.0f / (s * r));
-    f.inputGain.exchange (parameters.get (ParameterIdentifier (i, K::inputGain)).get());
+    f.inputGain.exchange (p[(size_t) K::inputGain]->get());
 }
 
 void Envelopes::setSampleRate (double newRate)
@@ -189,6 +219,6 @@ void Envelopes::follow (int i, float input, int numSamples)
 
 int Envelopes::getInputSelection (int i) const
 {
-    return (int) parameters.get (ParameterIdentifier (i, EnvelopeParameter::Kind::input)).get();
+    return (int) settings[(size_t) i][(size_t) EnvelopeParameter::Kind::input]->get();
 }
 } // namespace kavi::vodiv

@@ -47,6 +47,7 @@ public:
 private:
     friend struct MacroTextAction;
     Parameters& parameters;
+    std::array<ModdableParameter*, numMacros> controls {}; ///< found once, read per sub-block
     std::array<std::string, numMacros> texts;
 };
 
@@ -95,6 +96,8 @@ private:
 
     Parameters& parameters;
     std::array<ModdableParameter*, numLfos> retriggerParameters {};
+    /** Each LFO's parameters by kind, found once and read per sub-block. */
+    std::array<std::array<ModdableParameter*, 7>, numLfos> settings {};
 };
 
 class Envelopes : public ModulationMapBase
@@ -128,6 +131,8 @@ public:
 
 private:
     Parameters& parameters;
+    /** Each follower's parameters by kind, found once and read per sub-block. */
+    std::array<std::array<ModdableParameter*, 4>, numEnvelopes> settings {};
 };
 
 /** The rate setting (0 ... 1 of 20 Hz) of a tempo-synced LFO frequency t. */

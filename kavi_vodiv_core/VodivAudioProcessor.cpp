@@ -6,13 +6,20 @@ namespace kavi::vodiv
 {
 const juce::String VodivAudioProcessor::name { "Vodiv" };
 
+void Mixer::setParameters (const Parameters* p)
+{
+    wet = p != nullptr ? &p->get (ParameterIdentifier (WetDryParameter::Kind::wet)) : nullptr;
+    dry = p != nullptr ? &p->get (ParameterIdentifier (WetDryParameter::Kind::dry)) : nullptr;
+    active = p != nullptr ? &p->get (ParameterIdentifier (ActiveParameter {})) : nullptr;
+}
+
 std::pair<float, float> Mixer::computeWetDry() const noexcept
 {
-    if (parameters == nullptr)
+    if (wet == nullptr)
         return { 1.0f, 0.0f };
-    const float w = parameters->get (ParameterIdentifier (WetDryParameter::Kind::wet)).get();
-    const float d = parameters->get (ParameterIdentifier (WetDryParameter::Kind::dry)).get();
-    const float a = parameters->get (ParameterIdentifier (ActiveParameter {})).get();
+    const float w = wet->get();
+    const float d = dry->get();
+    const float a = active->get();
     return { w * (1.0f - a), d * (1.0f - a) + a };
 }
 
@@ -66,7 +73,7 @@ void VodivAudioProcessor::prepareToPlay (double sampleRate, int blockSize)
 
 void VodivAudioProcessor::releaseResources()
 {
-    model.getChain().getGraph().releaseResources();
+    model.getChain().release();
 }
 
 bool VodivAudioProcessor::isBusesLayoutSupported (const BusesLayout& layout) const
@@ -170,6 +177,24 @@ void VodivAudioProcessor::processChunk (juce::AudioBuffer<float>& buffer, juce::
     if (dry != drySmoother.getTargetValue())
         drySmoother.setTargetValue (dry);
 
+    if (! wetSmoother.isSmoothing() && ! drySmoother.isSmoothing())
+    {
+        // Steady gains: the same arithmetic, a channel at a time.
+        const float w = wetSmoother.getTargetValue();
+        const float d = drySmoother.getTargetValue();
+        for (int c = 0; c < channels; ++c)
+        {
+            auto* out = buffer.getWritePointer (c);
+            const auto* dryData = dryBuffer.getReadPointer (c);
+            for (int s = 0; s < n; ++s)
+            {
+                float v = chainSilent ? 0.0f : (w == 1.0f ? out[s] : (w == 0.0f ? 0.0f : out[s] * w));
+                out[s] = v + dryData[s] * d;
+            }
+        }
+        return;
+    }
+
     // One ramp step per sample frame, shared by its channels.
     for (int s = 0; s < n; ++s)
     {
@@ -186,18 +211,7 @@ void VodivAudioProcessor::processChunk (juce::AudioBuffer<float>& buffer, juce::
 
 void VodivAudioProcessor::handOverModulation()
 {
-    auto handOver = [this] (NodeID node, ModdableParameter& parameter)
-    {
-        const float modulation = model.computeModOnAudioThread (ParamID { node, parameter.getId() });
-        if (modulation != parameter.getModulation())
-            parameter.setModulation (modulation);
-    };
-
-    for (auto* parameter : model.getParameters().list)
-        handOver (NodeID {}, *parameter);
-    for (auto& [slot, nodeId] : model.getChain().getSlots())
-        for (auto* parameter : slot->getParameters())
-            handOver (nodeId, *parameter);
+    model.handOverModulation();
 }
 
 //==============================================================================

@@ -13,11 +13,14 @@ namespace kavi::vodiv
 class Mixer
 {
 public:
-    void setParameters (const Parameters* p) noexcept { parameters = p; }
+    /** Finds the master wet, dry and active parameters (message thread). */
+    void setParameters (const Parameters* p);
     std::pair<float, float> computeWetDry() const noexcept;
 
 private:
-    const Parameters* parameters = nullptr;
+    const ModdableParameter* wet = nullptr;
+    const ModdableParameter* dry = nullptr;
+    const ModdableParameter* active = nullptr;
 };
 
 class VodivAudioProcessor : public juce::AudioProcessor

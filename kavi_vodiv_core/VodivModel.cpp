@@ -104,6 +104,11 @@ VodivModel::VodivModel (VodivAudioProcessor& p, Memories memories)
         attachments.push_back (std::make_unique<ErasedAttachment<PluginCallbackAttachment<float>>> (
             *parameter, [this] (float) { changed(); }, SendInitialUpdate::yes));
 
+    // Room for the targets of a large chain, so that resolving them again
+    // on the audio thread does not allocate.
+    modTargets.reserve (1024);
+    modRoutes.reserve (1024);
+
     startTimer (16);
     triggerAsyncUpdate();
 }
@@ -126,17 +131,15 @@ void VodivModel::prepare (double sampleRate, int blockSize)
     envelopes.setSampleRate (sampleRate);
     currentSampleRate = sampleRate;
 
-    auto& graph = chain.getGraph();
-    const int graphBlockSize = juce::jmax (blockSize, subBlockSize);
-    graph.setPlayConfigDetails (2, 2, sampleRate, graphBlockSize);
-    graph.prepareToPlay (sampleRate, graphBlockSize);
+    chain.prepare (sampleRate, juce::jmax (blockSize, subBlockSize));
 }
 
 void VodivModel::processSubBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, juce::AudioPlayHead* playHead, bool playing)
 {
     const int n = buffer.getNumSamples();
 
-    macros.maps.update();
+    if (macros.maps.update())
+        modulationResolved = false;
     for (int i = 0; i < macros.getNumMaps(); ++i)
         macros.maps.sourceValues[(size_t) i].store (macros.getControlValue (i));
 
@@ -166,7 +169,8 @@ void VodivModel::processSubBlock (juce::AudioBuffer<float>& buffer, juce::MidiBu
         lfos.bpm = bpm;
     }
 
-    lfos.maps.update();
+    if (lfos.maps.update())
+        modulationResolved = false;
     for (int i = 0; i < lfos.getNumMaps(); ++i)
         lfos.maps.sourceValues[(size_t) i].store (lfos.getControlValue (i));
     for (int i = 0; i < lfos.getNumMaps(); ++i)
@@ -192,7 +196,8 @@ void VodivModel::processSubBlock (juce::AudioBuffer<float>& buffer, juce::MidiBu
     for (int i = 0; i < lfos.getNumMaps(); ++i)
         lfos.run (i, n);
 
-    envelopes.maps.update();
+    if (envelopes.maps.update())
+        modulationResolved = false;
     for (int i = 0; i < envelopes.getNumMaps(); ++i)
         envelopes.maps.sourceValues[(size_t) i].store (envelopes.getControlValue (i));
 
@@ -221,12 +226,78 @@ void VodivModel::processSubBlock (juce::AudioBuffer<float>& buffer, juce::MidiBu
     }
 
     if (buffer.getNumChannels() >= 2)
-        chain.getGraph().processBlock (buffer, midi);
+        chain.process (buffer, midi);
 }
 
 float VodivModel::computeModOnAudioThread (const ParamID& id) const noexcept
 {
     return macros.maps.computeModValue (id) + lfos.maps.computeModValue (id) + envelopes.maps.computeModValue (id);
+}
+
+void VodivModel::resolveModulation()
+{
+    modTargets.clear();
+    modRoutes.clear();
+    for (auto* parameter : parameters.list)
+        modTargets.push_back ({ parameter, {} });
+    const size_t rackCount = modTargets.size();
+    for (auto& [slot, nodeId] : chain.getSlots())
+        for (auto* parameter : slot->getParameters())
+            modTargets.push_back ({ parameter, {} });
+
+    auto find = [&] (const ParamID& id) -> std::optional<size_t>
+    {
+        if (id.node == NodeID {})
+        {
+            for (size_t t = 0; t < rackCount; ++t)
+                if (modTargets[t].parameter->getId() == id.parameter)
+                    return t;
+            return std::nullopt;
+        }
+        size_t t = rackCount;
+        for (auto& [slot, nodeId] : chain.getSlots())
+        {
+            for (auto* parameter : slot->getParameters())
+            {
+                if (nodeId == id.node && parameter->getId() == id.parameter)
+                    return t;
+                ++t;
+            }
+        }
+        return std::nullopt;
+    };
+
+    // Routes in family and map order, so that each family's sum adds in the
+    // order computeModOnAudioThread adds.
+    auto addFamily = [&] (int family, const auto& snapshot, const auto& sources)
+    {
+        for (size_t i = 0; i < snapshot.size(); ++i)
+            for (auto& [id, record] : snapshot[i])
+                if (auto t = find (id))
+                    modRoutes.push_back ({ *t, family, &record, &sources[i] });
+    };
+    addFamily (0, macros.maps.getSnapshot(), macros.maps.sourceValues);
+    addFamily (1, lfos.maps.getSnapshot(), lfos.maps.sourceValues);
+    addFamily (2, envelopes.maps.getSnapshot(), envelopes.maps.sourceValues);
+    std::stable_sort (modRoutes.begin(), modRoutes.end(), [] (const ModRoute& a, const ModRoute& b) { return a.target < b.target; });
+    resolvedChainGeneration = chain.getGeneration();
+    modulationResolved = true;
+}
+
+void VodivModel::handOverModulation()
+{
+    if (! modulationResolved || resolvedChainGeneration != chain.getGeneration())
+        resolveModulation();
+    for (auto& target : modTargets)
+        target.sums[0] = target.sums[1] = target.sums[2] = 0.0f;
+    for (const auto& route : modRoutes)
+        modTargets[route.target].sums[route.family] += contribution (*route.record, route.source->load());
+    for (auto& target : modTargets)
+    {
+        const float modulation = target.sums[0] + target.sums[1] + target.sums[2];
+        if (modulation != target.parameter->getModulation())
+            target.parameter->setModulation (modulation);
+    }
 }
 
 //==============================================================================

@@ -45,6 +45,10 @@ public:
     void processSubBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&, juce::AudioPlayHead*, bool playing);
     /** Audio thread: the summed modulation of a parameter (normalised units). */
     float computeModOnAudioThread (const ParamID&) const noexcept;
+    /** Audio thread, state lock held: gives every parameter of the rack and
+        of its slots its summed modulation. The maps' targets are resolved to
+        parameters once after the maps or the chain change, not per call. */
+    void handOverModulation();
     void prepare (double sampleRate, int blockSize);
 
     //==============================================================================
@@ -78,6 +82,22 @@ public:
 private:
     void handleAsyncUpdate() override;
     void timerCallback() override;
+    void resolveModulation();
+
+    /** A parameter that takes modulation, with its three families' sums. */
+    struct ModTarget
+    {
+        ModdableParameter* parameter = nullptr;
+        float sums[3] = {};
+    };
+    /** One map entry that reaches a target. */
+    struct ModRoute
+    {
+        size_t target = 0;
+        int family = 0;
+        const MapParameters::ReadOnly* record = nullptr;
+        const std::atomic<float>* source = nullptr;
+    };
 
     VodivAudioProcessor& processor;
     std::unique_ptr<juce::UndoManager> undoManager;
@@ -93,5 +113,10 @@ private:
     std::vector<std::unique_ptr<AttachmentBase>> attachments;
     std::vector<ScopedConnection> connections;
     double currentSampleRate = 44100.0;
+
+    std::vector<ModTarget> modTargets;
+    std::vector<ModRoute> modRoutes;
+    juce::uint32 resolvedChainGeneration = 0;
+    bool modulationResolved = false;
 };
 } // namespace kavi::vodiv

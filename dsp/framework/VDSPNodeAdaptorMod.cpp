@@ -179,7 +179,7 @@ bool VDSPNodeAdaptorMod::CheckAndExchangeNodes()
     return true;
 }
 
-void VDSPNodeAdaptorMod::ProcessCommon (const SongInfo* constInfo)
+void VDSPNodeAdaptorMod::ProcessCommon (const SongInfo* constInfo, bool values)
 {
     auto* info = const_cast<SongInfo*> (constInfo); // the owner's context; the slot sets its tempo
     m_firstProcessPending.store (false, std::memory_order_release);
@@ -191,7 +191,7 @@ void VDSPNodeAdaptorMod::ProcessCommon (const SongInfo* constInfo)
     if (node == nullptr || node->IsA (m_blankClass.load (std::memory_order_acquire)))
         return;
 
-    const int n = state->GetParameterCount();
+    const int n = values ? state->GetParameterCount() : 0;
     const float* frame = info->m_modFrame;
     const int slots = std::min (info->m_modSlotCount, static_cast<int> (kModSlots));
     const int column = info->m_arpVoiceIndex >= 0 ? info->m_arpVoiceIndex : info->m_newestVoice;

@@ -82,7 +82,11 @@ class VDSPNodeAdaptorMod : public VFoundation::VObject, public CAutoTimerCallbac
     // Audio side ------------------------------------------------------------
     /** Takes a published state, if any; true when the running state changed. */
     bool CheckAndExchangeNodes();
-    void ProcessCommon (const SongInfo* info);
+    /** The per-block work of the slot: takes a published node, sets the
+        tempo and, with `values`, the node's control inputs from the slot's
+        values and modulation (a switched-off slot leaves them out: they are
+        set again before it next processes). */
+    void ProcessCommon (const SongInfo* info, bool values = true);
     void ProcessAnyIo22 (const float** in, float** out);
     bool SetMidi (const unsigned char* midiData);
     void ProcessMidi (int position, int sampleCount, VstEvents* events, float* controlOut);

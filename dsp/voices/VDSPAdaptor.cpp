@@ -791,6 +791,13 @@ void VDSPAdaptor::Process (float**, float** outputs, int sampleCount, bool repla
     if (! arpOn)
         m_songInfo->m_arpVoiceIndex = -1;
 
+    if (skipWhenSilent && sleepThroughBlock (sampleCount, callback))
+    {
+        m_queuedEventTotal = 0;
+        m_queuedCount = 0;
+        return;
+    }
+
     SongInfo& info = *m_songInfo;
     int start = 0;
     int stalls = 0;
@@ -849,7 +856,7 @@ void VDSPAdaptor::Process (float**, float** outputs, int sampleCount, bool repla
         stalls = 0;
         info.SetBlockLength (w, false);
 
-        if (skipWhenSilent && m_vu[0] <= 1e-6f && m_vu[1] <= 1e-6f)
+        if (skipWhenSilent && IsAsleep())
         {
             start += w;
             continue;
@@ -861,12 +868,64 @@ void VDSPAdaptor::Process (float**, float** outputs, int sampleCount, bool repla
                             * static_cast<double> (info.m_inverseInternalSampleRate)
                             * static_cast<double> (info.m_quarterNotesPerSecond);
         AudioResampleProcessToOutputs (outputs, start, keep);
+        trackQuiet (w);
         start += w;
     }
 
     info.SetBlockLength (m_blockLength, false);
     m_queuedEventTotal = 0;
     m_queuedCount = 0;
+}
+
+int VDSPAdaptor::quietHoldSamples() const
+{
+    const float rate = m_songInfo != nullptr ? m_songInfo->m_sampleRate : 48000.0f;
+    return static_cast<int> ((m_insertsOn ? kQuietHoldInsertsSeconds : kQuietHoldSeconds) * rate);
+}
+
+void VDSPAdaptor::trackQuiet (int samples)
+{
+    // The peak of what the sub-block wrote (engine rate, both rows).
+    const int n = samples * m_oversampleCurrent;
+    float peak = 0.0f;
+    for (int r = 0; r < std::min (m_engineOutRows, 2); ++r)
+    {
+        const float* row = outRow (r);
+        for (int i = 0; i < n; ++i)
+            peak = std::max (peak, std::fabs (row[i]));
+    }
+    // A voice whose key is still held (or sustained) keeps the pad awake
+    // whatever its level, so that a sound that starts or returns after a
+    // quiet stretch while the key is down is never skipped. (A released
+    // voice that has fallen silent the MIDI root culls by itself.)
+    bool held = false;
+    if (VMidiInRoot* midi = m_root->GetMidiInRoot())
+    {
+        auto& pool = midi->GetVoicePool();
+        for (int v = 0; v < pool.GetVoiceRecordCount() && ! held; ++v)
+            held = pool.GetVoiceRecord (v).isHeld();
+    }
+    if (peak < kQuietLevel && ! held)
+        m_quietSamples = std::min (m_quietSamples, std::numeric_limits<int>::max() / 2) + samples;
+    else
+        m_quietSamples = 0;
+}
+
+bool VDSPAdaptor::sleepThroughBlock (int sampleCount, ITickCallback* callback)
+{
+    // A sleeping pad with nothing to deliver, no arpeggiator running and no
+    // parameter gliding skips the block whole: the sub-block loop would skip
+    // every sub-block of it anyway. Only the host-parameter ticks run, one
+    // per sub-block.
+    if (! IsAsleep() || m_arpOn || m_smoothIndex >= 0 || m_arp->ArpeggiatorHasQueuedEntries())
+        return false;
+    for (int q = 0; q < m_queuedCount; ++q)
+        if (m_queued[q] != nullptr && m_readPos[q] < m_queued[q]->numEvents)
+            return false;
+    if (m_flags.m_flags[2] && callback != nullptr && m_blockLength > 0)
+        for (int start = 0; start < sampleCount; start += m_blockLength)
+            callback->TickCallback();
+    return true;
 }
 
 void VDSPAdaptor::deliver (VstEvent* event, bool own, ITickCallback* callback)
@@ -1000,8 +1059,12 @@ void VDSPAdaptor::AudioProcessFX()
 
     bool on[kInsertSlotCount] = {};
     const bool allOff = m_idxGlobalFxPower >= 0 && m_root->GetParameterSummed01 (m_idxGlobalFxPower, 0) < 0.5f;
+    m_insertsOn = false;
     for (int k = 0; k < kInsertSlotCount; ++k)
+    {
         on[k] = ! allOff && m_idxFxPower[k] >= 0 && m_root->GetParameterSummed01 (m_idxFxPower[k], 0) >= 0.5f;
+        m_insertsOn = m_insertsOn || on[k];
+    }
 
     float* M[2] = { outRow (0), outRow (1) };
     const bool hasS = m_outResamplerCount > 2;
@@ -1021,7 +1084,7 @@ void VDSPAdaptor::AudioProcessFX()
         {
             std::memcpy (out[0], in[0], bytes);
             std::memcpy (out[1], in[1], bytes);
-            slot->ProcessCommon (&info);
+            slot->ProcessCommon (&info, false);
         }
         for (int k = first + 1; k < first + 3; ++k)
         {
@@ -1032,7 +1095,7 @@ void VDSPAdaptor::AudioProcessFX()
                 next->ProcessAnyIo22 (src, out);
             }
             else
-                next->ProcessCommon (&info);
+                next->ProcessCommon (&info, false);
         }
     };
 

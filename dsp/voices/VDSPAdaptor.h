@@ -10,6 +10,7 @@
 #include "foundation/VObject.h"
 #include "foundation/VString.h"
 
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -50,6 +51,13 @@ class VDSPAdaptor : public IDSPAdaptor2, public VFoundation::VObject, public IDS
     static constexpr int kClipboardColumns = 96;
     static constexpr int kMaxQueuedLists = 128;
     static constexpr int kOwnEventCapacity = 1024;
+    /** -160 dBFS: a pad whose output peak stays below it counts as quiet.
+        What a sleeping pad keeps in its filters and envelopes is below it
+        too, so that even behind the racks' gain a woken pad sounds nothing
+        above the plug-in's silence (-120 dBFS) before its note. */
+    static constexpr float kQuietLevel = 1.0e-8f;
+    static constexpr float kQuietHoldSeconds = 0.1f;
+    static constexpr float kQuietHoldInsertsSeconds = 2.0f;
 
     /** Called from Process on the audio thread. */
     class ITickCallback
@@ -146,11 +154,21 @@ class VDSPAdaptor : public IDSPAdaptor2, public VFoundation::VObject, public IDS
     void Suspend();
     void Resume();
     void SetOutputGain (float gain) { m_outputGain = gain; }
+    /** Sets the level meters; a raised meter (a note-on) also wakes a
+        sleeping pad at once. */
     void SetVU (float left, float right)
     {
         m_vu[0] = left;
         m_vu[1] = right;
+        if (left > kQuietLevel || right > kQuietLevel)
+            m_quietSamples = 0;
     }
+    /** True while the skip-when-quiet test skips the pad: no key of it is
+        held and its output has stayed below kQuietLevel for the hold time
+        (kQuietHoldSeconds, or
+        kQuietHoldInsertsSeconds while one of its insert effects is switched
+        on, so that their echoes and tails are not cut). */
+    bool IsAsleep() const { return m_quietSamples >= quietHoldSamples(); }
     VDSPAdaptorSettings& GetSettings() { return m_settings; }
     IDSPRoot* GetRoot() const { return m_root.get(); }
     VDSPNodeAdaptorMod* GetInsertSlot (int k) const { return m_inserts[static_cast<size_t> (k)]; }
@@ -172,6 +190,9 @@ private:
     void AudioProcessFX();
     void AudioResampleProcessToOutputs (float** outputs, int start, float keep);
     void deliver (VstEvent* event, bool own, ITickCallback* callback);
+    void trackQuiet (int samples);
+    int quietHoldSamples() const;
+    bool sleepThroughBlock (int sampleCount, ITickCallback* callback);
     float summed (int index, int voice, float absent) const;
     float* outRow (int r) { return m_engineOut.data() + static_cast<size_t> (r) * static_cast<size_t> (m_rowLength); }
     void swapValues (IDSPAdaptor2& target, int count, int a, int b);
@@ -254,6 +275,10 @@ private:
     std::vector<VstMidiEvent> m_ownStorage;
 
     float m_vu[2] = { 0.0f, 0.0f };
+    /** Host samples the output has stayed below kQuietLevel (a new part
+        starts asleep); see IsAsleep. */
+    int m_quietSamples = std::numeric_limits<int>::max() / 2;
+    bool m_insertsOn = false;
 
     int m_idxAuxMode1 = -1, m_idxFxLevel1 = -1, m_idxAuxMode2 = -1, m_idxFxLevel2 = -1, m_idxMasterVolume = -1;
     int m_idxFxPower[kInsertSlotCount] = { -1, -1, -1, -1, -1, -1 };

@@ -119,6 +119,25 @@ void PluginProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
         processSegment (buffer, start, juce::jmin (capacity, buffer.getNumSamples() - start), numChannels);
 }
 
+void PluginProcessor::skipSilentBlock (int numSamples)
+{
+    if (parameters.getParameterValue (Parameter::active) <= 0.5f && activeSmoother.getCurrentValue() == 0.0f)
+        return;
+    if (parameters.consumeAnyUpdateFlag())
+        recompute();
+    // The detector's input is the threshold in silence.
+    const float level = thresholdLinear;
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const auto c = level > envelope ? attackCoefficient : releaseCoefficient;
+        envelope += (level - envelope) * (1.0f - c);
+    }
+    inputGainCurrent = inputGainTarget;
+    outputGainCurrent = outputGainTarget;
+    mixSmoother.skip (numSamples);
+    activeSmoother.skip (numSamples);
+}
+
 void PluginProcessor::processSegment (juce::AudioBuffer<float>& buffer, int start, int numSamples, int numChannels)
 {
     const float* inL = buffer.getReadPointer (0, start);

@@ -24,6 +24,9 @@ public:
     const std::vector<NamedControlKind>& getControlLayout() const override;
     ModdableParameterManager& getModProcessorParameters() const override { return parameters; }
     void setBypassed (bool) override {}
+    double getSilenceHoldSeconds() const override { return 0.1; }
+    /** The detector keeps releasing toward the threshold. */
+    void skipSilentBlock (int numSamples) override;
 
     /** Detector level (linear) and the current gain-computer settings. */
     float getEnvelope() const noexcept { return envelope; }

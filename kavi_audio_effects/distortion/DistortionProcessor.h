@@ -22,6 +22,8 @@ public:
     void prepareToPlay (double sampleRate, int maximumBlockSize) override;
     void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
     void reset() override;
+    /** Nothing in it runs on without audio. */
+    double getSilenceHoldSeconds() const override { return 0.1; }
 
     const std::vector<NamedControlKind>& getControlLayout() const override;
     ModdableParameterManager& getModProcessorParameters() const override { return parameters; }

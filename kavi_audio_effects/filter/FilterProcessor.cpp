@@ -123,7 +123,44 @@ void PluginProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
         return; // not prepared
 
     juce::ScopedNoDenormals noDenormals;
+    readHost();
+    for (int start = 0; start < buffer.getNumSamples(); start += lastBlockSize)
+        processSegment (buffer, start, juce::jmin (lastBlockSize, buffer.getNumSamples() - start));
+}
 
+void PluginProcessor::skipSilentBlock (int numSamples)
+{
+    const bool on = parameters.getParameterValue (Parameter::active) > 0.5f && ! bypassed;
+    if ((! on && activeSmoother.getCurrentValue() == 0.0f) || lastBlockSize <= 0)
+        return;
+    readHost();
+    // processSegment's control side: the LFO per sample, an update every
+    // control period.
+    for (int start = 0; start < numSamples; start += lastBlockSize)
+    {
+        const int n = juce::jmin (lastBlockSize, numSamples - start);
+        int s = 0;
+        if (carrySamples > 0)
+        {
+            const int k = juce::jmin (n, carrySamples);
+            runLfo (k);
+            carrySamples -= k;
+            s = k;
+        }
+        while (s < n)
+        {
+            const int c = juce::jmin (n - s, controlPeriod);
+            runLfo (c);
+            controlUpdate (c);
+            carrySamples = controlPeriod - c;
+            s += controlPeriod;
+        }
+        mixSmoother.skip (2 * n);
+    }
+}
+
+void PluginProcessor::readHost()
+{
     const auto host = effects::HostTempo::read (getPlayHead());
     if (host.valid)
     {
@@ -140,9 +177,6 @@ void PluginProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
     if (! wasPlaying && host.isPlaying)
         resyncPending = true;
     wasPlaying = host.isPlaying;
-
-    for (int start = 0; start < buffer.getNumSamples(); start += lastBlockSize)
-        processSegment (buffer, start, juce::jmin (lastBlockSize, buffer.getNumSamples() - start));
 }
 
 void PluginProcessor::processSegment (juce::AudioBuffer<float>& buffer, int start, int n)
@@ -176,7 +210,7 @@ void PluginProcessor::processSegment (juce::AudioBuffer<float>& buffer, int star
     timetone::writeFadedOutput (io, scratch[0], scratch[1], n, activeSmoother);
 }
 
-void PluginProcessor::processChunk (float* const* u, int start, int count)
+void PluginProcessor::runLfo (int count)
 {
     if (lfoShapeIndex >= 0 && lfoShapeIndex <= 5)
     {
@@ -190,6 +224,11 @@ void PluginProcessor::processChunk (float* const* u, int start, int count)
                 lfoPhase -= 1.0;
         }
     }
+}
+
+void PluginProcessor::processChunk (float* const* u, int start, int count)
+{
+    runLfo (count);
 
     const int n = 2 * count;
     const int offset = 2 * start;

@@ -27,6 +27,9 @@ public:
     const std::vector<NamedControlKind>& getControlLayout() const override;
     ModdableParameterManager& getModProcessorParameters() const override { return parameters; }
     void setBypassed (bool shouldBeBypassed) override { bypassed = shouldBeBypassed; }
+    double getSilenceHoldSeconds() const override { return 0.1; }
+    /** The LFO and the control updates run on; the filter memory stays. */
+    void skipSilentBlock (int numSamples) override;
 
     /** The value of LFO shape `shapeIndex` at phase 0 <= phase < 1 (0 ... 1). */
     static float lfoShapeValue (int shapeIndex, double phase) noexcept;
@@ -42,6 +45,8 @@ public:
 private:
     void processSegment (juce::AudioBuffer<float>&, int start, int numSamples);
     void processChunk (float* const* upsampled, int start, int count);
+    void runLfo (int count);
+    void readHost();
     void controlUpdate (int count);
     void computeLfoFrequency() noexcept;
     void realignLfoPhase() noexcept;

@@ -2,6 +2,7 @@
 
 #include "kavi_audio_effects/plugins/TimeToneShared.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace kavi::reverb
@@ -64,6 +65,43 @@ void EarlyReflector::process (const float* inL, const float* inR, float* outL, f
     float* lineL = bufferL.getWritePointer (0);
     float* lineR = bufferR.getWritePointer (0);
     const bool ramped = moving || tapL[0] < 0;
+
+    int shortestTap = mask;
+    for (int k = 0; k < numTaps; ++k)
+        shortestTap = std::min ({ shortestTap, tapL[k], tapR[k] });
+    if (! ramped && shortestTap > static_cast<int> (numSamples))
+    {
+        // Every tap reads what was written before this block: the taps run a
+        // whole block each (the same sums, in the same tap order), then the
+        // block's input and feedback are written.
+        for (unsigned i = 0; i < numSamples; ++i)
+            outL[i] = outR[i] = 0.0f;
+        for (int k = 0; k < numTaps; ++k)
+        {
+            const float g = gain[k];
+            int readL = writeIndex - tapL[k];
+            int readR = writeIndex - tapR[k];
+            for (unsigned i = 0; i < numSamples; ++i)
+            {
+                ++readL;
+                ++readR;
+                outL[i] += g * lineL[readL & mask];
+                outR[i] += g * lineR[readR & mask];
+            }
+        }
+        for (unsigned i = 0; i < numSamples; ++i)
+        {
+            const float sumL = outL[i], sumR = outR[i];
+            writeIndex = (writeIndex + 1) & mask;
+            lineL[writeIndex] = feedbackCurrent * lastOutL + inL[i];
+            lineR[writeIndex] = feedbackCurrent * lastOutR + inR[i];
+            outL[i] = sumL * 0.8f + sumR * 0.2f;
+            outR[i] = sumR * 0.8f + sumL * 0.2f;
+            lastOutL = outL[i];
+            lastOutR = outR[i];
+        }
+        return;
+    }
 
     for (unsigned i = 0; i < numSamples; ++i)
     {

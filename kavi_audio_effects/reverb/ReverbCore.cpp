@@ -10,10 +10,18 @@ constexpr float ReverbCore::moduleFactors[4];
 
 namespace
 {
+/** std::floor for |x| < 2^31, without the library call that the baseline
+    instruction set makes of it. */
+inline int floorToInt (float x) noexcept
+{
+    const int i = static_cast<int> (x);
+    return static_cast<float> (i) > x ? i - 1 : i;
+}
+
 float readLinear (const float* data, int mask, float pos) noexcept
 {
-    const float jf = std::floor (pos);
-    const int j = static_cast<int> (jf);
+    const int j = floorToInt (pos);
+    const float jf = static_cast<float> (j);
     const float f = pos - jf;
     return (1.0f - f) * data[j & mask] + f * data[(j + 1) & mask];
 }
@@ -179,6 +187,20 @@ void ReverbCore::reset()
     for (auto* shelf : { &lowShelfA, &lowShelfB, &highShelfA, &highShelfB })
         shelf->clearMemory();
     feedback = 0.0f;
+}
+
+void ReverbCore::advance (unsigned numSamples) noexcept
+{
+    for (auto& m : modules)
+        for (unsigned i = 0; i < numSamples; ++i)
+        {
+            m.lfoPhase += m.lfoIncrement;
+            if (m.lfoPhase > 1.0f)
+                m.lfoPhase -= 1.0f;
+        }
+    size.skip (static_cast<int> (numSamples));
+    coefficient.skip (static_cast<int> (numSamples));
+    loopGainCurrent = loopGainTarget;
 }
 
 void ReverbCore::process (const float* inL, const float* inR, float* out1, float* out2, float* out3, float* out4,

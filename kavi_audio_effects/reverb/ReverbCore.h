@@ -70,6 +70,9 @@ public:
     void setRandomSeed (int64_t seed) noexcept { nextSeed = seed; hasSeed = true; }
     void setDamping (float frequencyHz, float gainDb);
     void reset();
+    /** Runs the modules' oscillators and the size and diffusion ramps on by
+        n samples without audio. */
+    void advance (unsigned numSamples) noexcept;
     void process (const float* inL, const float* inR, float* out1, float* out2, float* out3, float* out4,
                   unsigned numSamples, float inverseNumSamples);
 

@@ -71,6 +71,14 @@ void PluginProcessor::applySettings()
     mixSmoother.setTargetValue (value (mix));
 }
 
+void PluginProcessor::skipSilentBlock (int numSamples)
+{
+    // The core's modulation oscillators and the ramps run on; the lines
+    // keep what they hold.
+    engine.core.advance (static_cast<unsigned> (juce::jmax (0, numSamples)));
+    mixSmoother.skip (numSamples);
+}
+
 void PluginProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
     const bool on = parameters.getParameterValue (Parameter::active) > 0.5f && ! bypassed;

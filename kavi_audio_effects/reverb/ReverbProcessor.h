@@ -26,6 +26,9 @@ public:
     const std::vector<NamedControlKind>& getControlLayout() const override;
     ModdableParameterManager& getModProcessorParameters() const override { return parameters; }
     void setBypassed (bool shouldBeBypassed) override { bypassed = shouldBeBypassed; }
+    /** The late lines hold up to a second, the early taps about 0.7 s. */
+    double getSilenceHoldSeconds() const override { return 1.0; }
+    void skipSilentBlock (int numSamples) override;
 
     const MorvantixReverb& getEngine() const noexcept { return engine; }
 

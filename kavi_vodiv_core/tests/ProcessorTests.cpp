@@ -285,3 +285,54 @@ TEST (VodivProcessor, TheChainReachesTheMacrosAndTheSwitchByTheirIds)
     wrapper.processBlock (b, midi);
     EXPECT_FALSE (rack->getModel().isActive);
 }
+
+TEST (VodivProcessor, ASilentEffectIsSkippedOnlyAfterItsTailHasDiedAway)
+{
+    // A reverb rings on after a hit; the rack runs it until its output has
+    // stayed below -160 dBFS for its hold (1 s) with its input silent, then
+    // writes silence in its place, and runs it again for the next hit.
+    constexpr double rate = 48000.0;
+    constexpr int block = 100;
+    Rack rack (rate, block);
+    rack.model().getChain().replaceSlots ({ slotOf (Effect::Kind::reverb) });
+    auto& slot = *rack.model().getChain().getSlots().front().first;
+    ASSERT_GT (slot.getEffect().getSilenceHoldSeconds(), 0.5);
+
+    auto silence = constantBuffer (block, 0.0f);
+    for (int i = 0; i < 48; ++i) // the new slot fades in
+    {
+        silence.clear();
+        rack.process (silence);
+    }
+
+    std::vector<float> peaks;
+    std::vector<bool> asleep;
+    const int blocks = (int) (30.0 * rate) / block;
+    for (int b = 0; b < blocks; ++b)
+    {
+        auto buffer = constantBuffer (block, 0.0f);
+        if (b == 0)
+            buffer.setSample (0, 0, 1.0f), buffer.setSample (1, 0, 1.0f);
+        rack.process (buffer);
+        peaks.push_back (juce::jmax (buffer.getMagnitude (0, 0, block), buffer.getMagnitude (1, 0, block)));
+        asleep.push_back (slot.isAsleep());
+    }
+
+    const auto firstAsleep = (int) (std::find (asleep.begin(), asleep.end(), true) - asleep.begin());
+    ASSERT_LT (firstAsleep, blocks) << "the reverb never stops running";
+    int lastLoud = 0;
+    for (int b = 0; b < blocks; ++b)
+        if (peaks[(size_t) b] >= 1.0e-8f)
+            lastLoud = b;
+    EXPECT_GT (lastLoud * block, (int) (0.3 * rate)) << "the tail rings for a while";
+    EXPECT_GE ((firstAsleep - lastLoud) * block, (int) (1.0 * rate)) << "asleep before the hold after the tail";
+    for (int b = firstAsleep + 1; b < blocks; ++b)
+        ASSERT_EQ (peaks[(size_t) b], 0.0f) << "block " << b;
+
+    auto hit = constantBuffer (block, 0.0f);
+    hit.setSample (0, 10, 1.0f);
+    rack.process (hit);
+    EXPECT_FALSE (slot.isAsleep());
+    EXPECT_GT (hit.getMagnitude (0, 10, block - 10), 1.0e-3f);
+    EXPECT_LT (hit.getMagnitude (0, 0, 10), 1.0e-8f); // what the lines kept, below the threshold
+}

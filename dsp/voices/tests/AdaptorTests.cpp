@@ -442,6 +442,45 @@ TEST_F (Adaptor, PartsSumIntoSharedBuffersAndSilentPartsAreSkipped)
     EXPECT_EQ (silent->GetSongInfo()->m_songPhase, phase);
 }
 
+TEST_F (Adaptor, AQuietPartSleepsAfterItsHoldAndANoteWakesItOnItsSample)
+{
+    auto a = make();
+    EXPECT_TRUE (a->IsAsleep()) << "a new part sleeps until its first note";
+
+    // The note-on raises the meters as the synth shell does; the part plays
+    // from the note's own sample, then falls asleep once its output has been
+    // quiet for the hold time (0.1 s at 44.1 kHz).
+    MidiList midi;
+    midi.add (13, 0x90, 60, 100);
+    midi.add (200, 0x80, 60, 0);
+    const int hold = static_cast<int> (VDSPAdaptor::kQuietHoldSeconds * 44100.0f);
+    const int total = 200 + hold + 256;
+    std::vector<float> left (static_cast<size_t> (total)), right (static_cast<size_t> (total));
+    std::vector<bool> asleep (static_cast<size_t> (total));
+    a->SetVU (2.0f, 2.0f);
+    for (int from = 0; from < total; from += 64)
+    {
+        const int n = std::min (64, total - from);
+        float* outs[2] = { left.data() + from, right.data() + from };
+        a->StoreEvents (midi.list (from, n));
+        a->Process (nullptr, outs, n, true, nullptr, true);
+        for (int i = 0; i < n; ++i)
+            asleep[static_cast<size_t> (from + i)] = a->IsAsleep();
+    }
+    EXPECT_EQ (left[12], 0.0f);
+    EXPECT_NEAR (left[13], 0.5f, 1e-6f);
+    EXPECT_NEAR (right[13], 0.5f, 1e-6f);
+    // (The test voice reports no level: the MIDI root retires it early.)
+    int last = 13;
+    while (last + 1 < total && left[static_cast<size_t> (last + 1)] != 0.0f)
+        ++last;
+    ASSERT_LT (last + hold + 64, total);
+    EXPECT_FALSE (asleep[static_cast<size_t> (last + hold - 64)]) << "asleep before the hold has passed";
+    EXPECT_TRUE (asleep[static_cast<size_t> (last + hold + 64)]) << "awake after the hold";
+    for (int s = last + 1; s < total; ++s)
+        ASSERT_EQ (left[static_cast<size_t> (s)], 0.0f) << s;
+}
+
 TEST_F (Adaptor, OversampledBlocksFitTheEngineBuffers)
 {
     for (int factor : { 2, 8 })
