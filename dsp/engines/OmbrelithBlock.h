@@ -139,8 +139,12 @@ struct OmbrelithBlock
     {
         const auto* voices = env.Voices();
         const int n = std::min ({ info->m_voicesToProcess, env.AllocatedVoiceCount(), 32 });
-        for (int v = 0; voices != nullptr && v < n; ++v)
-            starts[v] = env.m_gate.GetVoiceValue (v) >= 0.5f && ! voices[v].lastGate ? 1.0f : 0.0f;
+        if (voices == nullptr || n <= 0)
+            return;
+        alignas (64) float gates[32];
+        env.VoiceValues (kSHADSRGate, 0, n, gates);
+        for (int v = 0; v < n; ++v)
+            starts[v] = gates[v] >= 0.5f && ! voices[v].lastGate ? 1.0f : 0.0f;
     }
 
     static void voices1 (VAudioOut& node, const SongInfo* info)
