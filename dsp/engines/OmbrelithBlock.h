@@ -117,14 +117,34 @@ struct OmbrelithBlock
         g.m_romple.ProcessBuffer (info);
         voices (g.m_mixSyn, info);
         VFilterOmbrelith::Worker<Gather<VFilterOmbrelith>>::ProcessBufferLoop (&g.m_filter, info);
+        alignas (64) float starts[32] = {};
+        envelopeStarts (g.m_ampEnv, info, starts);
         VEnvSHADSRAudio::Worker<Gather<VEnvSHADSRAudio>>::ProcessBufferLoop (&g.m_ampEnv, info);
         lanes (g.m_add2);
         voices (g.m_mixPost, info);
+        // A voice whose hit starts in this block plays at its own level (its
+        // velocity's) from its first sample, not from its previous hit's.
+        VAmpOTADS::Worker<Gather<VAmpOTADS>>::StartVoices (&g.m_ampPan, starts, info);
         VAmpOTADS::Worker<Gather<VAmpOTADS>>::ProcessBufferLoop (&g.m_ampPan, info);
         sum (g.m_sumL, info);
         sum (g.m_sumR, info);
         voices1 (g.m_outL, info);
         voices1 (g.m_outR, info);
+    }
+
+    /** 1 for the voices whose amplitude envelope starts its attack in this
+        block (its gate opens), as the envelope itself will see it; run before
+        the envelope. */
+    static void envelopeStarts (VEnvSHADSRAudio& env, const SongInfo* info, float* starts)
+    {
+        const auto* voices = env.Voices();
+        const int n = std::min ({ info->m_voicesToProcess, env.AllocatedVoiceCount(), 32 });
+        if (voices == nullptr || n <= 0)
+            return;
+        alignas (64) float gates[32];
+        env.VoiceValues (kSHADSRGate, 0, n, gates);
+        for (int v = 0; v < n; ++v)
+            starts[v] = gates[v] >= 0.5f && ! voices[v].lastGate ? 1.0f : 0.0f;
     }
 
     static void voices1 (VAudioOut& node, const SongInfo* info)

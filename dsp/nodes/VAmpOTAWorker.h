@@ -112,15 +112,8 @@ struct AmpOTAWorker
             vec sR = M::gather (&first->gainB, kVoiceBytes);
             vec sP = M::gather (&first->post, kVoiceBytes);
 
-            const vec amp = voiceValues (*node, VAmpOTACommon::kAmpInput, g);
-            const vec ampLin = voiceValues (*node, VAmpOTACommon::kAmpLinInput, g);
-            const vec pan = voiceValues (*node, VAmpOTACommon::kPanInput, g);
-            const vec post = voiceValues (*node, VAmpOTACommon::kPostInput, g);
-
-            const vec gain = M::mul (M::max (M::zero(), ampLin), V::ampLogGain (amp));
-            const vec tL = M::mul (gain, V::panLeft (pan));
-            const vec tR = M::mul (gain, V::panRight (pan));
-            const vec tP = V::ampLogGain (post);
+            vec tL, tR, tP;
+            targets (*node, g, tL, tR, tP);
             const vec r = c (info->m_inverseWholeBlockLength);
             const vec dL = M::mul (r, M::sub (tL, sL));
             const vec dR = M::mul (r, M::sub (tR, sR));
@@ -162,6 +155,46 @@ struct AmpOTAWorker
             M::scatter (sL, &first->gainA, kVoiceBytes);
             M::scatter (sR, &first->gainB, kVoiceBytes);
             M::scatter (sP, &first->post, kVoiceBytes);
+        }
+    }
+
+    /** The gains the voices of group g ramp to: left, right and post. */
+    static KAVI_SIMD_INLINE void targets (const X& node, int g, vec& tL, vec& tR, vec& tP)
+    {
+        const vec amp = voiceValues (node, VAmpOTACommon::kAmpInput, g);
+        const vec ampLin = voiceValues (node, VAmpOTACommon::kAmpLinInput, g);
+        const vec pan = voiceValues (node, VAmpOTACommon::kPanInput, g);
+        const vec post = voiceValues (node, VAmpOTACommon::kPostInput, g);
+        const vec gain = M::mul (M::max (M::zero(), ampLin), V::ampLogGain (amp));
+        tL = M::mul (gain, V::panLeft (pan));
+        tR = M::mul (gain, V::panRight (pan));
+        tP = V::ampLogGain (post);
+    }
+
+    /** Voices whose `starts` lane is at least 0.5 begin a note in this block:
+        their kept gains jump to the block's targets, so a hit plays at its own
+        level (its velocity's) from its first sample instead of ramping from
+        the level of the voice's previous note. Run before ProcessBufferLoop. */
+    __attribute__ ((noinline)) static void StartVoices (X* node, const float* starts, const SongInfo* info)
+    {
+        Voice* voices = node->Voices();
+        const int n = info->m_voicesToProcess;
+        if (voices == nullptr || starts == nullptr || n <= 0 || node->AllocatedVoiceCount() < kRow)
+            return;
+        for (int g = 0; g < n && g < kRow; g += kLanes)
+        {
+            alignas (64) float lanes[kLanes];
+            for (int v = 0; v < kLanes; ++v)
+                lanes[v] = starts[g + v];
+            const vec start = M::cmp_le (c (0.5f), M::load (lanes));
+            if (! M::any (start))
+                continue;
+            Voice* first = voices + g;
+            vec tL, tR, tP;
+            targets (*node, g, tL, tR, tP);
+            M::scatter (M::select (start, tL, M::gather (&first->gainA, kVoiceBytes)), &first->gainA, kVoiceBytes);
+            M::scatter (M::select (start, tR, M::gather (&first->gainB, kVoiceBytes)), &first->gainB, kVoiceBytes);
+            M::scatter (M::select (start, tP, M::gather (&first->post, kVoiceBytes)), &first->post, kVoiceBytes);
         }
     }
 

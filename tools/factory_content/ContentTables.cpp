@@ -1,5 +1,7 @@
 #include "tools/factory_content/ContentTables.h"
 
+#include <algorithm>
+
 namespace kavi::factory
 {
 namespace
@@ -65,6 +67,40 @@ Settings parseSettings (const juce::String& text, juce::StringArray& errors)
     return settings;
 }
 
+ModRoutes parseRoutes (const juce::String& text, juce::StringArray& errors)
+{
+    ModRoutes routes;
+    juce::StringArray items;
+    items.addTokens (text, ";", {});
+    for (auto item : items)
+    {
+        item = item.trim();
+        if (item.isEmpty())
+            continue;
+        const auto arrow = item.indexOfChar ('>'), eq = item.indexOfChar ('=');
+        ModRoute route;
+        if (arrow > 0 && eq > arrow)
+        {
+            route.source = item.substring (0, arrow).trim();
+            route.target = item.substring (arrow + 1, eq).trim();
+        }
+        // The depth: a signed number, then its unit.
+        const auto depth = eq > 0 ? item.substring (eq + 1).trim() : juce::String();
+        const auto number = depth.initialSectionContainingOnly ("+-0123456789.");
+        const bool numeric = number.containsAnyOf ("0123456789") && number.lastIndexOfAnyOf ("+-") <= 0
+                             && number.indexOfChar ('.') == number.lastIndexOfChar ('.');
+        if (route.source.isEmpty() || route.target.isEmpty() || ! numeric)
+        {
+            errors.add ("not a route source > target = depth: " + item.quoted());
+            continue;
+        }
+        route.depth = number.getDoubleValue();
+        route.unit = depth.substring (number.length()).trim();
+        routes.push_back (std::move (route));
+    }
+    return routes;
+}
+
 const PadRow* Tables::findPad (const juce::String& kit, int pad) const
 {
     for (const auto& row : pads)
@@ -79,6 +115,22 @@ Settings Tables::padSettings (const juce::String& kit, int pad) const
     for (const auto* row : { findPad ("base", -1), findPad (kit, -1), findPad (kit, pad) })
         if (row != nullptr)
             result.insert (result.end(), row->settings.begin(), row->settings.end());
+    return result;
+}
+
+ModRoutes Tables::padRoutes (const juce::String& kit, int pad) const
+{
+    ModRoutes result;
+    for (const auto* row : { findPad ("base", -1), findPad (kit, -1), findPad (kit, pad) })
+        if (row != nullptr)
+            for (const auto& route : row->routes)
+            {
+                result.erase (std::remove_if (result.begin(), result.end(),
+                                              [&] (const ModRoute& r) { return r.source == route.source && r.target == route.target; }),
+                              result.end());
+                if (route.depth != 0.0)
+                    result.push_back (route);
+            }
     return result;
 }
 
@@ -110,7 +162,7 @@ Tables readTables (const juce::File& folder)
     {
         if (f.size() < 6)
         {
-            errors.add (where ("pads.txt", line) + "expected kit | pad | name | category | tags | settings");
+            errors.add (where ("pads.txt", line) + "expected kit | pad | name | category | tags | settings [| modulation]");
             continue;
         }
         PadRow row;
@@ -126,6 +178,8 @@ Tables readTables (const juce::File& folder)
         row.tags = splitList (f[4]);
         juce::StringArray settingErrors;
         row.settings = parseSettings (f[5], settingErrors);
+        if (f.size() > 6)
+            row.routes = parseRoutes (f[6], settingErrors);
         for (auto& e : settingErrors)
             errors.add (where ("pads.txt", line) + e);
         tables.pads.push_back (std::move (row));

@@ -16,6 +16,22 @@ using Settings = std::vector<std::pair<juce::String, juce::String>>;
 /** Parses "a=1; b=2 st" (pairs separated by ';'). Malformed pairs are reported. */
 Settings parseSettings (const juce::String& text, juce::StringArray& errors);
 
+/** A modulation route of a pad: the source's value times the depth is
+    added to the target parameter. The depth is written in the target's own
+    units as the engine shows them ("+30 dB", "+6 st", "+20 %"): the value the
+    parameter reaches at a source of 1 is its setting plus the depth. */
+struct ModRoute
+{
+    juce::String source; ///< a modulation source of the drum voice, e.g. "OnVel+"
+    juce::String target; ///< a drum parameter, e.g. "Level"
+    double depth = 0.0;  ///< in the target's units
+    juce::String unit;   ///< the depth's unit as written, e.g. "dB"; may be empty
+};
+using ModRoutes = std::vector<ModRoute>;
+
+/** Parses "OnVel+ > Level = +30 dB; ..." (routes separated by ';'). Malformed routes are reported. */
+ModRoutes parseRoutes (const juce::String& text, juce::StringArray& errors);
+
 struct PadRow
 {
     juce::String kit;      ///< the kit's key; "base" for the settings every pad starts from
@@ -23,6 +39,7 @@ struct PadRow
     juce::String name, category;
     juce::StringArray tags;
     Settings settings;
+    ModRoutes routes;
 };
 
 struct KitRow
@@ -80,6 +97,9 @@ struct Tables
     const PadRow* findPad (const juce::String& kit, int pad) const;
     /** The settings of a pad: the base row, the kit-wide row, then the pad's own. */
     Settings padSettings (const juce::String& kit, int pad) const;
+    /** The routes of a pad, gathered the same way: a later route of the same
+        source and target replaces an earlier one, and a zero depth removes it. */
+    ModRoutes padRoutes (const juce::String& kit, int pad) const;
 };
 
 /** Reads kits.txt, pads.txt, racks.txt, patterns.txt, samples.txt and tunings.txt of a folder. */

@@ -9,6 +9,7 @@
 #include "synth_engine/SynthWendrimMulti.h"
 #include "dsp/nodes/VStepPattern.h"
 #include "dsp/framework/DSPNodeState.h"
+#include "dsp/voices/ITransmod.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -94,6 +95,125 @@ SynthEngine::SynthStringState padState (const Settings& settings, const juce::St
     state.tags = tags.joinIntoString (",").toRawUTF8();
     state.uuid = uid.toRawUTF8();
     return state;
+}
+
+/** A number and the unit after it, as in "-36 dB" or "+6 st"; false when the text starts with no number. */
+bool splitNumber (const juce::String& text, double& number, juce::String& unit)
+{
+    const auto t = text.trim();
+    const auto digits = t.initialSectionContainingOnly ("+-0123456789.");
+    if (! digits.containsAnyOf ("0123456789") || digits.lastIndexOfAnyOf ("+-") > 0)
+        return false;
+    number = digits.getDoubleValue();
+    unit = t.substring (digits.length()).trim();
+    return true;
+}
+
+juce::String numberText (double value, const juce::String& unit)
+{
+    auto text = juce::String (value, 3);
+    if (text.containsChar ('.'))
+        text = text.trimCharactersAtEnd ("0").trimCharactersAtEnd (".");
+    if (text == "-0")
+        text = "0";
+    if (value > 0.0)
+        text = "+" + text;
+    return unit.isEmpty() ? text : text + " " + unit;
+}
+
+/** The engine's text for a parameter at a position. */
+juce::String engineText (VDSP::VDSPAdaptor& a, int index, float position)
+{
+    VDSP::SParameterInfo info;
+    info.m_valueSupplied = 1;
+    info.m_index = index;
+    info.m_value01 = position;
+    a.GetParameterInformation (info, VDSP::VDSPPortConvert::kExact);
+    return juce::String::fromUTF8 (info.m_text);
+}
+
+/** The pad's modulation as the engine's own preset values: per route a slot
+    with its source, a scale of "1" and the text the target reaches at a
+    source of 1 (its setting plus the depth); the slots after the last route
+    are emptied. A route the engine cannot take is reported, not written. */
+Settings routeSettings (SynthEngine::SynthWendrimMulti& synth, const Settings& settings, const ModRoutes& routes, const juce::String& where,
+                        juce::StringArray& errors)
+{
+    Settings result;
+    auto* a = synth.Adaptor (0);
+    auto* tm = a != nullptr && a->GetRoot() != nullptr ? a->GetRoot()->GetTransmod() : nullptr;
+    if (tm == nullptr)
+    {
+        if (! routes.empty())
+            errors.add (where + ": the drum voice has no modulation matrix");
+        return result;
+    }
+    int slot = 0;
+    for (const auto& route : routes)
+    {
+        const auto what = where + ": route " + route.source + " > " + route.target;
+        int source = -1;
+        tm->GetModSourceIndexForName (route.source.toRawUTF8(), source);
+        const int index = a->GetIndexForParamNamed (route.target.toRawUTF8());
+        const auto* port = index >= 0 ? a->GetControlInPort (index) : nullptr;
+        if (source < 0)
+        {
+            errors.add (what + ": no modulation source named " + route.source.quoted());
+            continue;
+        }
+        if (port == nullptr || port->IsEnum())
+        {
+            errors.add (what + ": " + route.target.quoted() + (index < 0 ? " is no drum parameter" : " cannot be modulated"));
+            continue;
+        }
+        if (slot >= tm->GetModCount())
+        {
+            errors.add (what + ": more routes than the " + juce::String (tm->GetModCount()) + " modulation slots");
+            break;
+        }
+
+        // The target's value text in the pad's settings; the last one wins.
+        juce::String baseText;
+        for (const auto& [key, value] : settings)
+            if (key == route.target)
+                baseText = value;
+        double base = 0.0;
+        juce::String unit;
+        if (baseText.isEmpty() || ! splitNumber (baseText, base, unit))
+        {
+            errors.add (what + ": the pad needs a numeric setting of " + route.target + " to route to, has " + baseText.quoted());
+            continue;
+        }
+        if (! unit.equalsIgnoreCase (route.unit))
+        {
+            errors.add (what + ": the depth is in " + route.unit.quoted() + ", " + route.target + " in " + unit.quoted());
+            continue;
+        }
+        // The engine must read the modulated value back as written: inside the
+        // parameter's range and in its units.
+        const auto targetText = numberText (base + route.depth, unit);
+        const float position = port->ConvertFromText01Exact (targetText.toRawUTF8(), VDSP::VDSPPortConvert::kExact);
+        double shown = 0.0;
+        juce::String shownUnit;
+        if (! splitNumber (engineText (*a, index, position), shown, shownUnit)
+            || std::abs (shown - (base + route.depth)) > 0.01 * std::abs (route.depth) + 0.01)
+        {
+            errors.add (what + ": " + targetText.quoted() + " is outside the range of " + route.target);
+            continue;
+        }
+        result.emplace_back ("ModSource" + juce::String (slot), route.source);
+        result.emplace_back ("ModScale" + juce::String (slot), "1");
+        result.emplace_back ("ModMute" + juce::String (slot), "0");
+        result.emplace_back (route.target + "Mod" + juce::String (slot + 1), targetText);
+        ++slot;
+    }
+    for (; slot < tm->GetModCount(); ++slot)
+    {
+        result.emplace_back ("ModSource" + juce::String (slot), "0");
+        result.emplace_back ("ModScale" + juce::String (slot), "0");
+        result.emplace_back ("ModMute" + juce::String (slot), "0");
+    }
+    return result;
 }
 
 /** Checks every setting names a parameter of the drum graph and that its text reads back. */
@@ -256,7 +376,10 @@ void writeKitsAndPads (const Tables& tables, const InstallFolders& folders, Inst
     if (const auto* base = tables.findPad ("base", -1))
     {
         checkSettings (*synth, base->settings, "pads.txt base", report.errors);
-        loadPad (*synth, 0, padState (base->settings, base->name, base->tags, stableUid ("pad/base"), tables, report.errors), scratch);
+        auto settings = base->settings;
+        for (auto& s : routeSettings (*synth, base->settings, base->routes, "pads.txt base", report.errors))
+            settings.push_back (std::move (s));
+        loadPad (*synth, 0, padState (settings, base->name, base->tags, stableUid ("pad/base"), tables, report.errors), scratch);
         if (folders.engineResources != juce::File())
         {
             folders.engineResources.createDirectory();
@@ -278,8 +401,12 @@ void writeKitsAndPads (const Tables& tables, const InstallFolders& folders, Inst
                 report.errors.add ("kit " + kit.key + " has no pad " + juce::String (pad));
                 continue;
             }
-            const auto settings = tables.padSettings (kit.key, pad);
-            checkSettings (*synth, settings, "pads.txt " + kit.key + " " + juce::String (pad), report.errors);
+            auto settings = tables.padSettings (kit.key, pad);
+            const auto where = "pads.txt " + kit.key + " " + juce::String (pad);
+            checkSettings (*synth, settings, where, report.errors);
+            // The routes come last: a parameter's own value resets its depths.
+            for (auto& s : routeSettings (*synth, settings, tables.padRoutes (kit.key, pad), where, report.errors))
+                settings.push_back (std::move (s));
             // The first tag is the part kind the editor colours the pad by.
             juce::StringArray tags { padKindTag (row->category), row->category };
             tags.addArray (row->tags);

@@ -65,12 +65,12 @@ struct NoteList
     VstEvents* list = nullptr;
     std::vector<char> storage;
 
-    NoteList (int offset, int key)
+    NoteList (int offset, int key, int status = 0x90)
     {
         event.type = kVstMidiType;
         event.byteSize = sizeof (VstMidiEvent);
         event.deltaFrames = offset;
-        event.midiData[0] = static_cast<char> (0x90);
+        event.midiData[0] = static_cast<char> (status);
         event.midiData[1] = static_cast<char> (key);
         event.midiData[2] = 100;
         storage.assign (sizeof (VstEvents) + 2 * sizeof (VstEvent*), 0);
@@ -218,5 +218,51 @@ TEST_F (OmbrelithPart, NotesStartAtTheirSampleInEveryBlockLayout)
                 EXPECT_GT (peak, 1e-3f);
                 EXPECT_LT (peak, 8.0f);
             }
+    }
+}
+
+// A hit plays at the level it is given from its first sample: the amplifier
+// does not glide from the level of the voice's previous hit, which would
+// carry a loud hit's level into the peak of a soft one that follows.
+TEST_F (OmbrelithPart, AHitStartsAtItsOwnLevelNotThePreviousHits)
+{
+    for (int level = 1; level <= 4; ++level)
+    {
+        if (! VDSP::ProcessorRunsMathopsLevel (level))
+            continue;
+        VFoundation::VCPUInfo::SetSIMDSupportOverride (level);
+        SCOPED_TRACE (::testing::Message() << "level " << level);
+        Part part (level == 2 ? 4 : 8);
+        ASSERT_NE (part.root(), nullptr);
+        part.adaptor->SetVoiceCount (1);
+        part.set ("AmpS", "0 %");
+        part.set ("AmpA", "0.05 ms");
+        part.set ("AmpD", "200 ms");
+        // A hit held for one block and let ring: the peak of its first 10 ms.
+        const auto hit = [&] (const char* levelText) {
+            part.set ("Level", levelText);
+            EngineMode mode;
+            std::vector<float> left (512), right (512);
+            float* outs[2] = { left.data(), right.data() };
+            float peak = 0.0f;
+            for (int block = 0; block < 200; ++block)
+            {
+                NoteList note (0, 60, block == 0 ? 0x90 : 0x80); // lives until the block is processed
+                if (block < 2)
+                    part.adaptor->StoreEvents (note.list);
+                part.adaptor->Process (nullptr, outs, 512, true, nullptr, false);
+                if (block == 0)
+                    for (size_t i = 0; i < left.size(); ++i)
+                        peak = std::max (peak, std::fabs (left[i]) + std::fabs (right[i]));
+            }
+            return peak;
+        };
+        hit ("0.0 dB"); // the voice's first hit also brings its mixer up
+        const float loud = hit ("0.0 dB");
+        const float soft = hit ("-30.0 dB");
+        const float loudAgain = hit ("0.0 dB");
+        ASSERT_GT (loud, 1e-3f);
+        EXPECT_NEAR (20.0f * std::log10 (soft / loud), -30.0f, 1.0f);
+        EXPECT_NEAR (loudAgain / loud, 1.0f, 0.05f);
     }
 }

@@ -11,10 +11,13 @@
 #include "foundation/VXMLFile.h"
 #include "dsp/support/TUNScale.h"
 #include "tests/support/TestEnvironment.h"
+#include "synth_engine/DIZeruvFactory.h"
+#include "synth_engine/SynthWendrimMulti.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <cmath>
+#include <map>
 
 using namespace kavi;
 using namespace kavi::factory;
@@ -75,26 +78,125 @@ TEST (FactoryTables, MalformedRowsAreReportedNotGuessed)
     const auto folder = kavi::test::makeScratchFolder ("bad-tables");
     folder.getChildFile ("kits.txt").replaceWithText ("only | two\n");
     folder.getChildFile ("pads.txt").replaceWithText ("k | 16 | Pad | Kick | | WavePitch=-20 st\n"
-                                                      "k | 1 | Pad | Kick | | WavePitch\n");
+                                                      "k | 1 | Pad | Kick | | WavePitch\n"
+                                                      "k | 2 | Pad | Kick | | | OnVel+ Level = +3 dB; OnVel+ > Level = loud; "
+                                                      "> Level = +3 dB; OnVel+ > Level = 1-2 dB; OnVel+ > Level = -3.5 dB\n");
     folder.getChildFile ("racks.txt").replaceWithText ("# nothing\n");
     const auto tables = readTables (folder);
-    EXPECT_EQ (tables.errors.size(), 3) << tables.errors.joinIntoString ("\n");
+    EXPECT_EQ (tables.errors.size(), 7) << tables.errors.joinIntoString ("\n");
     EXPECT_TRUE (tables.kits.empty());
-    ASSERT_EQ (tables.pads.size(), 1u);
+    ASSERT_EQ (tables.pads.size(), 2u);
     EXPECT_TRUE (tables.pads[0].settings.empty());
+    ASSERT_EQ (tables.pads[1].routes.size(), 1u);
+    EXPECT_EQ (tables.pads[1].routes[0].depth, -3.5);
+    EXPECT_EQ (tables.pads[1].routes[0].unit, "dB");
 
     // An unknown parameter or effect stops the install with a clear report.
     folder.getChildFile ("kits.txt").replaceWithText ("k | K | 00000000000000000000000000000001 | d | Electronic\n");
+    // So does a route the engine cannot take: an unknown source or target, a
+    // parameter that cannot be modulated or has no value to start from, a
+    // depth in other units or beyond the parameter's range.
+    const std::map<int, std::pair<const char*, const char*>> badRoutes {
+        { 4, { "NoSuchSource+ > WavePitch = +3 st", "no modulation source named \"NoSuchSource+\"" } },
+        { 5, { "OnVel+ > NoSuchTarget = +3 st", "\"NoSuchTarget\" is no drum parameter" } },
+        { 6, { "OnVel+ > FiltMode = +1", "\"FiltMode\" cannot be modulated" } },
+        { 7, { "OnVel+ > Cutoff = +3 st", "numeric setting of Cutoff" } },
+        { 8, { "OnVel+ > WavePitch = +3 dB", "the depth is in \"dB\", WavePitch in \"st\"" } },
+        { 9, { "OnVel+ > WavePitch = +500 st", "\"+480 st\" is outside the range of WavePitch" } },
+    };
     juce::String pads;
     for (int pad = 0; pad < 16; ++pad)
-        pads << "k | " << pad << " | P" << pad << " | Kick | | " << (pad == 3 ? "NoSuchParameter=1" : "WavePitch=-20 st") << "\n";
+    {
+        pads << "k | " << pad << " | P" << pad << " | Kick | | " << (pad == 3 ? "NoSuchParameter=1" : "WavePitch=-20 st; FiltMode=L2");
+        if (const auto bad = badRoutes.find (pad); bad != badRoutes.end())
+            pads << " | " << bad->second.first;
+        pads << "\n";
+    }
     folder.getChildFile ("pads.txt").replaceWithText (pads);
     folder.getChildFile ("racks.txt").replaceWithText ("00000000000000000000000000000002 | R | | kaviNoSuchEffect\n");
     InstallFolders target;
     target.libraryKits = folder.getChildFile ("out");
     const auto report = installFactoryContent (readTables (folder), target);
     EXPECT_FALSE (report.ok());
-    EXPECT_TRUE (report.errors.joinIntoString ("\n").contains ("NoSuchParameter"));
+    const auto errors = report.errors.joinIntoString ("\n");
+    EXPECT_TRUE (errors.contains ("NoSuchParameter"));
+    for (const auto& [pad, route] : badRoutes)
+        EXPECT_TRUE (errors.contains ("pads.txt k " + juce::String (pad) + ": route ") && errors.contains (route.second))
+            << route.first << "\n" << errors;
+}
+
+TEST (FactoryTables, RoutesGatherLikeSettings)
+{
+    const auto folder = kavi::test::makeScratchFolder ("routes");
+    folder.getChildFile ("pads.txt").replaceWithText ("base | * | Init | Kick | | Level=-36 dB | OnVel+ > Level = +30 dB\n"
+                                                      "k | * | | | | | OnVel+ > Cutoff = +5 st\n"
+                                                      "k | 0 | P | Kick | | | OnVel+ > Level = +20 dB\n"
+                                                      "k | 1 | P | Kick | | | OnVel+ > Cutoff = 0 st; MnBend+ > Cutoff = -2 st\n");
+    const auto tables = readTables (folder);
+    const auto describe = [&] (int pad) {
+        juce::StringArray routes;
+        for (const auto& r : tables.padRoutes ("k", pad))
+            routes.add (r.source + ">" + r.target + "=" + juce::String (juce::roundToInt (r.depth)) + r.unit);
+        return routes.joinIntoString (", ");
+    };
+    EXPECT_EQ (describe (0), "OnVel+>Cutoff=5st, OnVel+>Level=20dB");
+    EXPECT_EQ (describe (1), "OnVel+>Level=30dB, MnBend+>Cutoff=-2st");
+    EXPECT_EQ (describe (2), "OnVel+>Level=30dB, OnVel+>Cutoff=5st");
+}
+
+TEST (FactoryContent, TheDefaultPadPlaysSofterAtLowerVelocities)
+{
+    const auto folder = kavi::test::makeScratchFolder ("default-pad");
+    InstallFolders target;
+    target.engineResources = folder.getChildFile ("resources");
+    ASSERT_TRUE (installFactoryContent (fixture::tables(), target).ok());
+    const auto file = target.engineResources.getChildFile ("default.ombrelith");
+    ASSERT_TRUE (file.existsAsFile());
+
+    // A new pad is the default pad preset on an engine of its own.
+    AEffect* effect = Ombrelith__VSTMain ([] (AEffect*, int opcode, int, VstIntPtr, void*, float) -> VstIntPtr { return opcode == 1 ? 2400 : 0; });
+    ASSERT_NE (effect, nullptr);
+    auto* synth = static_cast<SynthEngine::SynthWendrimMulti*> (DIZeruv::VIAudioEffectX::fromEffect (effect));
+    const std::unique_ptr<AEffect, void (*) (AEffect*)> closer (effect, [] (AEffect* e) { e->dispatcher (e, 1, 0, 0, nullptr, 0.0f); });
+    ASSERT_TRUE (synth->LoadOnePresetFromFile (file.getFullPathName().toRawUTF8(), 0));
+
+    const auto play = [&] (int blocks, int velocity) {
+        std::vector<float> left (256), right (256);
+        float* outs[2] = { left.data(), right.data() };
+        float peak = 0.0f;
+        for (int block = 0; block < blocks; ++block)
+        {
+            if ((block == 0 || block == 16) && velocity > 0)
+            {
+                // Note 36 (pad 1) on, and off again after 16 blocks.
+                VstMidiEvent note {};
+                note.type = kVstMidiType;
+                note.byteSize = sizeof (VstMidiEvent);
+                note.midiData[0] = (char) (block == 0 ? 0x90 : 0x80);
+                note.midiData[1] = 36;
+                note.midiData[2] = (char) velocity;
+                VstEventsFixed<1> events;
+                events.numEvents = 1;
+                events.events[0] = reinterpret_cast<VstEvent*> (&note);
+                synth->processEvents (events.AsList());
+            }
+            synth->processReplacing (nullptr, outs, 256);
+            for (float x : left)
+                peak = std::max (peak, std::abs (x));
+        }
+        return peak;
+    };
+    play (16, 0); // what was published reaches the pad
+    std::vector<float> peaks;
+    for (int velocity : { 127, 64, 1 })
+    {
+        play (400, 0); // the last hit dies away
+        peaks.push_back (play (40, velocity));
+    }
+    EXPECT_GT (peaks[0], 0.01f);
+    EXPECT_LT (peaks[1], peaks[0]);
+    EXPECT_LT (peaks[2], peaks[1]);
+    EXPECT_NEAR (20.0 * std::log10 (peaks[0] / std::max (peaks[2], 1.0e-9f)), 30.0, 3.0);
 }
 
 TEST (FactoryContent, InstallingTwiceWritesTheSameFiles)

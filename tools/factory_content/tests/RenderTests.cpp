@@ -84,10 +84,10 @@ PadSound measure (const juce::AudioBuffer<float>& audio)
     return sound;
 }
 
-/** Plays one pad: a hit held for 100 ms, then 2.4 s of its sound. */
-juce::AudioBuffer<float> playPad (OstrelPluginProcessor& processor, int pad)
+/** Plays one pad: a hit held for 100 ms, then the rest of `seconds` of its sound. */
+juce::AudioBuffer<float> playPad (OstrelPluginProcessor& processor, int pad, int velocity, double seconds = 2.5)
 {
-    const int total = (int) (2.5 * sampleRate), noteOff = (int) (0.1 * sampleRate);
+    const int total = (int) (seconds * sampleRate), noteOff = (int) (0.1 * sampleRate);
     juce::AudioBuffer<float> result (2, total);
     result.clear();
     for (int start = 0; start < total; start += blockSize)
@@ -97,7 +97,7 @@ juce::AudioBuffer<float> playPad (OstrelPluginProcessor& processor, int pad)
         buffer.clear();
         juce::MidiBuffer midi;
         if (start == 0)
-            midi.addEvent (juce::MidiMessage::noteOn (1, 36 + pad, (juce::uint8) 110), 0);
+            midi.addEvent (juce::MidiMessage::noteOn (1, 36 + pad, (juce::uint8) velocity), 0);
         if (noteOff >= start && noteOff < start + n)
             midi.addEvent (juce::MidiMessage::noteOff (1, 36 + pad), noteOff - start);
         processor.processBlock (buffer, midi);
@@ -123,25 +123,48 @@ Preset presetWithUid (OstrelPluginProcessor& processor, const juce::String& uid)
 {
     return processor.getCoreDependencies().soundLibrary.getPresetWithUid (uid);
 }
+
+/** A processor with the content installed, prepared for the renders. */
+struct KitPlayer
+{
+    KitPlayer()
+    {
+        if (! fixture::installOnce().ok() || ! fixture::waitUntilStarted (processor))
+            return;
+        processor.prepareToPlay (sampleRate, blockSize);
+        started = true;
+    }
+
+    /** Loads a factory kit through the sound library, as the browser does. */
+    ::testing::AssertionResult load (const KitRow& kit)
+    {
+        auto& core = processor.getCoreDependencies();
+        const auto preset = presetWithUid (processor, kit.uid);
+        if (! preset.file.existsAsFile())
+            return ::testing::AssertionFailure() << "the library does not offer " << kit.name;
+        core.state.synthState.setSynthPreset (preset);
+        if (! kavi::test::pumpUntil ([&] { return core.state.synthState.getSynthPresetUid() == kit.uid; }, 5000))
+            return ::testing::AssertionFailure() << kit.name << " did not load";
+        letRing (processor, 0.5);
+        return ::testing::AssertionSuccess();
+    }
+
+    OstrelPluginProcessor processor;
+    bool started = false;
+};
 } // namespace
 
 TEST (FactoryKits, EveryPadSoundsLikeItsCategoryThroughThePlugIn)
 {
     ASSERT_TRUE (fixture::installOnce().ok()) << fixture::installOnce().errors.joinIntoString ("\n");
-
-    OstrelPluginProcessor processor;
-    ASSERT_TRUE (fixture::waitUntilStarted (processor));
-    processor.prepareToPlay (sampleRate, blockSize);
-    auto& core = processor.getCoreDependencies();
+    KitPlayer player;
+    ASSERT_TRUE (player.started);
+    auto& processor = player.processor;
 
     for (const auto& kit : fixture::tables().kits)
     {
         SCOPED_TRACE (kit.name.toStdString());
-        const auto preset = presetWithUid (processor, kit.uid);
-        ASSERT_TRUE (preset.file.existsAsFile()) << "the library does not offer the kit";
-        core.state.synthState.setSynthPreset (preset);
-        ASSERT_TRUE (kavi::test::pumpUntil ([&] { return core.state.synthState.getSynthPresetUid() == kit.uid; }, 5000));
-        letRing (processor, 0.5);
+        ASSERT_TRUE (player.load (kit));
 
         std::vector<PadSound> sounds;
         for (int pad = 0; pad < 16; ++pad)
@@ -149,7 +172,7 @@ TEST (FactoryKits, EveryPadSoundsLikeItsCategoryThroughThePlugIn)
             const auto* row = fixture::tables().findPad (kit.key, pad);
             ASSERT_NE (row, nullptr);
             letRing (processor, 1.5);
-            auto sound = measure (playPad (processor, pad));
+            auto sound = measure (playPad (processor, pad, 100));
             sound.name = row->name;
             sound.category = row->category;
             SCOPED_TRACE (sound.name.toStdString());
@@ -178,4 +201,44 @@ TEST (FactoryKits, EveryPadSoundsLikeItsCategoryThroughThePlugIn)
             std::cout << "  " << s.name << " [" << s.category << "] peak " << s.peak << " centroid " << (int) s.centroidHz
                       << " Hz length " << (int) (s.lengthSeconds * 1000.0) << " ms\n";
     }
+}
+
+TEST (FactoryKits, EveryPadFollowsVelocityThroughThePlugIn)
+{
+    ASSERT_TRUE (fixture::installOnce().ok()) << fixture::installOnce().errors.joinIntoString ("\n");
+    KitPlayer player;
+    ASSERT_TRUE (player.started);
+
+    // Loudest first, so what still rings of a hit is far below the next one.
+    const int velocities[] = { 127, 100, 64, 32, 1 };
+    std::map<juce::String, std::vector<double>> spreadByCategory;
+    for (const auto& kit : fixture::tables().kits)
+    {
+        SCOPED_TRACE (kit.name.toStdString());
+        ASSERT_TRUE (player.load (kit));
+        for (int pad = 0; pad < 16; ++pad)
+        {
+            const auto* row = fixture::tables().findPad (kit.key, pad);
+            ASSERT_NE (row, nullptr);
+            SCOPED_TRACE (row->name.toStdString());
+            // The pad's voice has played once since the kit was loaded.
+            playPad (player.processor, pad, 127, 0.5);
+            std::vector<float> peaks;
+            for (int velocity : velocities)
+            {
+                letRing (player.processor, 2.0);
+                const auto audio = playPad (player.processor, pad, velocity, 0.5);
+                peaks.push_back (audio.getMagnitude (0, audio.getNumSamples()));
+            }
+            for (size_t i = 1; i < peaks.size(); ++i)
+                EXPECT_LT (peaks[i], peaks[i - 1]) << "velocity " << velocities[i] << " is not softer than " << velocities[i - 1];
+            ASSERT_GT (peaks.back(), 0.0f) << "silent at velocity 1";
+            const double spread = 20.0 * std::log10 (peaks.front() / peaks.back());
+            EXPECT_GE (spread, 20.0) << "velocity 1 is only " << spread << " dB below velocity 127";
+            spreadByCategory[row->category].push_back (spread);
+        }
+    }
+    for (const auto& [category, spreads] : spreadByCategory)
+        std::cout << "  " << category << ": " << juce::String (*std::min_element (spreads.begin(), spreads.end()), 1) << " to "
+                  << juce::String (*std::max_element (spreads.begin(), spreads.end()), 1) << " dB from velocity 1 to 127\n";
 }
