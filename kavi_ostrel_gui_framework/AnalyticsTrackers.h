@@ -5,11 +5,12 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include "kavi_ostrel_plugin_core/neighbours/NeighbourServices.h"
 
 #include <memory>
 #include <utility>
 #include <vector>
+
+#include "kavi_nexlo_api/Analytics.h"
 
 namespace kavi
 {
