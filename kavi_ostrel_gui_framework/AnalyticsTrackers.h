@@ -5,12 +5,11 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "kavi_nexlo_api/Analytics.h"
 
 #include <memory>
 #include <utility>
 #include <vector>
-
-#include "kavi_nexlo_api/Analytics.h"
 
 namespace kavi
 {

@@ -1,8 +1,6 @@
 #pragma once
 
 #include <juce_audio_processors/juce_audio_processors.h>
-
-
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "kavi_nexlo_api/Analytics.h"

@@ -6,7 +6,6 @@
 #include "kavi_nexlo_api/ProfileSource.h"
 #include "kavi_sound_library/SoundLibrary.h"
 
-
 namespace kavi
 {
 /** How an instance describes itself to the analytics service when it starts,
