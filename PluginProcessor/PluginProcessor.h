@@ -6,6 +6,6 @@
 class KelvaneAudioProcessor : public OstrelPluginProcessor
 {
 public:
-    KelvaneAudioProcessor() = default;
+    KelvaneAudioProcessor();
     ~KelvaneAudioProcessor() override;
 };

@@ -5,6 +5,6 @@
 if(TARGET kavi_ostrel_plugin_core AND TARGET kavi_factory_content AND TARGET kavi_render_host_lib)
     add_executable(kavi_whole_plugin_bench "${CMAKE_CURRENT_LIST_DIR}/WholePluginBench.cpp")
     kavi_target_defaults(kavi_whole_plugin_bench)
-    target_link_libraries(kavi_whole_plugin_bench PRIVATE kavi_ostrel_plugin_core kavi_factory_content kavi_render_host_lib)
+    target_link_libraries(kavi_whole_plugin_bench PRIVATE kavi_ostrel_plugin_core kavi_plugin_factories_installed kavi_factory_content kavi_render_host_lib)
     kavi_links_juce(kavi_whole_plugin_bench)
 endif()

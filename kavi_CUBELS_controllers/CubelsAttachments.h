@@ -4,15 +4,19 @@
 // program: at most one program per unit, rebuilt on every assignment of it.
 
 #include "kavi_core_framework/attachments/PluginAttachments.h"
+#include "kavi_nexlo_api/Analytics.h"
 #include "kavi_ostrel_plugin_core/hooks/MidiHooks.h"
+#include "kavi_ostrel_plugin_core/processor/PluginFactories.h"
 #include "kavi_ostrel_plugin_core/state/OstrelState.h"
+#include "kavi_sound_library/PresetListDataSource.h"
+#include "kavi_sound_library/PresetScroller.h"
 
 #include <map>
 #include <memory>
 
 namespace kavi
 {
-class CubelsAttachments
+class CubelsAttachments : public ControllerPrograms
 {
 public:
     /** The desktop-mode references the programs take. */
@@ -40,7 +44,7 @@ public:
                        FavouriteLibrary& favourites,
                        Analytics& analytics);
     /** Disconnects from the assignment signal first, then deletes the programs. */
-    ~CubelsAttachments();
+    ~CubelsAttachments() override;
 
     /** One entry per unit that has had an assignment; empty while the unit has no program. */
     const std::map<unsigned long long, std::unique_ptr<AttachmentBase>>& getAttachments() const noexcept { return attachments; }

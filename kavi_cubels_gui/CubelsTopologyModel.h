@@ -4,8 +4,11 @@
 // clusters, each with its lock state, whether it can be assigned, its role
 // mark and hint text, kept current from the driver client.
 
+#include <juce_audio_processors/juce_audio_processors.h>
+
 #include "kavi_core_framework/signals/PolicyMulticallback.h"
-#include "kavi_ostrel_plugin_core/neighbours/NeighbourServices.h"
+#include "kavi_khwd_client/KHWDClient.h"
+#include "kavi_khwd_client/KHWDProtocol.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

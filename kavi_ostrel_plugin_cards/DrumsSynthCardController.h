@@ -6,7 +6,7 @@
 
 #include "kavi_ostrel_plugin_cards/LandscapeDrumsSynthView.h"
 #include "kavi_ostrel_plugin_cards/NoteOverlayController.h"
-#include "kavi_ostrel_plugin_cards/PresetScroller.h"
+#include "kavi_sound_library/PresetScroller.h"
 #include "kavi_cubels_gui/VirtualPadCubel.h"
 #include "kavi_CUBELS_controllers/notes/NoteMap.h"
 #include "kavi_core_framework/attachments/PluginAttachments.h"

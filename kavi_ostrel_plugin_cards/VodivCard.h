@@ -5,7 +5,7 @@
 // with a row of slot buttons ("Single").
 
 #include "kavi_ostrel_plugin_cards/CardFrames.h"
-#include "kavi_ostrel_plugin_cards/XYPad.h"
+#include "kavi_ostrel_gui_framework/XYPad.h"
 #include "kavi_cubels_gui/CubelDragTarget.h"
 #include "kavi_gui/Button.h"
 

@@ -1,9 +1,12 @@
 #include "kavi_ostrel_plugin_gui/Navigator.h"
 
+#include "kavi_ostrel_plugin_gui/editor/EditorOverlays.h"
 #include "kavi_ostrel_plugin_gui/editor/OstrelGUIDependencyManager.h"
+#include "kavi_plugin_ui_extras/OnboardingView.h"
 #include "kavi_ostrel_plugin_gui/mainview/MainViewController.h"
 
 #include "kavi_ostrel_plugin_core/processor/CoreDependencyManager.h"
+#include "kavi_ostrel_plugin_core/Identifiers.h"
 
 namespace kavi
 {

@@ -5,7 +5,7 @@
 // "activeOverlayAdjacentBounds" up to date while an overlay is shown; aligned
 // overlays follow the latter.
 
-#include "kavi_ostrel_plugin_gui/framework/PageFrame.h"
+#include "kavi_ostrel_gui_framework/PageFrame.h"
 #include "kavi_ostrel_plugin_core/state/CubelsStates.h"
 #include "kavi_ostrel_plugin_core/state/GUIState.h"
 

@@ -2,7 +2,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
-#include "kavi_ostrel_plugin_core/state/ConstValueTreeView.h"
+#include "kavi_core_framework/state/ConstValueTreeView.h"
 
 #include <atomic>
 #include <functional>

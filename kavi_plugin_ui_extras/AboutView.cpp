@@ -1,7 +1,7 @@
 #include "kavi_plugin_ui_extras/AboutView.h"
 
 #include "kavi_ostrel_plugin_core/Identifiers.h"
-#include "kavi_ostrel_plugin_gui/EditorTexts.h"
+#include "kavi_ostrel_gui_framework/EditorTexts.h"
 #include "kavi_plugin_ui_extras/GeneratedArt.h"
 
 #include <cmath>

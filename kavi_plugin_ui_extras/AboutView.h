@@ -3,12 +3,14 @@
 // The about card: logo, product name, version with a copy action, credits,
 // a thank-you note with a link to the support forum, over a picture.
 
+#include <juce_audio_processors/juce_audio_processors.h>
+
 #include "kavi_gui/Button.h"
 #include "kavi_gui/Label.h"
 #include "kavi_ostrel_plugin_cards/MaskedImageComponent.h"
-#include "kavi_ostrel_plugin_cards/OverlayView.h"
-#include "kavi_ostrel_plugin_core/neighbours/NeighbourServices.h"
-#include "kavi_ostrel_plugin_gui/framework/PageFrame.h"
+#include "kavi_ostrel_gui_framework/OverlayView.h"
+#include "kavi_nexlo_api/Analytics.h"
+#include "kavi_ostrel_gui_framework/PageFrame.h"
 #include "kavi_plugin_ui_extras/UrlLauncher.h"
 
 namespace kavi

@@ -1,8 +1,9 @@
 #pragma once
 
-#include "kavi_ostrel_plugin_core/neighbours/NeighbourServices.h"
-
+#include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
+
+#include "kavi_nexlo_api/Analytics.h"
 
 namespace kavi::PresetBrowser::Tracking
 {

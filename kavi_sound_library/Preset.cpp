@@ -131,4 +131,10 @@ juce::StringArray PresetHelpers::getFileExtensions (PluginType type)
         default: return {};
     }
 }
+
+bool PresetHelpers::isUsable (const Preset& preset)
+{
+    return preset.type != PluginType::None && preset.name.isNotEmpty() && preset.uid.isNotEmpty()
+           && preset.file != juce::File() && preset.file.existsAsFile();
+}
 } // namespace kavi

@@ -104,6 +104,9 @@ namespace PresetHelpers
 {
 /** The preset file extensions of a plug-in type, with their dots. */
 juce::StringArray getFileExtensions (PluginType type);
+
+/** Type set, name and uid not empty, and its file exists and is not a folder. */
+bool isUsable (const Preset& preset);
 } // namespace PresetHelpers
 
 /** publicId of the legacy collection. */

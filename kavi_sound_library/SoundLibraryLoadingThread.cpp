@@ -1,5 +1,5 @@
 #include "kavi_sound_library/PresetParser.h"
-#include "kavi_sound_library/PresetVersion.h"
+#include "kavi_core_framework/state/PresetVersion.h"
 #include "kavi_sound_library/SoundLibrary.h"
 #include "kavi_sound_library/Soundpack.h"
 #include "kavi_sound_library/UserCollection.h"

@@ -6,7 +6,7 @@
 // the audio thread.
 
 #include "kavi_core_framework/attachments/PluginAttachments.h"
-#include "kavi_sound_library/PresetVersion.h"
+#include "kavi_core_framework/state/PresetVersion.h"
 #include "kavi_vodiv_core/AudioProcessorChain.h"
 #include "kavi_vodiv_core/FileBasedDocumentWithUndo.h"
 #include "kavi_vodiv_core/ModulationSources.h"

@@ -1,6 +1,8 @@
 #pragma once
 
-#include "kavi_ostrel_plugin_core/neighbours/NeighbourServices.h"
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include "kavi_nexlo_api/Analytics.h"
 
 namespace kavi::CubelAnalytics
 {

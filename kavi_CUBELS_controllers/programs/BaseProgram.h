@@ -4,8 +4,16 @@
 // for its own unit, and once the unit reports its script loaded it turns
 // refresh requests into one heap write per message-loop turn.
 
-#include "kavi_ostrel_plugin_core/neighbours/NeighbourServices.h"
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include "kavi_khwd_client/KHWDClient.h"
+#include "kavi_khwd_client/KHWDProtocol.h"
+#include "kavi_nexlo_api/Analytics.h"
+#include "kavi_core_framework/attachments/PluginAttachments.h"
+#include "kavi_ostrel_plugin_core/Identifiers.h"
 #include "kavi_ostrel_plugin_core/state/CubelsStates.h"
+#include "kavi_sound_library/PresetListDataSource.h"
+#include "kavi_sound_library/PresetScroller.h"
 
 #include <juce_events/juce_events.h>
 

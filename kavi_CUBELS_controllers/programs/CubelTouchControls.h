@@ -4,7 +4,9 @@
 // over a unit's touch surface (0 to 2 on both axes, 15 lights = 2 units),
 // moving host parameters inside host gestures.
 
-#include "kavi_ostrel_plugin_core/neighbours/NeighbourServices.h"
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include "kavi_khwd_client/KHWDProtocol.h"
 
 #include <functional>
 #include <vector>

@@ -1,5 +1,7 @@
 #include "kavi_CUBELS_controllers/programs/PadColours.h"
 
+#include "kavi_ostrel_plugin_core/Identifiers.h"
+
 namespace kavi::CubelPadColours
 {
 namespace

@@ -9,6 +9,7 @@
 #include "kavi_CUBELS_controllers/programs/PadColours.h"
 #include "kavi_internal_plugins/tests/MessagePump.h"
 #include "kavi_khwd_client/HeapImage.h"
+#include "kavi_nexlo_api/Analytics.h"
 #include "kavi_ostrel_plugin_core/hooks/MidiHooks.h"
 #include "kavi_ostrel_plugin_core/state/OstrelState.h"
 #include "tests/support/BareProcessor.h"

@@ -2,10 +2,10 @@
 
 #include "CardsTestSupport.h"
 
-#include "kavi_ostrel_plugin_cards/AnalyticsTrackers.h"
-#include "kavi_ostrel_plugin_cards/CardAttachments.h"
+#include "kavi_ostrel_gui_framework/AnalyticsTrackers.h"
+#include "kavi_ostrel_gui_framework/CardAttachments.h"
 #include "kavi_ostrel_plugin_cards/CardFrames.h"
-#include "kavi_ostrel_plugin_cards/OverlayView.h"
+#include "kavi_ostrel_gui_framework/OverlayView.h"
 
 using namespace kavi;
 using cards_test::RecordingAnalytics;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "kavi_ostrel_plugin_core/state/CubelsStates.h"
+#include "kavi_nexlo_api/Analytics.h"
 
 namespace kavi
 {

@@ -1,8 +1,12 @@
 #include "kavi_ostrel_plugin_core/hooks/MidiHooks.h"
 
+#include <juce_audio_devices/juce_audio_devices.h>
+#include <juce_audio_processors/juce_audio_processors.h>
+
 #include "kavi_internal_plugins/MidiMessageTransmitter.h"
 #include "kavi_internal_plugins/PluginWrapper.h"
-#include "kavi_ostrel_plugin_core/neighbours/NeighbourServices.h"
+#include "kavi_core_framework/signals/PolicyMulticallback.h"
+#include "kavi_internal_plugins/PluginTypes.h"
 #include "kavi_ostrel_plugin_core/hooks/MidiPanic.h"
 
 #include <climits>

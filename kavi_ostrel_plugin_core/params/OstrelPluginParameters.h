@@ -1,7 +1,9 @@
 #pragma once
 
+#include <juce_audio_processors/juce_audio_processors.h>
+
 #include "kavi_core_framework/mpe/MPEConfigurationState.h"
-#include "kavi_ostrel_plugin_core/neighbours/NeighbourServices.h"
+#include "kavi_harmony/Scales.h"
 #include "kavi_ostrel_plugin_core/params/ParameterClasses.h"
 
 #include <array>

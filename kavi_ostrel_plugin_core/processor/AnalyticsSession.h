@@ -1,6 +1,10 @@
 #pragma once
 
-#include "kavi_ostrel_plugin_core/neighbours/NeighbourServices.h"
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include "kavi_nexlo_api/Analytics.h"
+#include "kavi_nexlo_api/ProfileSource.h"
+#include "kavi_sound_library/SoundLibrary.h"
 
 namespace kavi
 {

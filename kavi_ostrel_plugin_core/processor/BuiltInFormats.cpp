@@ -1,6 +1,7 @@
 #include "kavi_ostrel_plugin_core/processor/BuiltInFormats.h"
 
 #include "kavi_internal_plugins/InternalPluginCatalogue.h"
+#include "kavi_sound_library/PresetLocations.h"
 
 namespace kavi
 {

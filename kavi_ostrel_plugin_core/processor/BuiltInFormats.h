@@ -1,7 +1,10 @@
 #pragma once
 
+#include <juce_audio_processors/juce_audio_processors.h>
+
 #include "kavi_internal_plugins/InternalPluginFormat.h"
-#include "kavi_ostrel_plugin_core/neighbours/NeighbourServices.h"
+#include "synth_engine/BrimselSynth.h"
+#include "kavi_sound_library/Soundpack.h"
 
 namespace kavi
 {

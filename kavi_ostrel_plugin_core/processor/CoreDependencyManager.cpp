@@ -1,8 +1,6 @@
 #include "kavi_ostrel_plugin_core/processor/CoreDependencyManager.h"
 
 #include "kavi_ostrel_plugin_core/processor/AnalyticsSession.h"
-#include "kavi_CUBELS_controllers/programs/PadColours.h"
-#include "kavi_ostrel_plugin_cards/DrumpadView.h"
 #include "kavi_ostrel_plugin_core/processor/BuiltInFormats.h"
 
 #ifndef KAVI_ANALYTICS_TOKEN
@@ -16,8 +14,10 @@ juce::String getAnalyticsProjectToken()
     return KAVI_ANALYTICS_TOKEN;
 }
 
-CoreDependencyManager::CoreDependencyManager (juce::AudioProcessor& p, PluginsConfig&& config, PlayHeadBroadcaster& broadcaster)
+CoreDependencyManager::CoreDependencyManager (juce::AudioProcessor& p, PluginsConfig&& config, PlayHeadBroadcaster& broadcaster,
+                                              const OstrelPluginFactories& f)
     : processor (p),
+      factories (f),
       playHeadBroadcaster (broadcaster),
       pluginsConfig (std::move (config)),
       analytics ("Kavi Kelvane Rodev", "1.2.2"),
@@ -50,22 +50,7 @@ CoreDependencyManager::CoreDependencyManager (juce::AudioProcessor& p, PluginsCo
       midiPanic (midiMessageCollector),
       midiPanicker (hardwareClient, state.connectivityState, state.assignmentState, midiPanic),
       hardwareAnalyticsTracker (hardwareClient, state.assignmentState, analytics),
-      cubelsAttachments (hardwareClient,
-                         midiHooks,
-                         multiVodivManager,
-                         state.parameters,
-                         state.synthState,
-                         state.guiState,
-                         state.vodivGUIState,
-                         { state.modeMembers.padState, state.modeMembers.presetBrowserGUIState, padPresetScroller },
-                         state.keyboardState,
-                         state.assignmentState,
-                         state.liveCubelModes,
-                         state.mpeConfigurationState,
-                         vodivDataSource,
-                         synthPresetScroller,
-                         soundLibrary.getFavourites(),
-                         analytics),
+      cubelsAttachments (factories.createControllerPrograms (*this)),
       stateSynchroniser (state.parameters, pluginChain, synthChainArranger, state.synthState, state.mpeConfigurationState,
                          state.modeMembers.padState, multiVodivManager, undoManager, soundLibrary, midiMessageCollector)
 {
@@ -78,8 +63,6 @@ CoreDependencyManager::CoreDependencyManager (juce::AudioProcessor& p, PluginsCo
     setUpDataSources();
     setUpAnalytics();
     stateSynchroniser.initialise (pluginsConfig.synthType);
-    // The device programs light the pads in the same part colours as the editor.
-    CubelPadColours::setPartColourFunction (&DrumPad::getColour);
 }
 
 CoreDependencyManager::~CoreDependencyManager() = default;

@@ -1,14 +1,22 @@
 #pragma once
 
+#include <juce_audio_devices/juce_audio_devices.h>
+#include <juce_audio_processors/juce_audio_processors.h>
+
 #include "kavi_ostrel_plugin_core/hooks/AudioHooks.h"
 #include "kavi_ostrel_plugin_core/hooks/HardwareAnalyticsTracker.h"
 #include "kavi_ostrel_plugin_core/hooks/MidiHooks.h"
 #include "kavi_ostrel_plugin_core/hooks/MidiPanic.h"
 #include "kavi_ostrel_plugin_core/hooks/OstrelStateChangeHooks.h"
-#include "kavi_CUBELS_controllers/CubelsAttachments.h"
-#include "kavi_ostrel_plugin_core/neighbours/NeighbourServices.h"
+#include "kavi_khwd_client/DeviceManager.h"
+#include "kavi_khwd_client/KHWDClient.h"
+#include "kavi_nexlo_api/Analytics.h"
+#include "kavi_sound_library/PresetListDataSource.h"
+#include "kavi_sound_library/SoundLibrary.h"
+#include "kavi_sound_library/PresetScroller.h"
 #include "kavi_ostrel_plugin_core/playhead/PlayHeads.h"
 #include "kavi_ostrel_plugin_core/processor/ChainLayout.h"
+#include "kavi_ostrel_plugin_core/processor/PluginFactories.h"
 #include "kavi_ostrel_plugin_core/state/OstrelState.h"
 #include "kavi_ostrel_plugin_core/sync/OmbrelithPadsSynchroniser.h"
 #include "kavi_ostrel_plugin_core/sync/OstrelStateSynchroniser.h"
@@ -23,10 +31,12 @@ juce::String getAnalyticsProjectToken();
 class CoreDependencyManager
 {
 public:
-    CoreDependencyManager (juce::AudioProcessor& processor, PluginsConfig&& config, PlayHeadBroadcaster& broadcaster);
+    CoreDependencyManager (juce::AudioProcessor& processor, PluginsConfig&& config, PlayHeadBroadcaster& broadcaster,
+                           const OstrelPluginFactories& factories);
     ~CoreDependencyManager();
 
     juce::AudioProcessor& processor;
+    const OstrelPluginFactories& factories;
     PlayHeadBroadcaster& playHeadBroadcaster;
     PluginsConfig pluginsConfig;
     Analytics analytics;
@@ -53,7 +63,7 @@ public:
     MidiPanic midiPanic;
     MidiPanicker midiPanicker;
     HardwareAnalyticsTracker hardwareAnalyticsTracker;
-    CubelsAttachments cubelsAttachments;
+    std::unique_ptr<ControllerPrograms> cubelsAttachments;
     OstrelStateSynchroniser stateSynchroniser;
 
 private:

@@ -5,7 +5,6 @@
 #include "kavi_ostrel_plugin_core/processor/CoreDependencyManager.h"
 #include "kavi_ostrel_plugin_core/processor/SoundLibraryStartup.h"
 #include "kavi_ostrel_plugin_core/processor/ZRQPresetUpgrades.h"
-#include "kavi_ostrel_plugin_gui/editor/OstrelPluginEditor.h"
 
 #include <atomic>
 #include <climits>
@@ -25,7 +24,8 @@ const char* const stateVersionText = "1.2.0";
 class OstrelPluginProcessor::Impl
 {
 public:
-    Impl (OstrelPluginProcessor& owner, PluginsConfig&& config, const std::vector<PluginType>& defaultLayout);
+    Impl (OstrelPluginProcessor& owner, PluginsConfig&& config, const std::vector<PluginType>& defaultLayout,
+          const OstrelPluginFactories& factories);
     ~Impl() { *alive = false; }
 
     void prepareToPlay (double sampleRate, int blockSize);
@@ -120,9 +120,10 @@ private:
     void applyPositionJump (juce::MidiBuffer& midi, int numSamples);
 };
 
-OstrelPluginProcessor::Impl::Impl (OstrelPluginProcessor& owner, PluginsConfig&& config, const std::vector<PluginType>& defaultLayout)
+OstrelPluginProcessor::Impl::Impl (OstrelPluginProcessor& owner, PluginsConfig&& config, const std::vector<PluginType>& defaultLayout,
+                                   const OstrelPluginFactories& factories)
     : processor (owner),
-      coreDependencies (owner, std::move (config), playHeadBroadcaster),
+      coreDependencies (owner, std::move (config), playHeadBroadcaster, factories),
       pluginChain (coreDependencies.pluginChain),
       synthChainArranger (coreDependencies.synthChainArranger),
       state (coreDependencies.state),
@@ -567,7 +568,9 @@ void OstrelPluginProcessor::Impl::AsyncStateApplicator::applyInstanceState (cons
 }
 
 //==============================================================================
-OstrelPluginProcessor::OstrelPluginProcessor()
+OstrelPluginProcessor::OstrelPluginProcessor() : OstrelPluginProcessor (OstrelPluginFactories::getInstalled()) {}
+
+OstrelPluginProcessor::OstrelPluginProcessor (const OstrelPluginFactories& factories)
     : PluginProcessorBase (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true))
 {
     auto config = PluginsConfig::makeForThisProduct();
@@ -579,7 +582,7 @@ OstrelPluginProcessor::OstrelPluginProcessor()
     // so the message thread is held off until the whole graph exists, and
     // again while it is taken down. On the message thread this costs nothing.
     const juce::MessageManagerLock messageThreadLock;
-    impl = std::make_unique<Impl> (*this, std::move (config), layout);
+    impl = std::make_unique<Impl> (*this, std::move (config), layout, factories);
 }
 
 OstrelPluginProcessor::~OstrelPluginProcessor()
@@ -616,13 +619,12 @@ void OstrelPluginProcessor::setNonRealtime (bool isNonRealtime) noexcept
         impl->pluginChain.setNonRealtime (isNonRealtime);
 }
 
-// The editor is built with the editor's own library; until then the
-// instance has none.
 bool OstrelPluginProcessor::hasEditor() const { return true; }
 
 juce::AudioProcessorEditor* OstrelPluginProcessor::createEditor()
 {
-    return new OstrelPluginEditor (*this, getCoreDependencies());
+    auto& core = getCoreDependencies();
+    return core.factories.createEditor (*this, core);
 }
 
 void OstrelPluginProcessor::getStateInformation (juce::MemoryBlock& destination)

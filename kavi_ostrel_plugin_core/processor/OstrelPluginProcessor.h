@@ -8,6 +8,7 @@
 namespace kavi
 {
 class CoreDependencyManager;
+class OstrelPluginFactories;
 class KelvanePlayHead;
 class PlayHeadBroadcaster;
 }
@@ -26,6 +27,9 @@ public:
 class OstrelPluginProcessor : public PluginProcessorBase
 {
 public:
+    /** Builds the editor and the controller programs with the given factories. */
+    explicit OstrelPluginProcessor (const kavi::OstrelPluginFactories& factories);
+    /** Builds them with the installed factories (OstrelPluginFactories::install). */
     OstrelPluginProcessor();
     ~OstrelPluginProcessor() override;
 

@@ -1,6 +1,10 @@
 #pragma once
 
-#include "kavi_ostrel_plugin_core/neighbours/NeighbourServices.h"
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include "kavi_internal_plugins/PluginTypes.h"
+#include "kavi_sound_library/PresetLocations.h"
+#include "kavi_sound_library/SoundLibrary.h"
 #include "kavi_ostrel_plugin_core/processor/ChainLayout.h"
 
 namespace kavi

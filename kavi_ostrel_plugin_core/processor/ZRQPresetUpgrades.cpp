@@ -1,7 +1,10 @@
 #include "kavi_ostrel_plugin_core/processor/ZRQPresetUpgrades.h"
 
+#include <juce_audio_processors/juce_audio_processors.h>
+
 #include "kavi_ostrel_plugin_core/Identifiers.h"
-#include "kavi_ostrel_plugin_core/neighbours/NeighbourServices.h"
+#include "kavi_internal_plugins/PluginTypes.h"
+#include "kavi_core_framework/state/PresetVersion.h"
 #include "kavi_ostrel_plugin_core/processor/ChainLayout.h"
 
 #include <algorithm>

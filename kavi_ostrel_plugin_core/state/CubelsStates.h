@@ -1,7 +1,10 @@
 #pragma once
 
+#include <juce_audio_processors/juce_audio_processors.h>
+
 #include "kavi_core_framework/signals/PolicyMulticallback.h"
-#include "kavi_ostrel_plugin_core/neighbours/NeighbourServices.h"
+#include "kavi_khwd_client/KHWDClient.h"
+#include "kavi_khwd_client/KHWDProtocol.h"
 
 #include <map>
 #include <optional>

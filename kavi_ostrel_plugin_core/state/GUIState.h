@@ -1,6 +1,6 @@
 #pragma once
 
-#include "kavi_ostrel_plugin_core/state/ConstValueTreeView.h"
+#include "kavi_core_framework/state/ConstValueTreeView.h"
 
 #include "kavi_core_framework/signals/PolicyMulticallback.h"
 

@@ -1,9 +1,14 @@
 #pragma once
 
+#include <juce_audio_processors/juce_audio_processors.h>
+
 #include "kavi_core_framework/attachments/PluginAttachments.h"
-#include "kavi_ostrel_plugin_core/neighbours/NeighbourServices.h"
+#include "kavi_core_framework/signals/PolicyMulticallback.h"
+#include "kavi_khwd_client/DeviceManager.h"
+#include "kavi_khwd_client/KHWDClient.h"
+#include "kavi_sound_library/SoundLibrary.h"
 #include "kavi_ostrel_plugin_core/params/OstrelPluginParameters.h"
-#include "kavi_ostrel_plugin_core/state/ConstValueTreeView.h"
+#include "kavi_core_framework/state/ConstValueTreeView.h"
 #include "kavi_ostrel_plugin_core/state/CubelsStates.h"
 #include "kavi_ostrel_plugin_core/state/GUIState.h"
 #include "kavi_ostrel_plugin_core/state/SharedStates.h"

@@ -1,5 +1,7 @@
 #include "kavi_ostrel_plugin_core/state/SynthAndPadStates.h"
 
+#include "kavi_sound_library/PresetParser.h"
+
 namespace kavi
 {
 SynthState::SynthState (KadiZeruvChainArranger& a, SoundLibrary& library) : arranger (a), soundLibrary (library)

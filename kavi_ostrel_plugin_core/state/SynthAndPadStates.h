@@ -1,7 +1,9 @@
 #pragma once
 
+#include <juce_audio_processors/juce_audio_processors.h>
+
 #include "kavi_core_framework/signals/PolicyMulticallback.h"
-#include "kavi_ostrel_plugin_core/neighbours/NeighbourServices.h"
+#include "kavi_sound_library/SoundLibrary.h"
 #include "kavi_ostrel_plugin_core/params/OstrelPluginParameters.h"
 #include "kavi_plugin_chain/SynthChainArranger.h"
 

@@ -5,6 +5,7 @@
 #include "kavi_ostrel_plugin_core/params/OstrelPluginParameters.h"
 #include "kavi_ostrel_plugin_core/state/GUIState.h"
 #include "kavi_plugin_chain/SynthChainArranger.h"
+#include "kavi_sound_library/Preset.h"
 
 #include <map>
 #include <mutex>

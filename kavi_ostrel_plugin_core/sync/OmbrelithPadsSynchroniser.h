@@ -1,6 +1,7 @@
 #pragma once
 
 #include "kavi_ostrel_plugin_core/state/SynthAndPadStates.h"
+#include "synth_engine/BrimselSynth.h"
 
 #include <functional>
 

@@ -1,6 +1,7 @@
 #include "kavi_ostrel_plugin_core/sync/OstrelStateSynchroniser.h"
 
 #include "kavi_internal_plugins/PluginWrapper.h"
+#include "kavi_midi_effects/MidiEffectBases.h"
 
 namespace kavi
 {

@@ -1,6 +1,9 @@
 #pragma once
 
-#include "kavi_ostrel_plugin_core/neighbours/NeighbourServices.h"
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include "kavi_internal_plugins/PluginTypes.h"
+#include "kavi_sound_library/SoundLibrary.h"
 #include "kavi_ostrel_plugin_core/state/SynthAndPadStates.h"
 #include "kavi_ostrel_plugin_core/state/VodivStates.h"
 #include "kavi_plugin_chain/PluginChain.h"

@@ -10,6 +10,7 @@
 #include "kavi_ostrel_plugin_core/hooks/OstrelStateChangeHooks.h"
 #include "kavi_midi_effects/MidiEffects.h"
 #include "kavi_ostrel_plugin_core/processor/CoreDependencyManager.h"
+#include "kavi_CUBELS_controllers/CubelsAttachments.h"
 #include "kavi_ostrel_plugin_core/processor/OstrelPluginProcessor.h"
 
 #include <climits>
@@ -395,8 +396,10 @@ TEST (CoreDependencyManager, ScrollersHooksAndControllerAttachmentsInPlace)
     EXPECT_TRUE (pads.pads[2].preset.uid.isEmpty());
 
     // The controller attachments follow the assignment signal: one entry per unit.
-    EXPECT_TRUE (core.cubelsAttachments.getAttachments().empty());
+    auto* attachments = dynamic_cast<CubelsAttachments*> (core.cubelsAttachments.get());
+    ASSERT_NE (attachments, nullptr);
+    EXPECT_TRUE (attachments->getAttachments().empty());
     core.state.assignmentState.onAssignmentChanged (42u, CubelsAssignmentState::AssignmentType::synthPlayer);
-    ASSERT_EQ (core.cubelsAttachments.getAttachments().count (42u), 1u);
-    EXPECT_EQ (core.cubelsAttachments.getAttachments().at (42u), nullptr); // no device programs yet
+    ASSERT_EQ (attachments->getAttachments().count (42u), 1u);
+    EXPECT_EQ (attachments->getAttachments().at (42u), nullptr); // no device programs yet
 }

@@ -9,6 +9,8 @@
 #include "kavi_ostrel_plugin_core/processor/SoundLibraryStartup.h"
 #include "kavi_ostrel_plugin_core/processor/BuiltInFormats.h"
 #include "kavi_internal_plugins/tests/MessagePump.h"
+#include "kavi_ostrel_plugin_core/Identifiers.h"
+#include "kavi_sound_library/PresetParser.h"
 
 using namespace kavi;
 

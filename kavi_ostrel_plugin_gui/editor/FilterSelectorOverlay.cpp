@@ -1,7 +1,7 @@
 // The part list's quick-filter panel: the preset browser's filter selector
 // over the part presets, shown under the filter button that opened it.
 
-#include "kavi_ostrel_plugin_gui/editor/NeighbourIncludes.h"
+#include "kavi_ostrel_plugin_gui/editor/EditorOverlays.h"
 
 #include "kavi_ostrel_plugin_gui/editor/OstrelGUIDependencyManager.h"
 #include "kavi_ostrel_plugin_core/Identifiers.h"

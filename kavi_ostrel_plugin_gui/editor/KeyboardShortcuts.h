@@ -3,9 +3,12 @@
 // The editor's keyboard shortcuts: a table from exact key-and-modifier
 // combinations to actions, listening on one component (the page frame).
 
+#include <juce_audio_processors/juce_audio_processors.h>
+
 #include "kavi_ostrel_plugin_core/params/OstrelPluginParameters.h"
 #include "kavi_ostrel_plugin_core/state/SharedStates.h"
-#include "kavi_ostrel_plugin_core/neighbours/NeighbourServices.h"
+#include "kavi_sound_library/PresetListDataSource.h"
+#include "kavi_sound_library/PresetScroller.h"
 
 #include <functional>
 #include <map>

@@ -1,5 +1,7 @@
 #include "kavi_ostrel_plugin_gui/editor/OstrelGUIDependencyManager.h"
 
+#include "kavi_ostrel_plugin_gui/editor/EditorOverlays.h"
+
 #include "kavi_ostrel_plugin_core/processor/CoreDependencyManager.h"
 
 namespace kavi

@@ -7,8 +7,9 @@
 #include "kavi_ostrel_plugin_gui/Navigator.h"
 #include "kavi_ostrel_plugin_gui/editor/ConnectivityFocusWatcher.h"
 #include "kavi_ostrel_plugin_gui/editor/KeyboardShortcuts.h"
-#include "kavi_ostrel_plugin_gui/framework/AlignedOverlay.h"
-#include "kavi_ostrel_plugin_gui/editor/NeighbourIncludes.h"
+#include "kavi_ostrel_gui_framework/AlignedOverlay.h"
+#include "kavi_fetch/Future.h"
+#include "kavi_ostrel_plugin_gui/hardware/CubelsSelector.h"
 
 #include <optional>
 
@@ -28,10 +29,10 @@ public:
 
     CoreDependencyManager& core;
     KeyboardShortcutConsumer keyboardShortcutConsumer;
-    SelectorViewHolder cubelsSelectorView;
+    CubelsSelectorView cubelsSelectorView;
     CubelsConnectivityFocusWatcher focusWatcher;
     gui::PageFrameController pageFrameController;
     Navigator navigator;
-    LifetimeOwnerHolder lifetimeOwner;
+    future::LifetimeOwner lifetimeOwner;
 };
 } // namespace kavi

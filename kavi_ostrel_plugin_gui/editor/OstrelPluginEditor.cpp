@@ -1,7 +1,8 @@
 #include "kavi_ostrel_plugin_gui/editor/OstrelPluginEditor.h"
 
-#include "kavi_ostrel_plugin_cards/AnalyticsTrackers.h"
+#include "kavi_ostrel_gui_framework/AnalyticsTrackers.h"
 #include "kavi_ostrel_plugin_core/processor/CoreDependencyManager.h"
+#include "kavi_ostrel_plugin_core/Identifiers.h"
 
 namespace kavi
 {

@@ -5,7 +5,8 @@
 // the instance's GUI state ("windowSize") and so saved with the project.
 
 #include "kavi_ostrel_plugin_gui/editor/OstrelGUIDependencyManager.h"
-#include "kavi_ostrel_plugin_gui/framework/PageFrame.h"
+#include "kavi_ostrel_gui_framework/PageFrame.h"
+#include "kavi_nexlo_api/Analytics.h"
 
 #include "kavi_gui/Background.h"
 

@@ -3,7 +3,7 @@
 // Binds the controller MIDI settings page to the instance's MPE
 // configuration, keyboard state and controller assignments.
 
-#include "kavi_ostrel_plugin_cards/AnalyticsTrackers.h"
+#include "kavi_ostrel_gui_framework/AnalyticsTrackers.h"
 #include "kavi_ostrel_plugin_core/state/CubelsStates.h"
 #include "kavi_ostrel_plugin_core/state/OstrelState.h"
 #include "kavi_ostrel_plugin_gui/hardware/CubelMidiNoteSettingsView.h"

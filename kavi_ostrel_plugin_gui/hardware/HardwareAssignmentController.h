@@ -7,7 +7,7 @@
 // that plays the synth. It asks for the overlay to close when a unit has been
 // chosen, when a drag starts and from the close button.
 
-#include "kavi_ostrel_plugin_gui/framework/PageFrame.h"
+#include "kavi_ostrel_gui_framework/PageFrame.h"
 #include "kavi_ostrel_plugin_gui/hardware/CubelMidiNoteSettingsController.h"
 #include "kavi_ostrel_plugin_gui/hardware/CubelsSelector.h"
 #include "kavi_ostrel_plugin_gui/hardware/HardwareAssignmentView.h"

@@ -6,7 +6,7 @@
 
 #include "kavi_gui/Button.h"
 #include "kavi_gui/Label.h"
-#include "kavi_ostrel_plugin_cards/OverlayView.h"
+#include "kavi_ostrel_gui_framework/OverlayView.h"
 #include "kavi_ostrel_plugin_gui/hardware/CubelMidiNoteSettingsView.h"
 
 namespace kavi

@@ -5,7 +5,7 @@
 // main view controller binds the children, which it reaches through the
 // public members.
 
-#include "kavi_ostrel_plugin_gui/framework/View.h"
+#include "kavi_ostrel_gui_framework/View.h"
 #include "kavi_ostrel_plugin_gui/mainview/CardIncludes.h"
 #include "kavi_ostrel_plugin_gui/mainview/TooltipWindow.h"
 #include "kavi_ostrel_plugin_gui/topbar/TopBarView.h"

@@ -2,6 +2,7 @@
 
 #include "kavi_ostrel_plugin_gui/Navigator.h"
 #include "kavi_ostrel_plugin_gui/editor/OstrelGUIDependencyManager.h"
+#include "kavi_ostrel_plugin_core/Identifiers.h"
 
 #include "kavi_engine_themes/EngineThemes.h"
 

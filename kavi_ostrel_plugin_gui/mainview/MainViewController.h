@@ -8,9 +8,9 @@
 // welcome screens.
 
 #include "kavi_ostrel_plugin_gui/mainview/MainView.h"
-#include "kavi_ostrel_plugin_gui/mainview/MainViewAttachments.h"
+#include "kavi_ostrel_gui_framework/MainViewAttachments.h"
 #include "kavi_ostrel_plugin_gui/topbar/TopBarController.h"
-#include "kavi_ostrel_plugin_gui/hardware/CardHelpers.h"
+#include "kavi_ostrel_plugin_gui/mainview/CardHelpers.h"
 #include "kavi_ostrel_plugin_cards/DrumsSynthCardController.h"
 #include "kavi_ostrel_plugin_cards/PresetBrowserCardController.h"
 #include "kavi_ostrel_plugin_cards/cards/effects/VodivViewController.h"

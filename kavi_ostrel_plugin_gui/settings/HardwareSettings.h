@@ -2,8 +2,8 @@
 
 #include "kavi_gui/Button.h"
 #include "kavi_gui/Label.h"
-#include "kavi_ostrel_plugin_cards/OverlayView.h"
-#include "kavi_ostrel_plugin_gui/framework/PageFrame.h"
+#include "kavi_ostrel_gui_framework/OverlayView.h"
+#include "kavi_ostrel_gui_framework/PageFrame.h"
 
 #include "kavi_ostrel_plugin_gui/hardware/CubelMidiNoteSettingsController.h"
 #include "kavi_ostrel_plugin_gui/hardware/CubelMidiNoteSettingsView.h"

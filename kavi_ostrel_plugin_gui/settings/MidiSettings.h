@@ -1,9 +1,13 @@
 #pragma once
 
+#include <juce_audio_devices/juce_audio_devices.h>
+#include <juce_audio_processors/juce_audio_processors.h>
+
 #include "kavi_gui/Button.h"
 #include "kavi_gui/Label.h"
 #include "kavi_gui/lists/SettingsListPanel.h"
-#include "kavi_ostrel_plugin_core/neighbours/NeighbourServices.h"
+#include "kavi_khwd_client/DeviceManager.h"
+#include "kavi_nexlo_api/Analytics.h"
 #include "kavi_ostrel_plugin_gui/settings/SettingsAnalytics.h"
 
 #include <vector>

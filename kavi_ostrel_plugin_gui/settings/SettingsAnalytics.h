@@ -2,8 +2,10 @@
 
 // Event helpers and the tracker bundle of the settings pages.
 
-#include "kavi_ostrel_plugin_cards/AnalyticsTrackers.h"
-#include "kavi_ostrel_plugin_core/neighbours/NeighbourServices.h"
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include "kavi_ostrel_gui_framework/AnalyticsTrackers.h"
+#include "kavi_nexlo_api/Analytics.h"
 
 #include <vector>
 

@@ -2,7 +2,7 @@
 
 #include "kavi_nexlo_api/AccountPages.h"
 #include "kavi_nexlo_api/AvatarDownload.h"
-#include "kavi_ostrel_plugin_cards/CardAttachments.h"
+#include "kavi_ostrel_gui_framework/CardAttachments.h"
 #include "kavi_ostrel_plugin_core/params/OstrelPluginParameters.h"
 #include "kavi_ostrel_plugin_core/state/OstrelState.h"
 

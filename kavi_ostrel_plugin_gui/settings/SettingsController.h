@@ -5,7 +5,7 @@
 #include "kavi_fetch/Http.h"
 #include "kavi_nexlo_api/AnalyticsConsent.h"
 #include "kavi_nexlo_api/ProfileSource.h"
-#include "kavi_ostrel_plugin_gui/framework/PageFrame.h"
+#include "kavi_ostrel_gui_framework/PageFrame.h"
 
 #include "kavi_ostrel_plugin_gui/settings/SettingsViews.h"
 

@@ -3,7 +3,7 @@
 #include "kavi_gui/Background.h"
 #include "kavi_gui/Button.h"
 #include "kavi_gui/Label.h"
-#include "kavi_ostrel_plugin_cards/OverlayView.h"
+#include "kavi_ostrel_gui_framework/OverlayView.h"
 #include "kavi_ostrel_plugin_gui/settings/AdvancedSettingsView.h"
 #include "kavi_ostrel_plugin_gui/settings/AudioSettings.h"
 

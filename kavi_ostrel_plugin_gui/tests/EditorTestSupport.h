@@ -1,7 +1,7 @@
 #pragma once
 
 #include "kavi_nexlo_api/Analytics.h"
-#include "kavi_ostrel_plugin_gui/framework/AlignedOverlay.h"
+#include "kavi_ostrel_gui_framework/AlignedOverlay.h"
 
 #include <juce_events/juce_events.h>
 

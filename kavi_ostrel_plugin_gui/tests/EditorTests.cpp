@@ -4,6 +4,7 @@
 #include "kavi_ostrel_plugin_gui/mainview/MainViewController.h"
 #include "kavi_ostrel_plugin_core/processor/CoreDependencyManager.h"
 #include "kavi_ostrel_plugin_core/processor/OstrelPluginProcessor.h"
+#include "kavi_ostrel_plugin_core/Identifiers.h"
 
 #include <gtest/gtest.h>
 

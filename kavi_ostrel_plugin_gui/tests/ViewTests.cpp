@@ -2,6 +2,7 @@
 
 #include "kavi_ostrel_plugin_gui/mainview/MainView.h"
 #include "kavi_ostrel_plugin_gui/topbar/TopBarController.h"
+#include "kavi_ostrel_plugin_core/Identifiers.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,10 @@
 #include "kavi_ostrel_plugin_gui/topbar/TopBarController.h"
 
 #include "kavi_ostrel_plugin_gui/Navigator.h"
-#include "kavi_ostrel_plugin_gui/editor/NeighbourIncludes.h"
-#include "kavi_ostrel_plugin_gui/framework/AlignedOverlay.h"
-#include "kavi_ostrel_plugin_gui/mainview/MainViewAttachments.h"
+#include "kavi_ostrel_plugin_gui/editor/EditorOverlays.h"
+#include "kavi_plugin_ui_extras/AboutView.h"
+#include "kavi_ostrel_gui_framework/AlignedOverlay.h"
+#include "kavi_ostrel_gui_framework/MainViewAttachments.h"
 
 #include <cmath>
 

@@ -5,10 +5,10 @@
 // count and the about, settings and hardware overlays, with analytics of
 // every click.
 
-#include "kavi_ostrel_plugin_gui/framework/View.h"
+#include "kavi_ostrel_gui_framework/View.h"
 #include "kavi_ostrel_plugin_gui/topbar/TopBarView.h"
 
-#include "kavi_ostrel_plugin_cards/AnalyticsTrackers.h"
+#include "kavi_ostrel_gui_framework/AnalyticsTrackers.h"
 #include "kavi_ostrel_plugin_cards/CardFrames.h"
 #include "kavi_ostrel_plugin_core/hooks/AudioHooks.h"
 #include "kavi_ostrel_plugin_core/params/OstrelPluginParameters.h"

@@ -6,7 +6,7 @@
 // redo and the settings button on the right. Passive: the top bar controller
 // binds every control.
 
-#include "kavi_ostrel_plugin_gui/framework/View.h"
+#include "kavi_ostrel_gui_framework/View.h"
 #include "kavi_ostrel_plugin_gui/topbar/VolumeControl.h"
 
 #include "kavi_gui/Button.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "kavi_ostrel_plugin_gui/EditorTexts.h"
+#include "kavi_ostrel_gui_framework/EditorTexts.h"
 #include "kavi_plugin_ui_extras/AboutView.h"
 #include "kavi_plugin_ui_extras/GeneratedArt.h"
 #include "kavi_plugin_ui_extras/OnboardingView.h"

@@ -1,7 +1,12 @@
 #pragma once
 
+#include <juce_audio_processors/juce_audio_processors.h>
+
 #include "kavi_internal_plugins/tests/MessagePump.h"
-#include "kavi_ostrel_plugin_core/neighbours/NeighbourServices.h"
+#include "kavi_internal_plugins/PluginTypes.h"
+#include "kavi_nexlo_api/Analytics.h"
+#include "kavi_sound_library/PresetLocations.h"
+#include "kavi_sound_library/SoundLibrary.h"
 #include "kavi_sound_library/PresetListDataSource.h"
 #include "tests/support/TestEnvironment.h"
 

@@ -1,6 +1,6 @@
 #include "kavi_sound_library/Preset.h"
 #include "kavi_sound_library/PresetLocations.h"
-#include "kavi_sound_library/PresetVersion.h"
+#include "kavi_core_framework/state/PresetVersion.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "kavi_ostrel_plugin_cards/cards/effects/VodivViewController.h"
 
-#include "kavi_ostrel_plugin_gui/mainview/MainViewAttachments.h"
+#include "kavi_ostrel_gui_framework/MainViewAttachments.h"
 
 namespace kavi
 {

@@ -8,6 +8,7 @@
 #include "kavi_ostrel_plugin_gui/hardware/HardwareAssignmentController.h"
 #include "kavi_ostrel_plugin_gui/mainview/MainView.h"
 #include "tests/support/BareProcessor.h"
+#include "kavi_ostrel_plugin_core/Identifiers.h"
 
 using namespace kavi;
 using Role = CubelsAssignmentState::AssignmentType;

@@ -2,7 +2,7 @@
 
 #include "kavi_ostrel_plugin_cards/tests/CardsTestSupport.h"
 #include "kavi_ostrel_plugin_core/params/OstrelPluginParameters.h"
-#include "kavi_ostrel_plugin_gui/hardware/CardHelpers.h"
+#include "kavi_ostrel_plugin_gui/mainview/CardHelpers.h"
 #include "kavi_ostrel_plugin_gui/hardware/CubelMidiNoteSettingsController.h"
 #include "kavi_ostrel_plugin_gui/hardware/HardwareAssignmentView.h"
 #include "tests/support/BareProcessor.h"

@@ -1,8 +1,11 @@
 #pragma once
 
-#include "kavi_ostrel_plugin_core/neighbours/NeighbourServices.h"
-
+#include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_audio_devices/juce_audio_devices.h>
+
+#include "kavi_khwd_client/DeviceManager.h"
+#include "kavi_nexlo_api/Analytics.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>

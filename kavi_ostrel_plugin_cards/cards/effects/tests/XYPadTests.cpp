@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "kavi_ostrel_plugin_cards/XYPad.h"
+#include "kavi_ostrel_gui_framework/XYPad.h"
 
 #include <vector>
 

@@ -1,4 +1,4 @@
-#include "kavi_ostrel_plugin_cards/AnalyticsTrackers.h"
+#include "kavi_ostrel_gui_framework/AnalyticsTrackers.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "kavi_ostrel_plugin_cards/XYPad.h"
+#include "kavi_ostrel_gui_framework/XYPad.h"
 
 namespace kavi
 {

@@ -1,4 +1,4 @@
-#include "kavi_ostrel_plugin_gui/framework/AlignedOverlay.h"
+#include "kavi_ostrel_gui_framework/AlignedOverlay.h"
 
 namespace kavi::gui
 {

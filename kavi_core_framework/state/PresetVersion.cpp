@@ -1,4 +1,4 @@
-#include "kavi_sound_library/PresetVersion.h"
+#include "kavi_core_framework/state/PresetVersion.h"
 
 #include <charconv>
 #include <regex>

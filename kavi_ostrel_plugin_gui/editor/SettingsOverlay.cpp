@@ -1,4 +1,6 @@
-#include "kavi_ostrel_plugin_gui/editor/NeighbourIncludes.h"
+// The settings overlay's content, with the editor's services it needs.
+
+#include "kavi_ostrel_plugin_gui/editor/EditorOverlays.h"
 
 #include "kavi_ostrel_plugin_gui/Navigator.h"
 #include "kavi_ostrel_plugin_gui/editor/OstrelGUIDependencyManager.h"

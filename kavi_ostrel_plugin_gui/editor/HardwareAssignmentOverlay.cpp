@@ -3,7 +3,7 @@
 // cards, for a card's role an overlay beside the card's assign button in
 // which a click on a unit gives it the role.
 
-#include "kavi_ostrel_plugin_gui/editor/NeighbourIncludes.h"
+#include "kavi_ostrel_plugin_gui/editor/EditorOverlays.h"
 
 #include "kavi_ostrel_plugin_core/processor/CoreDependencyManager.h"
 #include "kavi_ostrel_plugin_gui/Navigator.h"

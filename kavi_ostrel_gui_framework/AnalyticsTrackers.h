@@ -5,7 +5,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include "kavi_ostrel_plugin_core/neighbours/NeighbourServices.h"
+#include "kavi_nexlo_api/Analytics.h"
 
 #include <memory>
 #include <utility>

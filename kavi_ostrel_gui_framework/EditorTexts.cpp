@@ -1,4 +1,4 @@
-#include "kavi_ostrel_plugin_gui/EditorTexts.h"
+#include "kavi_ostrel_gui_framework/EditorTexts.h"
 
 #ifndef KAVI_BUILD_STAMP
  #define KAVI_BUILD_STAMP "00000000000000-0000000000"

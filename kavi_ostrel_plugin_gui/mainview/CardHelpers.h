@@ -4,7 +4,7 @@
 // dropping a dragged unit on it, and its border's pulse, glow and flash.
 
 #include "kavi_cubels_gui/CubelDragTarget.h"
-#include "kavi_ostrel_plugin_cards/CardAttachments.h"
+#include "kavi_ostrel_gui_framework/CardAttachments.h"
 #include "kavi_ostrel_plugin_cards/CardFrames.h"
 #include "kavi_ostrel_plugin_core/state/CubelsStates.h"
 #include "kavi_ostrel_plugin_core/state/GUIState.h"

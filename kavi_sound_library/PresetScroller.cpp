@@ -1,4 +1,4 @@
-#include "kavi_ostrel_plugin_cards/PresetScroller.h"
+#include "kavi_sound_library/PresetScroller.h"
 
 namespace kavi::PresetList
 {

@@ -1,4 +1,4 @@
-#include "kavi_ostrel_plugin_core/state/ConstValueTreeView.h"
+#include "kavi_core_framework/state/ConstValueTreeView.h"
 
 namespace kavi
 {

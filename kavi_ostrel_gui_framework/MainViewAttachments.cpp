@@ -1,6 +1,6 @@
-#include "kavi_ostrel_plugin_gui/mainview/MainViewAttachments.h"
+#include "kavi_ostrel_gui_framework/MainViewAttachments.h"
 
- #include "kavi_ostrel_plugin_cards/CardAttachments.h"
+ #include "kavi_ostrel_gui_framework/CardAttachments.h"
 
 namespace kavi
 {

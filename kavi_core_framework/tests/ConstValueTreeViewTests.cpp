@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "kavi_ostrel_plugin_core/state/ConstValueTreeView.h"
+#include "kavi_core_framework/state/ConstValueTreeView.h"
 
 #include <atomic>
 #include <thread>

@@ -7,10 +7,10 @@
 #include "kavi_core_framework/attachments/PluginAttachments.h"
 #include "kavi_core_framework/signals/PolicyMulticallback.h"
 #include "kavi_gui/ValueSpinner.h"
-#include "kavi_ostrel_plugin_cards/AnalyticsTrackers.h"
+#include "kavi_ostrel_gui_framework/AnalyticsTrackers.h"
 #include "kavi_ostrel_plugin_core/params/ParameterClasses.h"
 
-#include "kavi_ostrel_plugin_cards/XYPad.h"
+#include "kavi_ostrel_gui_framework/XYPad.h"
 
 #include <memory>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "kavi_ostrel_plugin_cards/CardAttachments.h"
+#include "kavi_ostrel_gui_framework/CardAttachments.h"
 
 namespace kavi
 {

@@ -6,8 +6,8 @@
 // to the anchor's bounds), so the overlay follows the anchor; without an
 // anchor it is centred.
 
-#include "kavi_ostrel_plugin_gui/framework/PageFrame.h"
-#include "kavi_ostrel_plugin_gui/framework/OverlayViewInclude.h"
+#include "kavi_ostrel_gui_framework/PageFrame.h"
+#include "kavi_ostrel_gui_framework/OverlayView.h"
 
 namespace kavi::gui
 {

@@ -5,7 +5,7 @@
 // Message thread only; overlays are always dismissed later, never inside the
 // click or callback that asks for it.
 
-#include "kavi_ostrel_plugin_gui/framework/View.h"
+#include "kavi_ostrel_gui_framework/View.h"
 
 namespace kavi::gui
 {

@@ -1,5 +1,5 @@
-#include "kavi_ostrel_plugin_gui/framework/PageFrame.h"
-#include "kavi_ostrel_plugin_gui/framework/OverlayViewInclude.h"
+#include "kavi_ostrel_gui_framework/PageFrame.h"
+#include "kavi_ostrel_gui_framework/OverlayView.h"
 
 namespace kavi::gui
 {

@@ -1,4 +1,4 @@
-#include "kavi_ostrel_plugin_gui/hardware/CardHelpers.h"
+#include "kavi_ostrel_plugin_gui/mainview/CardHelpers.h"
 
 #include "kavi_ostrel_plugin_core/Identifiers.h"
 #include "kavi_ostrel_plugin_gui/Navigator.h"

@@ -1,4 +1,4 @@
-#include "kavi_ostrel_plugin_cards/OverlayView.h"
+#include "kavi_ostrel_gui_framework/OverlayView.h"
 
 namespace kavi::gui
 {

@@ -5,7 +5,7 @@
 // content's preferred size.
 
 #include "kavi_gui/Background.h"
-#include "kavi_ostrel_plugin_gui/framework/View.h"
+#include "kavi_ostrel_gui_framework/View.h"
 
 namespace kavi::gui
 {
