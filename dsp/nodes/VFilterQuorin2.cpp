@@ -268,16 +268,29 @@ void VFilterQuorin2::ProcessBuffer (const SongInfo* info)
     if (info == nullptr || voices == nullptr)
         return;
     int n = m_poly ? info->m_voicesToProcess : 1;
+    if (RowsFit (info) && NodeDispatchPath (n) >= 0)
+    {
+        // The worker of this processor's level sets up and renders the voices.
+        VDSPNodeDispatch<VFilterQuorin2>::Dispatch (this, info);
+        return;
+    }
     n = n < m_voiceCount ? n : m_voiceCount;
     for (int v = 0; v < n; ++v)
         voices[v].PreProcessBuffer (info);
 
-    // Silence in place of the sample loops.
+    // No worker can run this block: silence, never last block's samples.
     int samples = info->m_blockLength < info->m_blockLengthMax ? info->m_blockLength : info->m_blockLengthMax;
     samples = samples > 0 ? samples : 0;
     for (auto& out : m_out)
         if (out.m_buffer != nullptr && m_voiceCount > 0)
             std::memset (out.m_buffer, 0, sizeof (float) * static_cast<size_t> (samples) * static_cast<size_t> (m_voiceCount));
+}
+
+bool VFilterQuorin2::RowsFit (const SongInfo* info) const
+{
+    return m_poly && m_voiceCount >= kDispatchRowLanes && info->m_voiceLevels.Count() >= kDispatchRowLanes
+           && info->m_blockLength >= 1 && info->m_blockLength <= info->m_blockLengthMax
+           && m_lineLength >= info->m_blockLength;
 }
 
 //==============================================================================

@@ -11,8 +11,8 @@
 // coefficients, targets and per-sample steps the sample loops move along.
 // The sample loops (shapers, models, router and mixers) are the worker of
 // VFilterQuorin2Worker.h, built per processor level by the voice graphs that
-// run this node; the node's own block (where no such graph runs it) runs the
-// set-up of every voice and writes silence.
+// run this node and by VFilterQuorin2Level.cpp for the node's own block in a
+// dynamic graph.
 
 #include "dsp/framework/VConvertEnum.h"
 #include "dsp/framework/VDSPNode.h"
@@ -146,8 +146,14 @@ class VFilterQuorin2 : public VDSPNodeTmpl<VFilterQuorin2>
     /** (Re)creates the two comb delay memories: 16384 zeros per voice of the
         maximum voice count each, for at least the 32 lanes of a row. */
     void PrepareStream (const SongInfo* info) override;
-    /** Runs the set-up of the block's voices and writes silence (see above). */
+    /** One block: the worker of the processor's level renders the voices;
+        where it cannot run (see RowsFit), the set-up of the block's voices
+        runs and the outputs are silenced. */
     void ProcessBuffer (const SongInfo* info) override;
+    /** The node's buffers and the block suit the worker: a polyphonic node
+        with rows of 32 voice lanes and their levels, a block within the
+        prepared maximum and the node's lines. */
+    bool RowsFit (const SongInfo* info) const;
 
     /** The sample worker over a gather record G; defined in VFilterQuorin2Worker.h. */
     template <class G>

@@ -180,12 +180,25 @@ void VOscQuorin2::ProcessBuffer (const SongInfo* info)
 {
     if (info == nullptr)
         return;
+    if (Voices() != nullptr && RowsFit (info) && NodeDispatchPath (info->m_voicesToProcess) >= 0)
+    {
+        // The worker of this processor's level prepares and renders the voices.
+        VDSPNodeDispatch<VOscQuorin2>::Dispatch (this, info);
+        return;
+    }
+    // No worker can run this block: the voices are prepared and the block
+    // is silent rather than last block's output.
     if (const int width = OscGroupWidth (info))
         for (int first = 0; first < info->m_voicesToProcess; first += width)
             PrepareGroup (info, first, width);
-    // The sample loop belongs to the voice graph's worker; without it the
-    // block is silent rather than last block's output.
     SilenceOutputs (info);
+}
+
+bool VOscQuorin2::RowsFit (const SongInfo* info) const
+{
+    return m_voiceCount >= kDispatchRowLanes && info->m_voiceLevels.Count() >= kDispatchRowLanes
+           && m_voiceScratch[0].Count() >= kVoiceScratchRows * kDispatchRowLanes && info->m_blockLength >= 1
+           && info->m_blockLength <= info->m_blockLengthMax;
 }
 
 //==============================================================================

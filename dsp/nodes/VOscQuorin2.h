@@ -10,8 +10,8 @@
 // preparation (random start phases, gate restarts, the wave-shape state the
 // sample loop starts from, the voice's seeds) and the node's work areas and
 // seed table. The sample loop is the worker of VOscQuorin2Worker.h, built
-// per processor level by the voice graphs that run this node; the node's own
-// block (where no such graph runs it) prepares every voice and writes silence.
+// per processor level by the voice graphs that run this node and by
+// VOscQuorin2Level.cpp for the node's own block in a dynamic graph.
 
 #include "dsp/framework/VDSPNode.h"
 #include "foundation/VArray.h"
@@ -73,8 +73,14 @@ class VOscQuorin2 : public VDSPNodeTmpl<VOscQuorin2>
 
     /** The framework's voices, then the injected random seeds when set. */
     void InitVoices (int count) override;
-    /** One block: prepares the voices group by group and writes the outputs. */
+    /** One block: the worker of the processor's level renders the voices;
+        where it cannot run (see RowsFit), the voices are prepared group by
+        group and the outputs silenced. */
     void ProcessBuffer (const SongInfo* info) override;
+    /** The node's buffers and the block suit the worker: rows of 32 voice
+        lanes, the voice levels and work areas for them, a block within the
+        prepared maximum. */
+    bool RowsFit (const SongInfo* info) const;
 
     /** Creates and clears the work areas and fills the seed table from
         voice 0's generator (which ends 64 steps on). */

@@ -15,9 +15,19 @@ kavi_add_library(kavi_dsp_velmar_quorin_nodes
         kavi_dsp_support
         kavi_foundation)
 
+# The VOscQuorin2 worker at every level, for the node in a dynamic graph.
+kavi_add_simd_levels(kavi_dsp_velmar_quorin_nodes
+    SOURCES
+        ${CMAKE_CURRENT_LIST_DIR}/VOscQuorin2Level.cpp)
+
 kavi_add_gtest(kavi_dsp_velmar_quorin_nodes_tests
     SOURCES
         ${CMAKE_CURRENT_LIST_DIR}/tests/VelmarQuorinLFOTests.cpp
         ${CMAKE_CURRENT_LIST_DIR}/tests/VelmarQuorinOscTests.cpp
     LIBS
         kavi_dsp_velmar_quorin_nodes)
+
+# No level's object may define a global or weak symbol another level's object defines.
+add_test(NAME kavi_dsp_velmar_quorin_nodes_level_symbols
+         COMMAND sh ${CMAKE_SOURCE_DIR}/dsp/voices/tests/check_level_symbols.sh
+                 ${CMAKE_NM} $<TARGET_FILE:kavi_dsp_velmar_quorin_nodes>)

@@ -75,6 +75,13 @@ void operator delete[] (void* p, std::align_val_t) noexcept { std::free (p); }
 void operator delete (void* p, std::size_t, std::align_val_t) noexcept { std::free (p); }
 void operator delete[] (void* p, std::size_t, std::align_val_t) noexcept { std::free (p); }
 
+namespace kavi::test
+{
+// The counter for the other tests of this program.
+void CountAllocations (bool on) { g_counting = on; }
+long CountedAllocations() { return g_allocations.load(); }
+} // namespace kavi::test
+
 namespace
 {
 constexpr int kMaxBlock = 4096;

@@ -2,11 +2,13 @@
 // band-limiting against a naive saw, the triangle's slopes, hard sync, the
 // state-variable model against a double-precision model of its law, the
 // routing of the two slots, the filter's own input lines, and every level
-// against SSE4.1.
+// against SSE4.1; the nodes' own blocks in a dynamic graph against the
+// workers, and their allocations.
 
 #include "dsp/engines/tests/QuorinWorkersTestSupport.h"
 #include "dsp/framework/VDSPLibrary.h"
 #include "dsp/voices/MathopsKernels.h"
+#include "foundation/VCPUInfo.h"
 #include "foundation/VFoundationLibrary.h"
 
 #include <gtest/gtest.h>
@@ -575,5 +577,201 @@ TEST_F (QuorinSources, CombRingsAtItsPitchAndKeepsItsDelayInTheRing)
             }
         }
         EXPECT_NEAR (bestLag, period, 1.5);
+    }
+}
+
+//==============================================================================
+// The nodes in a dynamic graph: their own blocks run the same workers.
+
+namespace kavi::test
+{
+void CountAllocations (bool on);
+long CountedAllocations();
+} // namespace kavi::test
+
+namespace
+{
+/** The processor levels this machine runs, to force on the dynamic nodes. */
+std::vector<int> runnableLevels()
+{
+    std::vector<int> levels;
+    for (int level = 1; level <= 4; ++level)
+        if (ProcessorRunsMathopsLevel (level))
+            levels.push_back (level);
+    return levels;
+}
+
+/** The dynamic node's own block at a forced level (0: the processor's own). */
+template <class X>
+void ownBlock (X* node, const SongInfo* info, int level)
+{
+    EngineMode mode;
+    VFoundation::VCPUInfo::SetSIMDSupportOverride (level);
+    node->ProcessBuffer (info);
+    VFoundation::VCPUInfo::SetSIMDSupportOverride (0);
+}
+
+void setOscillators (OscRig& rig)
+{
+    rig.osc (0, VOscQuorin2::kFreq, 523.0f);
+    rig.osc (0, VOscQuorin2::kModDepthB, 0.6f);
+    rig.osc (0, VOscQuorin2::kBlend, 0.2f);
+    rig.osc (1, VOscQuorin2::kPower, 1.0f);
+    rig.osc (1, VOscQuorin2::kFreq, 811.0f);
+    rig.osc (1, VOscQuorin2::kModDepthA, 0.4f);
+    rig.osc (1, VOscQuorin2::kLevel, 0.7f);
+    rig.osc (1, VOscQuorin2::kMix, 1.0f);
+    rig.osc (1, VOscQuorin2::kPink, 0.0f);
+    rig.osc (2, VOscQuorin2::kPower, 1.0f);
+    rig.osc (2, VOscQuorin2::kFreq, 77.0f);
+    rig.osc (2, VOscQuorin2::kWave, 0.9f);
+    rig.osc (2, VOscQuorin2::kModDepthB, 0.5f);
+    rig.osc (2, VOscQuorin2::kLevel, 0.5f);
+    rig.osc (2, VOscQuorin2::kSin, 1.0f);
+}
+
+void setFilter (FilterRig& rig)
+{
+    rig.port (F::k1Freq, 900.0f);
+    rig.port (F::k1Res, 1.1f);
+    rig.port (F::kS1Power, 1.0f);
+    rig.port (F::kS1Type, 8.0f);
+    rig.port (F::k2Power, 1.0f);
+    rig.port (F::k2Type, 3.0f);
+    rig.port (F::k2Freq, 2500.0f);
+    rig.port (F::k1Mode, 7.0f);
+    rig.port (F::kRouting, 0.0f);
+    rig.port (F::kM2Wet, 0.8f);
+    rig.port (F::kM2Route, 1.0f);
+}
+
+/** Both inputs of every lane for block b: a saw per lane, the second input a
+    scaled copy, a slow sine on the FM input. */
+void feedLanes (FilterRig& rig, int b)
+{
+    const int n = rig.info.m_blockLength;
+    const double fs = rig.rate();
+    for (int t = 0; t < n; ++t)
+        for (int v = 0; v < kRow; ++v)
+        {
+            const double p = (b * n + t) * (110.0 + 13.0 * v) / fs;
+            const size_t at = static_cast<size_t> (t * kRow + v);
+            rig.in1[at] = static_cast<float> (0.7 * (p - std::floor (p) - 0.5));
+            rig.in2[at] = 0.3f * rig.in1[at];
+            rig.fm[at] = static_cast<float> (0.2 * std::sin (0.01 * (b * n + t)));
+        }
+}
+
+double peak (const std::vector<float>& x)
+{
+    double m = 0.0;
+    for (float s : x)
+        m = std::max (m, static_cast<double> (std::fabs (s)));
+    return m;
+}
+} // namespace
+
+// A dynamic oscillator node renders, at every level it can be forced to and
+// for one group, several groups and a full row of voices, the very samples
+// of the voice graph's worker on a twin node: all three outputs, every
+// voice, block after block; and it is not silent.
+TEST_F (QuorinSources, DynamicOscillatorRendersTheWorkersSamples)
+{
+    if (! ProcessorRunsMathopsLevel (2))
+        GTEST_SKIP() << "the processor has no SSE4.1, the workers' reference";
+    for (const int voices : { 3, 12, 32 })
+        for (const int level : runnableLevels())
+        {
+            OscRig own (64), ref (64);
+            setOscillators (own);
+            setOscillators (ref);
+            own.info.m_voicesToProcess = ref.info.m_voicesToProcess = voices;
+            std::vector<float> a, b;
+            for (int block = 0; block < 20; ++block)
+            {
+                ownBlock (own.node, &own.info, level);
+                {
+                    EngineMode mode;
+                    kOsc[1](ref.node, &ref.info);
+                }
+                for (int o = 0; o < VOscQuorin2::kAudioOutputs; ++o)
+                    for (int t = 0; t < 64; ++t)
+                        for (int v = 0; v < voices; ++v)
+                        {
+                            a.push_back (own.node->GetAudioOutPtr (o)[t * kRow + v]);
+                            b.push_back (ref.node->GetAudioOutPtr (o)[t * kRow + v]);
+                        }
+            }
+            ASSERT_EQ (a.size(), b.size());
+            for (size_t i = 0; i < a.size(); ++i)
+                ASSERT_EQ (a[i], b[i]) << voices << " voices, level " << level << ", value " << i;
+            EXPECT_GT (peak (a), 0.1) << voices << " voices, level " << level;
+        }
+}
+
+// A dynamic filter node (both slots, a shaper, the router and the second
+// mixer in use) renders the worker's samples on a twin node at every level,
+// for one group, several groups and a full row of voices; and is not silent.
+TEST_F (QuorinSources, DynamicFilterRendersTheWorkersSamples)
+{
+    if (! ProcessorRunsMathopsLevel (2))
+        GTEST_SKIP() << "the processor has no SSE4.1, the workers' reference";
+    for (const int voices : { 3, 12, 32 })
+        for (const int level : runnableLevels())
+        {
+            FilterRig own (100), ref (100);
+            setFilter (own);
+            setFilter (ref);
+            own.info.m_voicesToProcess = ref.info.m_voicesToProcess = voices;
+            std::vector<float> a, b;
+            for (int block = 0; block < 20; ++block)
+            {
+                feedLanes (own, block);
+                feedLanes (ref, block);
+                ownBlock (own.node, &own.info, level);
+                {
+                    EngineMode mode;
+                    kFilter[1](ref.node, &ref.info);
+                }
+                for (int o = 0; o < 4; ++o)
+                    for (int t = 0; t < 100; ++t)
+                        for (int v = 0; v < voices; ++v)
+                        {
+                            a.push_back (own.node->GetAudioOutPtr (o)[t * kRow + v]);
+                            b.push_back (ref.node->GetAudioOutPtr (o)[t * kRow + v]);
+                        }
+            }
+            ASSERT_EQ (a.size(), b.size());
+            for (size_t i = 0; i < a.size(); ++i)
+                ASSERT_EQ (a[i], b[i]) << voices << " voices, level " << level << ", value " << i;
+            EXPECT_GT (peak (a), 0.05) << voices << " voices, level " << level;
+        }
+}
+
+// After a first block, the dynamic nodes' own blocks ask for no memory at any
+// voice count or level.
+TEST_F (QuorinSources, DynamicNodesAllocateNothingInTheirBlocks)
+{
+    for (const int level : runnableLevels())
+    {
+        OscRig osc (64);
+        FilterRig filter (100);
+        setOscillators (osc);
+        setFilter (filter);
+        for (const int voices : { 1, 4, 12, 32 })
+        {
+            osc.info.m_voicesToProcess = filter.info.m_voicesToProcess = voices;
+            ownBlock (osc.node, &osc.info, level);
+            ownBlock (filter.node, &filter.info, level);
+            const long before = kavi::test::CountedAllocations();
+            kavi::test::CountAllocations (true);
+            for (int block = 0; block < 4; ++block)
+            {
+                ownBlock (osc.node, &osc.info, level);
+                ownBlock (filter.node, &filter.info, level);
+            }
+            kavi::test::CountAllocations (false);
+            EXPECT_EQ (kavi::test::CountedAllocations() - before, 0) << voices << " voices, level " << level;
+        }
     }
 }

@@ -1,0 +1,7 @@
+// One processor level's build of the VOscQuorin2 worker and its dispatch
+// path, for the node in a dynamic graph (compiled once per level by
+// kavi_add_simd_levels).
+
+#include "dsp/nodes/VOscQuorin2Worker.h"
+
+KAVI_INSTANTIATE_NODE_DISPATCH (VDSP::VOscQuorin2)
