@@ -170,9 +170,9 @@ void VOscVelmar2::ProcessBuffer (const SongInfo* info)
         for (int first = 0; first < info->m_voicesToProcess; first += width)
             PrepareGroup (info, first, width);
     }
-    // No worker for this block (a single silent voice, no usable level, or
-    // buffers narrower than the worker's rows): silence rather than last
-    // block's audio.
+    // No worker for this block (a single silent voice, no usable level, a
+    // mono node or buffers narrower than the worker's rows): silence rather
+    // than last block's audio.
     SilenceOutput (info);
 }
 
