@@ -18,8 +18,14 @@ kavi_add_simd_levels(kavi_dsp_filter_velmar_nodes
 kavi_add_gtest(kavi_dsp_filter_velmar_nodes_tests
     SOURCES
         ${CMAKE_CURRENT_LIST_DIR}/tests/FilterVelmarTests.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/tests/CountingAllocator.cpp
     LIBS
         kavi_dsp_filter_velmar_nodes)
+
+# The filter's worker loop as the Velmar voice graph runs it, per level, for the tests.
+kavi_add_simd_levels(kavi_dsp_filter_velmar_nodes_tests
+    SOURCES
+        ${CMAKE_CURRENT_LIST_DIR}/tests/FilterVelmarGraphLevel.cpp)
 
 # No level's object may define a global or weak symbol another level's object defines.
 add_test(NAME kavi_dsp_filter_velmar_nodes_level_symbols

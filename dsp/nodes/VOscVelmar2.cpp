@@ -143,18 +143,36 @@ void VOscVelmar2::SilenceOutput (const SongInfo* info)
     std::memset (m_out.m_buffer, 0, sizeof (float) * static_cast<size_t> (rows * m_voiceCount));
 }
 
+bool VOscVelmar2::WorkerFits (const SongInfo* info) const
+{
+    const int n = info->m_blockLength;
+    return m_poly && Voices() != nullptr && AllocatedVoiceCount() >= kDispatchRowLanes && info->m_voicesToProcess >= 1
+           && n > 0 && n <= info->m_blockLengthMax && m_out.m_buffer != nullptr
+           && m_mainScratch.Count() >= n * kDispatchRowLanes && m_subScratch.Count() >= n * kDispatchRowLanes
+           && m_noiseScratch.Count() >= n * kDispatchRowLanes && info->m_analogNoiseAmount.Count() >= kDispatchRowLanes
+           && info->m_analogNoise1.Count() >= n && info->m_analogNoise2.Count() >= n;
+}
+
 void VOscVelmar2::ProcessBuffer (const SongInfo* info)
 {
     if (info == nullptr)
         return;
-    if (const int width = OscGroupWidth (info))
+    const int width = OscGroupWidth (info);
+    if (width != 0 && WorkerFits (info))
+    {
+        // The level's worker loop, the one the Velmar voice graph calls.
+        VDSPNodeDispatch<VOscVelmar2>::Dispatch (this, info);
+        return;
+    }
+    if (width != 0)
     {
         BeginBlock();
         for (int first = 0; first < info->m_voicesToProcess; first += width)
             PrepareGroup (info, first, width);
     }
-    // The sample stages belong to the voice graph's workers; without them the
-    // block is silent rather than last block's audio.
+    // No worker for this block (a single silent voice, no usable level, a
+    // mono node or buffers narrower than the worker's rows): silence rather
+    // than last block's audio.
     SilenceOutput (info);
 }
 

@@ -10,9 +10,10 @@
 // preparation (start phases, triggers and phase resets, unison gains and
 // detunes, tone bands, DC-stage coefficient). The sample stages that render
 // the three parts into the work areas and mix them into "Out" are the vector
-// worker VOscVelmar2::Worker (VOscVelmar2Worker.h, level code) that the
-// Velmar voice graph runs; the node's own ProcessBuffer, for graphs built at
-// run time, prepares every voice and writes silence.
+// worker VOscVelmar2::Worker (VOscVelmar2Worker.h, level code). The Velmar
+// voice graph calls its loop directly; the node's own ProcessBuffer, for
+// graphs built at run time, reaches the same loop through the node dispatch
+// (OscVelmarLevel.cpp builds it per level).
 
 #include "dsp/framework/VConvertEnum.h"
 #include "dsp/framework/VConvertTempo.h"
@@ -85,8 +86,13 @@ class VOscVelmar2 : public VDSPNodeTmpl<VOscVelmar2>
     /** Sizes the three work areas: maximum block length x voices (at least
         the 32 lanes of a dispatch row). */
     void PrepareStream (const SongInfo* info) override;
-    /** One block: prepares the voices group by group and writes "Out". */
+    /** One block: the level's worker loop (VDSPNodeDispatch) renders "Out".
+        Where it cannot run (a single silent voice, no usable level, a mono
+        node or buffers narrower than its 32-lane rows) the voices are
+        prepared as far as a level allows and "Out" is silenced. */
     void ProcessBuffer (const SongInfo* info) override;
+    /** Whether the worker loop can render this block into the node's buffers. */
+    bool WorkerFits (const SongInfo* info) const;
 
     /** The block set-up the sample workers rely on: clears the sub-mode flag
         and the work areas. */

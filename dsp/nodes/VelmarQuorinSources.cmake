@@ -1,6 +1,7 @@
 # The Velmar and Quorin engines' sources: the oscillators VOscVelmar2 and
 # VOscQuorin2 (ports, voice records and per-block voice preparation) and the
-# LFOs VLFOVelmar2 and VLFOQuorin2.
+# LFOs VLFOVelmar2 and VLFOQuorin2; both oscillators' workers and dispatch
+# paths are built once per processor level.
 kavi_add_library(kavi_dsp_velmar_quorin_nodes
     SOURCES
         ${CMAKE_CURRENT_LIST_DIR}/VelmarQuorinLibrary.cpp
@@ -15,17 +16,25 @@ kavi_add_library(kavi_dsp_velmar_quorin_nodes
         kavi_dsp_support
         kavi_foundation)
 
-# The VOscQuorin2 worker at every level, for the node in a dynamic graph.
+# The Quorin and Velmar oscillators' workers at every level, for the nodes in a dynamic graph.
 kavi_add_simd_levels(kavi_dsp_velmar_quorin_nodes
     SOURCES
-        ${CMAKE_CURRENT_LIST_DIR}/VOscQuorin2Level.cpp)
+        ${CMAKE_CURRENT_LIST_DIR}/VOscQuorin2Level.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/OscVelmarLevel.cpp)
 
 kavi_add_gtest(kavi_dsp_velmar_quorin_nodes_tests
     SOURCES
         ${CMAKE_CURRENT_LIST_DIR}/tests/VelmarQuorinLFOTests.cpp
         ${CMAKE_CURRENT_LIST_DIR}/tests/VelmarQuorinOscTests.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/tests/VelmarOscDynamicTests.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/tests/CountingAllocator.cpp
     LIBS
         kavi_dsp_velmar_quorin_nodes)
+
+# The Velmar oscillator's worker loop as the voice graph runs it, per level, for the tests.
+kavi_add_simd_levels(kavi_dsp_velmar_quorin_nodes_tests
+    SOURCES
+        ${CMAKE_CURRENT_LIST_DIR}/tests/OscVelmarGraphLevel.cpp)
 
 # No level's object may define a global or weak symbol another level's object defines.
 add_test(NAME kavi_dsp_velmar_quorin_nodes_level_symbols

@@ -8,6 +8,7 @@
 #include "dsp/nodes/VSourceMath.h"
 
 #include "dsp/framework/VDSPLibrary.h"
+#include "dsp/nodes/tests/CountingAllocator.h"
 #include "dsp/nodes/tests/NodeTestSupport.h"
 #include "dsp/voices/MathopsKernels.h"
 #include "foundation/VCPUInfo.h"
@@ -21,6 +22,15 @@
 #include <cstring>
 #include <limits>
 #include <vector>
+
+namespace kavi::test::filtervelmar
+{
+// FilterVelmarGraphLevel.cpp: the worker loop at the voice graph's widest bucket.
+void RunVelmarFilterGraph_SSE2 (VDSP::VFilterVelmar2*, const VDSP::SongInfo*);
+void RunVelmarFilterGraph_SSE4 (VDSP::VFilterVelmar2*, const VDSP::SongInfo*);
+void RunVelmarFilterGraph_AVX (VDSP::VFilterVelmar2*, const VDSP::SongInfo*);
+void RunVelmarFilterGraph_FMA (VDSP::VFilterVelmar2*, const VDSP::SongInfo*);
+} // namespace kavi::test::filtervelmar
 
 using namespace VDSP;
 using VFoundation::VClass;
@@ -343,4 +353,70 @@ TEST_F (FilterVelmar, ResetReturnsTheLadderToRest)
     EXPECT_EQ (v.drive, 1.0f);
     EXPECT_EQ (v.mix[4], 0.0f);
     EXPECT_EQ (v.m_voiceIndex, 1);
+}
+
+//==============================================================================
+// The node in a graph built at run time runs the stages the Velmar voice
+// graph runs (analogue noise on the cutoff and the input, bleed, make-up gain,
+// level follower, clipper, DC blocker): sample for sample what the graph's
+// worker loop gives at the same level, for every dispatch path; and its
+// blocks allocate nothing.
+TEST_F (FilterVelmar, RunTimeGraphNodeRunsTheVoiceGraphsStages)
+{
+    using Run = void (*) (VM*, const SongInfo*);
+    const Run graphRuns[] = { &kavi::test::filtervelmar::RunVelmarFilterGraph_SSE2,
+                              &kavi::test::filtervelmar::RunVelmarFilterGraph_SSE4,
+                              &kavi::test::filtervelmar::RunVelmarFilterGraph_AVX,
+                              &kavi::test::filtervelmar::RunVelmarFilterGraph_FMA };
+    auto configure = [] (Rig<VM>& rig, int live) {
+        rig.info.m_voicesToProcess = live;
+        for (int v = 0; v < 32; ++v)
+        {
+            rig.set (VM::kPowerInput, v, 1.0f);
+            rig.set (VM::kModeInput, v, static_cast<float> ((v * 5) % 22));
+            rig.set (VM::kDriveInput, v, 0.5f + 0.4f * static_cast<float> (v % 7)); // up to levels the follower turns down
+            rig.set (VM::kPitchInput, v, -1.0f + 0.11f * static_cast<float> (v));
+            rig.set (VM::kResInput, v, 0.04f * static_cast<float> (v % 30));
+            rig.set (VM::kBleedInput, v, 0.1f + 0.012f * static_cast<float> (v));
+            rig.info.m_analogNoiseAmount[v] = 0.2f;
+        }
+        for (int i = 0; i < rig.info.m_analogNoise1.Count(); ++i)
+            rig.info.m_analogNoise1[i] = kavi::test::HashedSignal (static_cast<std::uint32_t> (i + 500), 1.0f);
+    };
+
+    for (int level = 1; level <= 4; ++level)
+    {
+        if (! ProcessorRunsMathopsLevel (level))
+            continue;
+        for (int live : { 3, 9, 32 })
+        {
+            SCOPED_TRACE (testing::Message() << levelName (level) << ", " << live << " voices");
+            Rig<VM> dynamic ("VFilterVelmar2");
+            Rig<VM> graph ("VFilterVelmar2");
+            configure (dynamic, live);
+            configure (graph, live);
+            const long before = kavi::test::AllocationCount();
+            for (int block = 0; block < 6; ++block)
+            {
+                dynamic.fillInput (block);
+                graph.fillInput (block);
+                dynamic.run (level);
+                {
+                    EngineFloatMode rounding;
+                    graphRuns[level - 1] (graph.node.get(), &graph.info);
+                }
+                for (int k = 0; k < 32 * 32; ++k)
+                {
+                    if (k % 32 >= live)
+                        continue;
+                    ASSERT_TRUE (std::isfinite (dynamic.out()[k])) << "block " << block << ", " << k;
+                    ASSERT_NE (dynamic.out()[k], kSentinel) << "written: block " << block << ", " << k;
+                    ASSERT_EQ (dynamic.out()[k], graph.out()[k]) << "block " << block << ", sample " << k / 32
+                                                                 << ", lane " << k % 32;
+                }
+            }
+            EXPECT_EQ (kavi::test::AllocationCount(), before) << "the node's blocks allocate nothing";
+            EXPECT_NE (std::memcmp (dynamic.out(), dynamic.input.Data(), sizeof (float) * 32 * 32), 0);
+        }
+    }
 }

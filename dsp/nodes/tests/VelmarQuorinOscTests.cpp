@@ -339,8 +339,8 @@ TEST_F (VelmarQuorinOsc, VelmarNoiseSeedsAndSilence)
             EXPECT_EQ (rig.voice (v).noiseSeed, 1000u + static_cast<std::uint32_t> (v));
     }
 
-    // "Out" never keeps last block's samples: in normal blocks, for one silent
-    // voice, and where no processor level can run.
+    // "Out" never keeps last block's samples where the worker loop cannot run:
+    // rows narrower than its 32 lanes, one silent voice, no usable level.
     for (int scenario = 0; scenario < 3; ++scenario)
     {
         VRig rig (8, 32);
