@@ -73,6 +73,12 @@ void GainEffect::applyGain (juce::AudioBuffer<float>& buffer, int start, int num
     }
 }
 
+void GainEffect::reset()
+{
+    samplesLeftInSubBlock = 0;
+    gainSmoother.setCurrentAndTargetValue (gainSmoother.getTargetValue());
+}
+
 void GainEffect::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
     const int n = buffer.getNumSamples();
@@ -139,6 +145,12 @@ GainProcessor::GainProcessor (std::unique_ptr<AudioEffectProcessor> e, juce::Und
     parameters.push_back (&gainEffect.getGainParameter());
     for (auto* p : effect->getModProcessorParameters().getParameters())
         parameters.push_back (p);
+}
+
+void GainProcessor::reset()
+{
+    effect->reset();
+    gainEffect.reset();
 }
 
 void GainProcessor::prepareToPlay (double sampleRate, int blockSize)

@@ -46,6 +46,9 @@ public:
     /** Audio thread: the summed modulation of a parameter (normalised units). */
     float computeModOnAudioThread (const ParamID&) const noexcept;
     void prepare (double sampleRate, int blockSize);
+    /** Audio side, state lock held: the sources, the sub-block grid and the
+        effects start again as after loading. */
+    void reset();
 
     //==============================================================================
     /** The rack's whole state as a preset document. Holds the document lock,

@@ -199,6 +199,13 @@ private:
     int m_arpOn = 0;
     int m_arpPosition = 0;
 
+    // The control grid: cells of one block length at fixed positions of the
+    // sample stream, whatever the host's block boundaries.
+    std::int64_t m_streamPosition = 0; ///< host-rate samples since streaming began
+    bool m_cellOpen = false;           ///< the last sub-block stopped at a host block's end inside a cell
+    int m_deliveredCount = 0;          ///< MIDI events handed on, to tell when a sub-block starts at one
+    bool m_wokenBeforeEvent = false;   ///< woken by a note-on of this block that has not been delivered yet
+
     std::vector<VDSPNodeAdaptorMod*> m_inserts;
     VDSPNodeAdaptorMod* m_arp = nullptr;
     VDSPAdaptorSettings m_settings { this };

@@ -467,6 +467,20 @@ void OstrelPluginProcessor::releaseResources()
     impl->pluginChain.getGraph().releaseResources();
 }
 
+void OstrelPluginProcessor::reset()
+{
+    const juce::ScopedLock lock (getCallbackLock());
+    auto& graph = impl->pluginChain.getGraph();
+    graph.reset();
+    // The graph's own buffers (the delays that line up the chain's latencies)
+    // hold the last render's audio until it is prepared again.
+    if (getSampleRate() > 0.0 && getBlockSize() > 0)
+    {
+        graph.releaseResources();
+        impl->prepareToPlay (getSampleRate(), getBlockSize());
+    }
+}
+
 void OstrelPluginProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
     impl->processBlock (buffer, midi);
