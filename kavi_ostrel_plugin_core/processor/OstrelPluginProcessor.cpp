@@ -470,15 +470,14 @@ void OstrelPluginProcessor::releaseResources()
 void OstrelPluginProcessor::reset()
 {
     const juce::ScopedLock lock (getCallbackLock());
-    auto& graph = impl->pluginChain.getGraph();
+    // A chain that is being built starts from fresh plug-ins anyway, and its
+    // graph must not be walked while the message thread changes it.
+    auto& chain = impl->pluginChain;
+    if (chain.getBuildState() != PluginChain::connected || chain.isUpdatePending())
+        return;
+    auto& graph = chain.getGraph();
+    const juce::ScopedLock graphLock (graph.getCallbackLock());
     graph.reset();
-    // The graph's own buffers (the delays that line up the chain's latencies)
-    // hold the last render's audio until it is prepared again.
-    if (getSampleRate() > 0.0 && getBlockSize() > 0)
-    {
-        graph.releaseResources();
-        impl->prepareToPlay (getSampleRate(), getBlockSize());
-    }
 }
 
 void OstrelPluginProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
