@@ -32,6 +32,8 @@ struct Bytes
             b.push_back ((std::uint8_t) v);
         return *this;
     }
+    /** The compressed int 2^31 - 1. */
+    Bytes& big() { return raw ({ 0x04, 0xff, 0xff, 0xff, 0x7f }); }
     Bytes& padTo (size_t size, int value = 0x41)
     {
         b.resize (size, (std::uint8_t) value);
@@ -80,7 +82,6 @@ TEST (ValueTreeStream, EveryTreeAValidTreeWritesReadsBackUnchanged)
 
 TEST (ValueTreeStream, RefusesCountsAndLengthsTheBytesCannotHold)
 {
-    const auto big = [] { return std::initializer_list<int> { 0x04, 0xff, 0xff, 0xff, 0x7f }; }; // 2^31 - 1
     struct Case
     {
         const char* name;
@@ -89,11 +90,11 @@ TEST (ValueTreeStream, RefusesCountsAndLengthsTheBytesCannotHold)
     const std::vector<Case> cases {
         // An 84-byte state whose property count sends the reader round two
         // billion times, reading empty names past the end.
-        { "huge property count", Bytes().text ("KaviKelvaneOstrel").raw (big()).padTo (84) },
-        { "huge child count", Bytes().text ("Root").raw ({ 0 }).raw (big()).padTo (84) },
-        { "binary longer than the data", Bytes().text ("Root").raw ({ 1 }).text ("p").raw (big()).raw ({ 8 }).padTo (84) },
+        { "huge property count", Bytes().text ("KaviKelvaneOstrel").big().padTo (84) },
+        { "huge child count", Bytes().text ("Root").raw ({ 0 }).big().padTo (84) },
+        { "binary longer than the data", Bytes().text ("Root").raw ({ 1 }).text ("p").big().raw ({ 8 }).padTo (84) },
         { "string longer than the data", Bytes().text ("Root").raw ({ 1 }).text ("p").raw ({ 1, 0x60 }).raw ({ 5 }).padTo (40) },
-        { "array item count", Bytes().text ("Root").raw ({ 1 }).text ("p").raw ({ 1, 10 }).raw ({ 7 }).raw (big()).padTo (60) },
+        { "array item count", Bytes().text ("Root").raw ({ 1 }).text ("p").raw ({ 1, 10 }).raw ({ 7 }).big().padTo (60) },
         { "int past the end", Bytes().text ("Root").raw ({ 1 }).text ("p").raw ({ 1, 5, 1, 0, 0 }) },
         { "type without an end", Bytes().raw ({ 'R', 'o', 'o', 't' }) },
         { "missing child count", Bytes().text ("Root").raw ({ 0 }) },
