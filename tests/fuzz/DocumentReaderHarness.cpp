@@ -151,9 +151,7 @@ void feedPresetFile (const std::uint8_t* data, std::size_t size)
 void feedRackDocument (const std::uint8_t* data, std::size_t size)
 {
     prepareReaderEnvironment();
-    const auto text = juce::String::fromUTF8 (reinterpret_cast<const char*> (data), (int) size);
-    if (auto xml = juce::parseXML (text))
-        rack().getModel().restoreFromXml (*xml);
+    rack().getModel().loadStateFromFile (writeScratch (scratchFolder().getChildFile ("Fuzz.vodiv"), data, size));
     auto written = rack().getModel().createXml (false, vodiv::ShouldResetMacros::no);
     (void) written;
 }
