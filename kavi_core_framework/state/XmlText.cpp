@@ -43,7 +43,8 @@ std::unique_ptr<juce::XmlElement> parse (const juce::String& text, const juce::S
 
 std::unique_ptr<juce::XmlElement> parseFile (const juce::File& file, bool onlyOuterElement)
 {
-    if (! file.existsAsFile())
+    // JUCE's own file reading takes a file of two bytes or fewer as empty.
+    if (! file.existsAsFile() || file.getSize() <= 2)
         return nullptr;
     return parse (file.loadFileAsString(), file.getFullPathName(), onlyOuterElement);
 }

@@ -22,6 +22,9 @@ Take playGroove (OstrelPluginProcessor& processor, double rate, int blockSize, b
 {
     processor.setRateAndBufferSizeDetails (rate, blockSize);
     processor.prepareToPlay (rate, blockSize);
+    // The chain finishes its preparation on the message thread, as in a host.
+    factory::fixture::waitUntilStarted (processor);
+    kavi::test::pumpFor (300);
     const auto sixteenth = (juce::int64) std::llround (rate * 0.125);
     const auto total = sixteenth * 32 + (juce::int64) rate;
     juce::Random random (2205);
@@ -33,11 +36,15 @@ Take playGroove (OstrelPluginProcessor& processor, double rate, int blockSize, b
         juce::AudioBuffer<float> block (buffer.getArrayOfWritePointers(), 2, n);
         block.clear();
         juce::MidiBuffer midi;
-        for (auto step = (position + sixteenth - 1) / sixteenth; step * sixteenth < position + n && step < 32; ++step)
+        // Each pad is held for half a sixteenth.
+        for (juce::int64 step = 0; step < 32; ++step)
         {
-            const int note = 36 + (int) (step % 16), offset = (int) (step * sixteenth - position);
-            midi.addEvent (juce::MidiMessage::noteOn (1, note, (juce::uint8) 100), offset);
-            midi.addEvent (juce::MidiMessage::noteOff (1, note), std::min (n - 1, offset + 1));
+            const int note = 36 + (int) (step % 16);
+            const auto on = step * sixteenth, off = on + sixteenth / 2;
+            if (on >= position && on < position + n)
+                midi.addEvent (juce::MidiMessage::noteOn (1, note, (juce::uint8) 100), (int) (on - position));
+            if (off >= position && off < position + n)
+                midi.addEvent (juce::MidiMessage::noteOff (1, note), (int) (off - position));
         }
         processor.processBlock (block, midi);
         for (int c = 0; c < 2; ++c)
