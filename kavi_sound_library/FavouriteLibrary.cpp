@@ -1,4 +1,5 @@
 #include "kavi_sound_library/FavouriteLibrary.h"
+#include "kavi_core_framework/state/XmlText.h"
 
 namespace kavi
 {
@@ -82,7 +83,7 @@ FavouriteLibrary::Serialiser::Serialiser (const juce::File& favouritesFile)
     if (file.existsAsFile())
     {
         const auto text = file.loadFileAsString();
-        if (auto root = juce::parseXML (text))
+        if (auto root = XmlText::parse (text, "Favourites"))
         {
             tree = juce::ValueTree::fromXml (*root);
         }

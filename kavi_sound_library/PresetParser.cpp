@@ -1,4 +1,5 @@
 #include "kavi_sound_library/PresetParser.h"
+#include "kavi_core_framework/state/XmlText.h"
 
 #include "kavi_sound_library/XmlHelpers.h"
 
@@ -40,8 +41,7 @@ std::unique_ptr<juce::XmlElement> PresetParser::parseOuterElement (const juce::F
 {
     if (! file.existsAsFile())
         return nullptr;
-    juce::XmlDocument document (file);
-    return document.getDocumentElement (true);
+    return XmlText::parseFile (file, true);
 }
 
 PluginType PresetParser::getPluginType (const juce::File& file)
@@ -50,7 +50,7 @@ PluginType PresetParser::getPluginType (const juce::File& file)
     {
         std::unique_ptr<juce::XmlElement> document;
         if (file.existsAsFile())
-            document = juce::XmlDocument (file).getDocumentElement();
+            document = XmlText::parseFile (file);
         return getPluginType (file, document.get());
     }
     return getPluginType (file, nullptr);
@@ -128,7 +128,7 @@ juce::StringArray PresetParser::getMacroLabels (const Preset& preset)
     if (preset.file == juce::File() || ! preset.file.existsAsFile())
         return {};
 
-    const auto root = juce::XmlDocument (preset.file).getDocumentElement();
+    const auto root = XmlText::parseFile (preset.file);
     if (root == nullptr)
         return {};
 

@@ -1,5 +1,6 @@
 #include "kavi_sound_library/PresetParser.h"
 #include "kavi_core_framework/state/PresetVersion.h"
+#include "kavi_core_framework/state/XmlText.h"
 #include "kavi_sound_library/SoundLibrary.h"
 #include "kavi_sound_library/Soundpack.h"
 #include "kavi_sound_library/UserCollection.h"
@@ -170,7 +171,7 @@ std::optional<Preset> SoundLibrary::LoadingThread::readPresetFile (const juce::F
     PluginType type;
     if (file.getFileExtension() == ".swam")
     {
-        outer = juce::XmlDocument (file).getDocumentElement();
+        outer = XmlText::parseFile (file);
         type = PresetParser::getPluginType (file, outer.get());
     }
     else

@@ -1,4 +1,5 @@
 #include "kavi_sound_library/Soundpack.h"
+#include "kavi_core_framework/state/XmlText.h"
 
 #include "kavi_sound_library/XmlHelpers.h"
 
@@ -45,7 +46,7 @@ juce::Array<juce::Colour> readColourFile (const juce::File& file)
     if (file == juce::File() || ! file.existsAsFile())
         return colours;
 
-    const auto root = juce::XmlDocument (file).getDocumentElement();
+    const auto root = XmlText::parseFile (file);
     if (root == nullptr)
         return colours;
 
@@ -71,7 +72,7 @@ std::optional<PresetCollection> readManifest (const std::vector<PluginType>& acc
     PresetCollection pack;
     pack.kind = PresetCollection::Kind::soundpack;
 
-    const auto root = juce::XmlDocument (manifest).getDocumentElement();
+    const auto root = XmlText::parseFile (manifest);
     if (root == nullptr || ! xml::hasTag (*root, SoundpackParser::soundpackTagName))
         return std::nullopt;
 

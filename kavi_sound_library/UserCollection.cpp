@@ -1,4 +1,5 @@
 #include "kavi_sound_library/UserCollection.h"
+#include "kavi_core_framework/state/XmlText.h"
 
 namespace kavi
 {
@@ -10,7 +11,7 @@ const juce::Identifier UserCollectionState::IDs::uid = "uid";
 
 std::optional<PresetCollection> UserCollectionState::readCollection (const juce::File& file)
 {
-    const auto root = juce::XmlDocument (file).getDocumentElement();
+    const auto root = XmlText::parseFile (file);
     if (root == nullptr)
         return std::nullopt;
 

@@ -1,4 +1,5 @@
 #include "kavi_vodiv_core/VodivModel.h"
+#include "kavi_core_framework/state/XmlText.h"
 
 #include "kavi_core_framework/state/StandardPluginSerialisation.h"
 #include "kavi_vodiv_core/VodivAudioProcessor.h"
@@ -44,7 +45,7 @@ std::optional<SlotState> readSlot (const juce::XmlElement& element)
     {
         juce::MemoryBlock effectBytes;
         if (effectBytes.fromBase64Encoding (stateElement->getAllSubText().trim()))
-            if (auto effectXml = juce::parseXML (effectBytes.toString()))
+            if (auto effectXml = XmlText::parse (effectBytes.toString(), "Vodiv"))
                 state.effectState = ModdableParameterManager::StoredState::fromStoredData (juce::ValueTree::fromXml (*effectXml));
     }
 

@@ -4,6 +4,7 @@
 #include "dsp/support/VVectorOps.h"
 #include "foundation/VCrypto.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -176,7 +177,11 @@ void ShelvingFilter::Initialize (float hertz, float gainDb, bool highShelf, bool
 void ShelvingFilter::UpdateCoefficients()
 {
     const double A = std::pow (10.0, static_cast<double> (m_gain) / 40.0);
-    const double w = 2.0 * M_PI * static_cast<double> (m_frequency) / static_cast<double> (m_sampleRate);
+    // The cookbook shelf is unstable with its corner above the Nyquist
+    // frequency (a 20 kHz damping corner at rates below 40 kHz): the corner
+    // stays just under it. From 44.1 kHz up nothing changes.
+    const double corner = std::min (static_cast<double> (m_frequency), kMaxCornerOverRate * static_cast<double> (m_sampleRate));
+    const double w = 2.0 * M_PI * corner / static_cast<double> (m_sampleRate);
     const double sn = std::sin (w), cs = std::cos (w);
     const double beta = std::sqrt (A) * sn / 0.707213579;
     double b0, b1, b2, a0, a1, a2;

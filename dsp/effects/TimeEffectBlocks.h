@@ -129,6 +129,9 @@ public:
     void UpdateCoefficients();
     float Process (float x);
 
+    /** The highest corner the design uses, over the sample rate. */
+    static constexpr double kMaxCornerOverRate = 0.49;
+
     float m_b0 = 0.0f, m_b1 = 0.0f, m_b2 = 0.0f, m_a1 = 0.0f, m_a2 = 0.0f;
     float m_y1 = 0.0f, m_y2 = 0.0f, m_x1 = 0.0f, m_x2 = 0.0f;
     float m_frequency = 0.0f;

@@ -34,6 +34,8 @@ const char* const kErrKeyboard = "Keyboard map entry refers to invalid note inde
 
 const char* const kVersion100Specs = "AnaMark-TUN version 100 (no [Scale Begin] section)";
 constexpr double kDefaultExactBase = 8.175798915643707; // 440 x 2^(-69/12)
+// A formula's run never needs to reach further than the table is long.
+constexpr long long kRunLengthLimit = 128;
 
 enum Section
 {
@@ -294,7 +296,10 @@ bool CFormula::SetFromStr (std::int64_t note, const std::string& text)
                 if (end == p)
                     return false;
                 p = end;
-                m_runLength = v;
+                // A run covers at most every note of the table; clamping
+                // here keeps extreme values (INT64_MIN among them) out of
+                // the arithmetic that applies the run.
+                m_runLength = std::clamp<long long> (v, -kRunLengthLimit, kRunLengthLimit);
                 break;
             }
             default: return false;

@@ -235,10 +235,15 @@ bool VRiffWav::Serialize_Load (VAIFile& file, bool headerOnly)
                 VLog::Trace ("RiffWav: Error reading chunk header. (pos: %d)\n", static_cast<int> (file.GetPos()));
                 break;
             }
+            // What a chunk can hold is limited by the bytes left in the file,
+            // whatever its header claims: counts inside it are checked
+            // against this, never against the claim.
+            const auto held = static_cast<std::uint64_t> (
+                std::min<std::int64_t> (length, std::max<std::int64_t> (0, file.GetFileRemaining())));
 
             if (tag == kTagFmt)
             {
-                if (length <= 15)
+                if (held <= 15)
                 {
                     VLog::Trace ("RiffWav: fmt chunk too short. (length: %d vs minimum of 16)\n",
                                  static_cast<int> (length));
@@ -335,7 +340,7 @@ bool VRiffWav::Serialize_Load (VAIFile& file, bool headerOnly)
                 {
                     unsigned char listType[4] = {};
                     file.Read (listType, 4);
-                    std::int64_t budget = static_cast<std::int64_t> (length) - 4;
+                    std::int64_t budget = static_cast<std::int64_t> (held) - 4;
                     if (fourCC (reinterpret_cast<const char*> (listType)) == kTagINFO)
                     {
                         while (budget > 0 && file.ChunkRemaining() >= 8)
@@ -363,9 +368,10 @@ bool VRiffWav::Serialize_Load (VAIFile& file, bool headerOnly)
                 if (! headerOnly)
                 {
                     const unsigned int count = readValue<unsigned int> (file);
-                    if (static_cast<std::uint64_t> (count) * 24u + 4u > length)
+                    if (static_cast<std::uint64_t> (count) * 24u + 4u > held)
                     {
-                        VLog::Trace ("RiffWav: cue chunk count (%u) exceeds its length (%u)\n", count, length);
+                        VLog::Trace ("RiffWav: cue chunk count (%u) exceeds its length (%u of %u bytes present)\n", count,
+                                     static_cast<unsigned> (held), length);
                         m_error = kErrBadFile;
                     }
                     else
@@ -389,9 +395,10 @@ bool VRiffWav::Serialize_Load (VAIFile& file, bool headerOnly)
                 if (! headerOnly)
                 {
                     const unsigned int count = readValue<unsigned int> (file);
-                    if (static_cast<std::uint64_t> (count) * 12u + 4u > length)
+                    if (static_cast<std::uint64_t> (count) * 12u + 4u > held)
                     {
-                        VLog::Trace ("RiffWav: playlist chunk count (%u) exceeds its length (%u)\n", count, length);
+                        VLog::Trace ("RiffWav: playlist chunk count (%u) exceeds its length (%u of %u bytes present)\n", count,
+                                     static_cast<unsigned> (held), length);
                         m_error = kErrBadFile;
                     }
                     else

@@ -2,6 +2,7 @@
 
 #include "kavi_audio_effects/plugins/TimeToneShared.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace kavi::reverb
@@ -79,7 +80,12 @@ void ShelfFilter::design (float frequencyHz, float gain, bool high)
     gainDb = gain;
     highShelf = high;
     const double A = std::pow (10.0, static_cast<double> (gain) / 40.0);
-    const double w = 2.0 * juce::MathConstants<double>::pi * static_cast<double> (frequencyHz) / static_cast<double> (sampleRate);
+    // The cookbook shelf is unstable with its corner above the Nyquist
+    // frequency, where the damping range (up to 20 kHz) reaches at rates
+    // below 40 kHz: the corner stays just under it. From 44.1 kHz up the
+    // whole range is below the limit and nothing changes.
+    const double corner = std::min (static_cast<double> (frequencyHz), maxCornerOverRate * static_cast<double> (sampleRate));
+    const double w = 2.0 * juce::MathConstants<double>::pi * corner / static_cast<double> (sampleRate);
     const double cosW = std::cos (w);
     const double beta = std::sin (w) * std::sqrt (A) / 0.707213579;
     double nb0, nb1, nb2, na0, na1, na2;

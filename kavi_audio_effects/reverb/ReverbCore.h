@@ -42,9 +42,11 @@ struct ShelfFilter
     float sampleRate = 44100.0f;
     float b0 = 0.0f, b1 = 0.0f, b2 = 0.0f, a1 = 0.0f, a2 = 0.0f;
     float y1 = 0.0f, y2 = 0.0f, x1 = 0.0f, x2 = 0.0f;
-    float frequency = 0.0f;
+    float frequency = 0.0f; ///< as asked; the design keeps it below maxCornerOverRate x the rate
     float gainDb = 0.0f;
     bool highShelf = false;
+
+    static constexpr double maxCornerOverRate = 0.49;
 
     void design (float frequencyHz, float gain, bool high);
     float process (float x) noexcept

@@ -1,4 +1,5 @@
 #include "kavi_core_framework/state/StandardPluginSerialisation.h"
+#include "kavi_core_framework/state/XmlText.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -131,7 +132,7 @@ std::unique_ptr<juce::XmlElement> readXmlFile (const juce::File& file, juce::int
     }
 
     const auto text = juce::String::createStringFromData (contents.getData(), static_cast<int> (contents.getSize()));
-    auto element = juce::XmlDocument (text).getDocumentElement();
+    auto element = XmlText::parse (text, "StandardPluginSerialisation: state file \"" + path + "\"");
     if (element == nullptr)
         logError ("state file \"" + path + "\" holds no readable XML");
     return element;
@@ -143,7 +144,14 @@ std::pair<std::unique_ptr<juce::XmlElement>, bool> readXml (const void* data, in
         return { nullptr, false };
 
     if (sizeInBytes >= 9 && juce::ByteOrder::littleEndianInt (data) == binaryXmlMagic)
-        return { juce::AudioProcessor::getXmlFromBinary (data, sizeInBytes), false };
+    {
+        // The framework's binary form: the magic, the text's length, the text.
+        const auto length = static_cast<int> (juce::ByteOrder::littleEndianInt (static_cast<const char*> (data) + 4));
+        if (length <= 0)
+            return { nullptr, false };
+        const auto text = juce::String::fromUTF8 (static_cast<const char*> (data) + 8, juce::jmin (sizeInBytes - 8, length));
+        return { XmlText::parse (text, "StandardPluginSerialisation"), false };
+    }
 
     const auto text = juce::String::createStringFromData (data, sizeInBytes);
     const auto first = text[0];
@@ -151,7 +159,7 @@ std::pair<std::unique_ptr<juce::XmlElement>, bool> readXml (const void* data, in
     if (first == '/' || first == '~')
         return { readXmlFile (juce::File (text)), true };
 
-    return { juce::XmlDocument (text).getDocumentElement(), false };
+    return { XmlText::parse (text, "StandardPluginSerialisation"), false };
 }
 
 std::pair<juce::ValueTree, bool> readTree (const void* data, int sizeInBytes)

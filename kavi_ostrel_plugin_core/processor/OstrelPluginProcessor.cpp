@@ -1,5 +1,6 @@
 #include "kavi_ostrel_plugin_core/processor/OstrelPluginProcessor.h"
 
+#include "kavi_core_framework/state/ValueTreeStream.h"
 #include "kavi_internal_plugins/InternalPluginCatalogue.h"
 #include "kavi_ostrel_plugin_core/Identifiers.h"
 #include "kavi_ostrel_plugin_core/processor/CoreDependencyManager.h"
@@ -444,7 +445,7 @@ void OstrelPluginProcessor::Impl::setStateInformation (const void* data, int siz
 {
     juce::ValueTree tree;
     if (data != nullptr && sizeInBytes > 0)
-        tree = juce::ValueTree::readFromData (data, (size_t) sizeInBytes);
+        tree = kavi::ValueTreeStream::read (data, (size_t) sizeInBytes, "Kavi Kelvane Rodev");
 
     if (! tree.isValid())
         juce::Logger::writeToLog ("Kavi Kelvane Rodev: the saved state could not be read; nothing is restored");

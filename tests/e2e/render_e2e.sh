@@ -55,6 +55,16 @@ cmp -s "$work/state.bin" "$work/state2.bin" || fail "restored state differs from
 "$host" --plugin "$bundle" --demo --bars 1 --rate 96000 --block 4096 --variable-blocks --out "$work/var.wav" > "$work/var.log"
 wav_ok "$work/var.wav" 1000
 
+# 3b. Rates far from the common ones: the whole chain stays finite (the host
+#     fails on any NaN or infinite sample) and still sounds.
+for spec in "22050 512" "22050 512 --variable-blocks" "8000 256" "384000 1024 --variable-blocks"; do
+    set -- $spec
+    "$host" --plugin "$bundle" --demo --bars 1 --rate "$1" --block "$2" ${3:-} > "$work/rate.log" 2>&1 \
+        || { cat "$work/rate.log"; fail "render at $1 Hz, blocks of $2 ${3:-}"; }
+    awk '/^channel [01]: peak/ { if ($4 < 0.01) bad = 1; n++ } END { exit (n == 2 && ! bad) ? 0 : 1 }' "$work/rate.log" \
+        || fail "the demo at $1 Hz is silent: $(grep '^channel' "$work/rate.log" | tr '\n' ' ')"
+done
+
 # 4. Load, restore, render and unload back to back with no settling time: the
 #    host's thread and the plug-in's message thread must not race.
 for i in $(seq 1 20); do

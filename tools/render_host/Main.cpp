@@ -30,6 +30,8 @@ int main (int argc, char* argv[])
     error = kavi::render::runRender (*options, result);
     if (error.isNotEmpty())
     {
+        if (result.samplesRendered > 0)
+            std::cout << kavi::render::describeResult (*options, result);
         std::cerr << "kavi_render_host: error: " << error << "\n";
         return 1;
     }

@@ -357,16 +357,8 @@ juce::String runRender (const RenderOptions& options, RenderResult& result)
         instance->processBlock (block, midi);
 
         for (int channel = 0; channel < outputChannels; ++channel)
-        {
-            const float* samples = block.getReadPointer (channel);
-            auto& stats = result.channels[static_cast<size_t> (channel)];
-            for (int i = 0; i < length; ++i)
-            {
-                const float value = samples[i];
-                stats.peak = juce::jmax (stats.peak, std::abs (value));
-                sumOfSquares[static_cast<size_t> (channel)] += static_cast<double> (value) * value;
-            }
-        }
+            accumulate (result.channels[static_cast<size_t> (channel)], sumOfSquares[static_cast<size_t> (channel)],
+                        block.getReadPointer (channel), length);
 
         if (writer != nullptr && ! writer->writeFromAudioSampleBuffer (block, 0, length))
             return "writing " + options.outputWav.getFullPathName() + " failed";
@@ -414,7 +406,38 @@ juce::String runRender (const RenderOptions& options, RenderResult& result)
     }
 
     instance.reset();
-    return {};
+    return describeNonFinite (result);
+}
+
+void accumulate (ChannelStats& stats, double& sumOfSquares, const float* samples, int numSamples)
+{
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const float value = samples[i];
+        if (! std::isfinite (value))
+        {
+            ++stats.nonFinite;
+            continue;
+        }
+        stats.peak = juce::jmax (stats.peak, std::abs (value));
+        sumOfSquares += static_cast<double> (value) * value;
+    }
+}
+
+juce::String describeNonFinite (const RenderResult& result)
+{
+    juce::int64 total = 0;
+    juce::StringArray perChannel;
+    for (size_t channel = 0; channel < result.channels.size(); ++channel)
+    {
+        total += result.channels[channel].nonFinite;
+        perChannel.add ("channel " + juce::String (static_cast<int> (channel)) + ": "
+                        + juce::String (result.channels[channel].nonFinite));
+    }
+    if (total == 0)
+        return {};
+    return "the plug-in's output holds " + juce::String (total) + " non-finite samples (NaN or infinity; "
+           + perChannel.joinIntoString (", ") + ")";
 }
 
 juce::String describeResult (const RenderOptions& options, const RenderResult& result)
@@ -428,7 +451,10 @@ juce::String describeResult (const RenderOptions& options, const RenderResult& r
     {
         const auto& stats = result.channels[channel];
         text << "channel " << static_cast<int> (channel) << ": peak " << juce::String (stats.peak, 6) << " (" << formatDecibels (stats.peak)
-             << "), rms " << juce::String (stats.rms, 6) << " (" << formatDecibels (stats.rms) << ")\n";
+             << "), rms " << juce::String (stats.rms, 6) << " (" << formatDecibels (stats.rms) << ")";
+        if (stats.nonFinite > 0)
+            text << ", " << juce::String (stats.nonFinite) << " non-finite samples";
+        text << "\n";
     }
     return text;
 }

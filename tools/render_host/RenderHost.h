@@ -30,8 +30,9 @@ struct RenderOptions
 /** Per-channel statistics of a rendered take. */
 struct ChannelStats
 {
-    float peak = 0.0f;
-    float rms = 0.0f;
+    float peak = 0.0f;          // of the finite samples
+    float rms = 0.0f;           // of the finite samples
+    juce::int64 nonFinite = 0;  // NaN and infinite samples
 };
 
 struct RenderResult
@@ -60,7 +61,16 @@ juce::String usage();
     and each channel's peak and RMS. */
 juce::String describeResult (const RenderOptions& options, const RenderResult& result);
 
+/** Adds one channel's block to its statistics: the peak and the sum of
+    squares of the finite samples, and the count of the others. */
+void accumulate (ChannelStats& stats, double& sumOfSquares, const float* samples, int numSamples);
+
+/** The error for a render whose output holds non-finite samples (empty when
+    every sample was finite). */
+juce::String describeNonFinite (const RenderResult& result);
+
 /** Loads the bundle, restores the state, renders and writes the results.
-    Returns an error text (empty on success). */
+    Returns an error text (empty on success); a render whose output holds a
+    NaN or infinite sample is finished, written and then fails. */
 juce::String runRender (const RenderOptions& options, RenderResult& result);
 } // namespace kavi::render

@@ -1734,11 +1734,16 @@ private:
         return notes;
     }
 
+    /** The rates the processing checks run at: the common ones, and a low
+        and a high one where filters and delays designed for the common
+        rates go wrong first. */
+    static std::vector<double> processingRates() { return { 22050.0, 44100.0, 48000.0, 96000.0, 192000.0 }; }
+
     void checkProcessing (Instance& instance)
     {
         const auto ids = automatableParameters();
         auto changes = makeRef<ParameterChanges>();
-        const double rates[] = { 44100.0, 48000.0, 96000.0 };
+        const auto rates = processingRates();
         const int blockSizes[] = { 32, 64, 128, 256, 512, 1024, 0 }; // 0: variable, 1..1024
         bool anyAudio = false;
 

@@ -8,6 +8,7 @@
 
 #include "TimeEffectsTestSupport.h"
 
+#include <algorithm>
 #include <cmath>
 
 using namespace VDSP;
@@ -121,6 +122,24 @@ TEST (TimeBlocks, ShelfJumpsFromZeroGainAndGlidesOtherwise)
         ny = std::fabs (h2.Process ((i & 1) != 0 ? 1.0f : -1.0f));
     EXPECT_NEAR (dc, 1.0, 1e-4);
     EXPECT_NEAR (20.0 * std::log10 (ny), -2.0, 0.05);
+}
+
+TEST (TimeBlocks, ShelfStaysStableWithItsCornerAboveNyquist)
+{
+    // The reverb's damping corner reaches 20 kHz: above the Nyquist
+    // frequency of every rate below 40 kHz.
+    for (const float rate : { 8000.0f, 22050.0f, 32000.0f, 44100.0f })
+        for (const float corner : { 500.0f, 11468.0f, 15000.0f, 20000.0f })
+            for (const float gain : { -24.0f, -2.0f, 10.0f })
+            {
+                ShelvingFilter s;
+                s.SetSampleRate (rate, rate, 1);
+                s.Initialize (corner, gain, true, true);
+                float peak = 0.0f;
+                for (int i = 0; i < 20000; ++i)
+                    peak = std::max (peak, std::fabs (s.Process ((i * 7919) % 13 < 6 ? 1.0f : -1.0f)));
+                EXPECT_TRUE (std::isfinite (peak) && peak < 8.0f) << rate << " Hz, corner " << corner << ", " << gain << " dB: " << peak;
+            }
 }
 
 class AllPassDelayTest : public TimeFxTest::LibraryTest

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <gtest/gtest.h>
 #include <sstream>
+#include <vector>
 
 using VDSP::TUN::CSingleScale;
 using VDSP::TUN::CStringParser;
@@ -157,6 +158,30 @@ TEST (TunScale, FunctionalTuningFormulasAndMapping)
     EXPECT_EQ (scale.MapMIDI2Scale (127), 127);
     EXPECT_EQ (scale.MapMIDI2Scale (60), 60);
     EXPECT_EQ (scale.GetLoopSize(), 12);
+}
+
+TEST (TunScale, RunsBeyondTheTableStopAtItsEnds)
+{
+    // A run longer than the table, up to the extremes of a 64-bit number,
+    // covers what a run to the table's end covers.
+    const auto tableAfter = [] (const char* formula) {
+        CSingleScale scale;
+        const std::string text = std::string (v200) + "[Functional Tuning]\nNote 70 = \"" + formula + "\"\n[Scale End]\n";
+        EXPECT_EQ (readText (scale, text), 1) << formula << ": " << scale.GetLastError();
+        std::vector<double> table;
+        for (int n = 0; n < 128; ++n)
+            table.push_back (scale.GetMIDINoteFreqHz (n));
+        return table;
+    };
+    const auto down = tableAfter ("#>1 % -50 ~-71");
+    const auto up = tableAfter ("#>-1 % 50 ~58");
+    EXPECT_NE (down[0], equal (0));
+    EXPECT_NE (up[127], equal (127));
+    for (const char* formula : { "#>1 % -50 ~-9223372036854775808", "#>1 % -50 ~-9223372036854775809",
+                                 "#>1 % -50 ~-129" })
+        EXPECT_EQ (tableAfter (formula), down) << formula;
+    for (const char* formula : { "#>-1 % 50 ~9223372036854775807", "#>-1 % 50 ~99999999999999999999" })
+        EXPECT_EQ (tableAfter (formula), up) << formula;
 }
 
 TEST (TunScale, InfoTextsChannelsAndEscapes)

@@ -329,6 +329,22 @@ TEST (RiffWav, RefusesChunksThatOverrunOrLie)
         EXPECT_FALSE (wav->Load (path.c_str())) << tag;
         EXPECT_EQ (wav->GetError(), VRiffFile::kErrBadFile) << tag;
     }
+    for (const auto& [tag, count] : { std::pair<const char*, std::uint32_t> { "cue ", 0x0AAAAAA0u }, { "plst", 0x15555550u } })
+    {
+        // A chunk at the end of a 70-byte file claims 0xFFFFFF0C bytes, and a
+        // count that fits that claim: gigabytes of points the file does not hold.
+        ByteWriter lying;
+        lying.u32 (count).u32 (0).u32 (0).u32 (0);
+        auto bytes = riffOf ({ { "fmt ", fmt }, { "data", { 0, 0 } }, { tag, lying.bytes } });
+        ASSERT_EQ (bytes.size(), 70u);
+        const size_t lengthAt = bytes.size() - lying.bytes.size() - 4;
+        bytes[lengthAt] = 0x0c;
+        bytes[lengthAt + 1] = bytes[lengthAt + 2] = bytes[lengthAt + 3] = 0xff;
+        auto wav = MakeRef<VRiffWav>();
+        EXPECT_FALSE (wav->Load (writeFile ("claims.wav", bytes).c_str())) << tag;
+        EXPECT_EQ (wav->GetError(), VRiffFile::kErrBadFile) << tag;
+        EXPECT_TRUE (wav->GetCuePoints().empty()) << tag;
+    }
     {
         // A data chunk that claims more than the file holds gives what is there.
         auto bytes = riffOf ({ { "fmt ", fmt }, { "data", std::vector<unsigned char> (8, 1) } });

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -28,6 +29,24 @@ TEST (ReverbCore, ResetSilencesAndEmptyBlocksChangeNoAudio)
     core.process (in.data(), in.data(), o1.data(), o2.data(), o3.data(), o4.data(), 256, 1.0f / 256.0f);
     for (size_t i = 0; i < 256; ++i)
         EXPECT_EQ (o1[i] + o2[i] + o3[i] + o4[i], 0.0f);
+}
+
+TEST (ReverbCore, DampingShelvesStayStableAtLowRates)
+{
+    // The damping corner runs up to 20 kHz, above the Nyquist frequency of
+    // every rate below 40 kHz.
+    for (const float rate : { 8000.0f, 22050.0f, 32000.0f, 44100.0f })
+        for (const float corner : { 500.0f, 11468.0f, 15000.0f, 20000.0f })
+            for (const float gain : { -24.0f, -2.0f })
+            {
+                ShelfFilter shelf;
+                shelf.sampleRate = rate;
+                shelf.design (corner, gain, true);
+                float peak = 0.0f;
+                for (int i = 0; i < 20000; ++i)
+                    peak = std::max (peak, std::abs (shelf.process ((i * 7919) % 13 < 6 ? 1.0f : -1.0f)));
+                EXPECT_TRUE (std::isfinite (peak) && peak < 8.0f) << rate << " Hz, corner " << corner << ", " << gain << " dB: " << peak;
+            }
 }
 
 TEST (ReverbCore, LoopGainOneSustainsAndZeroDoesNotRecirculate)

@@ -3,6 +3,7 @@
 #include "tests/support/TestEnvironment.h"
 #include "tools/render_host/RenderHost.h"
 
+#include <limits>
 #include <set>
 
 using namespace kavi::render;
@@ -87,4 +88,28 @@ TEST (RenderHostErrors, ReportsMissingInputsBeforeLoading)
         RenderResult result;
         EXPECT_TRUE (runRender (c.options, result).startsWith (c.expected));
     }
+}
+
+TEST (RenderHostStatistics, CountsNonFiniteSamplesApartAndFailsOnThem)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    RenderResult result;
+    result.channels.assign (2, {});
+    std::vector<double> sums (2, 0.0);
+    const std::vector<float> clean { 0.5f, -0.25f, 0.0f }, dirty { 0.1f, nan, -inf, -0.75f, inf };
+    accumulate (result.channels[0], sums[0], clean.data(), (int) clean.size());
+    EXPECT_EQ (describeNonFinite (result), "");
+
+    accumulate (result.channels[1], sums[1], dirty.data(), (int) dirty.size());
+    EXPECT_EQ (result.channels[0].nonFinite, 0);
+    EXPECT_EQ (result.channels[1].nonFinite, 3);
+    // The peak and the energy are those of the finite samples.
+    EXPECT_FLOAT_EQ (result.channels[1].peak, 0.75f);
+    EXPECT_NEAR (sums[1], 0.01 + 0.5625, 1e-6);
+    EXPECT_EQ (describeNonFinite (result), "the plug-in's output holds 3 non-finite samples (NaN or infinity; channel 0: 0, channel 1: 3)");
+
+    RenderOptions options;
+    result.samplesRendered = 48000;
+    EXPECT_TRUE (describeResult (options, result).contains ("channel 1: peak 0.75"));
+    EXPECT_TRUE (describeResult (options, result).contains ("3 non-finite samples"));
 }

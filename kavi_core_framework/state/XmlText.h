@@ -1,0 +1,29 @@
+#pragma once
+
+// Parsing XML text that comes from outside (files, host states). JUCE's
+// parser never returns from a processing instruction ("<?...?>") followed by
+// text inside an element: it skips the instruction, finds no markup, steps
+// back to the instruction and starts again. The text is checked for one
+// before the parser sees it; no document this system writes holds one.
+// Its character pointers also trust every UTF-8 lead byte and step over the
+// end of the text on a broken sequence: text that is not valid UTF-8 is
+// decoded and encoded again (valid text stays as it is) before parsing.
+
+#include <juce_core/juce_core.h>
+
+#include <memory>
+
+namespace kavi::XmlText
+{
+/** True when a processing instruction follows the start of the document
+    element (anything before it, the XML declaration among them, is fine). */
+bool hasInstructionInsideDocument (const juce::String& text);
+
+/** The document element of the text (only its tag and attributes when
+    `onlyOuterElement`); null when it does not parse or holds a processing
+    instruction inside the document (logged, headed by `what`). */
+std::unique_ptr<juce::XmlElement> parse (const juce::String& text, const juce::String& what = "XML", bool onlyOuterElement = false);
+
+/** The same for a file's text; null for a file that cannot be read. */
+std::unique_ptr<juce::XmlElement> parseFile (const juce::File& file, bool onlyOuterElement = false);
+} // namespace kavi::XmlText
