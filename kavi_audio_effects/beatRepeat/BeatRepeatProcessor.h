@@ -20,9 +20,7 @@ public:
     const juce::String getName() const override { return "kaviBeatRepeat"; }
     void prepareToPlay (double sampleRate, int blockSize) override;
     void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
-    /** Back to passing through, forgetting what was recorded, with the
-        actions armed again from the parameters. */
-    void reset() override;
+    void reset() override { wetBuffer.clear(); }
 
     const std::vector<NamedControlKind>& getControlLayout() const override;
     ModdableParameterManager& getModProcessorParameters() const override { return parameters; }

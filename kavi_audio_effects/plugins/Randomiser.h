@@ -10,10 +10,9 @@ namespace kavi::plugins
 class Randomiser
 {
 public:
-    /** Seeds with a fixed value, so that every render of a session sounds
-        the same (never from the clock). */
+    /** Seeds from the millisecond counter. */
     Randomiser();
-    /** Seeds from `milliseconds`. */
+    /** Seeds from `milliseconds` as the default constructor does from the clock. */
     explicit Randomiser (uint32_t milliseconds);
 
     /** Uniform in [-1, 1). */
