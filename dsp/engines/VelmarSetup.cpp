@@ -1,5 +1,6 @@
 #include "dsp/engines/VelmarSetup.h"
 
+#include "dsp/engines/GraphRecords.h"
 #include "dsp/framework/IDSPRoot.h"
 #include "dsp/framework/SongInfo.h"
 #include "dsp/framework/VDSPNode.h"
@@ -32,45 +33,8 @@ namespace
 
 void FillRecords (NodeList nodes, ParamRecords params, ParamOutRecords outs)
 {
-    for (int i = 0; i < kParamCount; ++i)
-    {
-        const ParamRow& row = kParams[i];
-        StaticParam<kSlots>& r = params[i];
-        r = StaticParam<kSlots>();
-        r.name = row.name;
-        if (row.node == kNoNode)
-            continue;
-        VDSPNode* node = nodes[row.node];
-        SPortControlIn* port = node->ControlInNamed (row.port);
-        if (port == nullptr)
-        {
-            VFoundation::VLog::Trace ("Velmar graph: node %s has no control input \"%s\"; parameter \"%s\" drives nothing.\n",
-                                      kNodes[row.node].name, row.port, row.name);
-            continue;
-        }
-        r.port = port;
-        r.node = node;
-        r.portIndex = node->ControlInIndex (row.port);
-        r.value = port->GetValue();
-        r.value01 = port->GetValue01();
-    }
-
-    for (int i = 0; i < kParamOutCount; ++i)
-    {
-        const ParamOutRow& row = kParamOuts[i];
-        VDSPNode* node = nodes[row.node];
-        StaticParamOut& o = outs[i];
-        o.name = row.name;
-        o.node = node;
-        o.port = node->ControlOutNamed (row.port);
-        o.portIndex = node->ControlOutIndex (row.port);
-        if (o.port == nullptr)
-        {
-            VFoundation::VLog::Trace ("Velmar graph: node %s has no control output \"%s\"; output \"%s\" publishes nothing.\n",
-                                      kNodes[row.node].name, row.port, row.name);
-            o.portIndex = 0;
-        }
-    }
+    GraphRecords::FillParams ("Velmar", nodes, kNodes, kParams, kParamCount, params);
+    GraphRecords::FillParamOuts ("Velmar", nodes, kNodes, kParamOuts, kParamOutCount, outs, 0);
 }
 
 void ApplyPortDefaults (ParamRecords params, const float (&constructed)[kParamCount])
