@@ -4,6 +4,7 @@
 // program, a block context, and the engine's floating-point environment for
 // the timed loop.
 
+#include "dsp/framework/IDSPRoot.h"
 #include "dsp/framework/SongInfo.h"
 #include "dsp/framework/VDSPLibrary.h"
 #include "dsp/framework/VDSPPortConvert.h"
@@ -40,6 +41,32 @@ inline void PrepareBlock32 (VDSP::SongInfo& info, int voicesToProcess, int block
     info.m_voicesToProcess = voicesToProcess;
     for (int v = 0; v < 32; ++v)
         info.m_voiceLevels[v] = 1.0f;
+}
+
+/** A compiled graph's root ready to stream at 48 kHz in blocks of `block`
+    samples, laid out for `voices` voices (no unison), every voice allowed. */
+inline void PrepareGraphRoot (VDSP::IDSPRoot& root, int voices, int block)
+{
+    VDSP::SongInfo* info = root.GetSongInfo();
+    info->Initialize (0, voices, block, 96000.0f);
+    info->SetSampleRate (48000.0f);
+    info->SetBlockLength (block, true);
+    root.SetModFramework (true);
+    root.InitializeSongInfo();
+    root.PrepareForStreaming();
+    root.SetUnisonCount (1);
+    root.SetVoiceCount (voices);
+}
+
+/** Sets each named parameter from its display text. */
+template <size_t N>
+void SetParametersFromText (VDSP::IDSPRoot& root, const char* const (&settings)[N][2])
+{
+    for (const auto& s : settings)
+    {
+        const int i = root.GetParameterIndexForName (s[0]);
+        root.SetParameter (i, root.GetControlInPort (i)->ConvertFromText01 (s[1]));
+    }
 }
 
 /** Rounding toward minus infinity with flush-to-zero and denormals-are-zero,

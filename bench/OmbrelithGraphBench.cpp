@@ -38,15 +38,8 @@ void drumPartBlock (benchmark::State& state)
     }
 
     std::unique_ptr<VDSP::IDSPRoot> root (VDSP::NewOmbrelithRootAtLevel (level));
+    kavi::bench::PrepareGraphRoot (*root, 4, kBlock);
     VDSP::SongInfo* info = root->GetSongInfo();
-    info->Initialize (0, 4, kBlock, 96000.0f);
-    info->SetSampleRate (48000.0f);
-    info->SetBlockLength (kBlock, true);
-    root->SetModFramework (true);
-    root->InitializeSongInfo();
-    root->PrepareForStreaming();
-    root->SetUnisonCount (1);
-    root->SetVoiceCount (4);
     alignas (64) float left[kBlock] = {}, right[kBlock] = {};
     root->SetAudioOutPtr (0, right);
     root->SetAudioOutPtr (1, left);

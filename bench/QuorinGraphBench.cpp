@@ -27,24 +27,13 @@ void quorinPartBlock (benchmark::State& state)
         return;
     }
     std::unique_ptr<VDSP::IDSPRoot> root (VDSP::NewQuorinRootAtLevel (level));
+    kavi::bench::PrepareGraphRoot (*root, 32, kBlock);
     VDSP::SongInfo* info = root->GetSongInfo();
-    info->Initialize (0, 32, kBlock, 96000.0f);
-    info->SetSampleRate (48000.0f);
-    info->SetBlockLength (kBlock, true);
-    root->SetModFramework (true);
-    root->InitializeSongInfo();
-    root->PrepareForStreaming();
-    root->SetUnisonCount (1);
-    root->SetVoiceCount (32);
     alignas (64) float outs[4][kBlock] = {};
     for (int c = 0; c < 4; ++c)
         root->SetAudioOutPtr (c, outs[c]);
     const char* const settings[][2] = { { "AmpS", "100 %" }, { "Osc1Blend", "50 %" }, { "Filt1Pwr", "on" }, { "Mix1Wet", "100 %" } };
-    for (const auto& s : settings)
-    {
-        const int i = root->GetParameterIndexForName (s[0]);
-        root->SetParameter (i, root->GetControlInPort (i)->ConvertFromText01 (s[1]));
-    }
+    kavi::bench::SetParametersFromText (*root, settings);
     for (int k = 0; k < notes; ++k)
     {
         const unsigned char on[3] = { 0x90, static_cast<unsigned char> (36 + 2 * k), 100 };

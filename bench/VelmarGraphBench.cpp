@@ -28,24 +28,13 @@ void velmarPartBlock (benchmark::State& state)
         return;
     }
     std::unique_ptr<VDSP::IDSPRoot> root (VDSP::NewVelmarRootAtLevel (level));
+    kavi::bench::PrepareGraphRoot (*root, 32, kBlock);
     VDSP::SongInfo* info = root->GetSongInfo();
-    info->Initialize (0, 32, kBlock, 96000.0f);
-    info->SetSampleRate (48000.0f);
-    info->SetBlockLength (kBlock, true);
-    root->SetModFramework (true);
-    root->InitializeSongInfo();
-    root->PrepareForStreaming();
-    root->SetUnisonCount (1);
-    root->SetVoiceCount (32);
     alignas (64) float left[kBlock] = {}, right[kBlock] = {};
     root->SetAudioOutPtr (0, left);
     root->SetAudioOutPtr (1, right);
     const char* const settings[][2] = { { "AmpS", "100 %" }, { "SubSin", "50 %" }, { "Noise", "20 %" } };
-    for (const auto& s : settings)
-    {
-        const int i = root->GetParameterIndexForName (s[0]);
-        root->SetParameter (i, root->GetControlInPort (i)->ConvertFromText01 (s[1]));
-    }
+    kavi::bench::SetParametersFromText (*root, settings);
     for (int k = 0; k < notes; ++k)
     {
         const unsigned char on[3] = { 0x90, static_cast<unsigned char> (36 + 2 * k), 100 };

@@ -1,14 +1,34 @@
 #pragma once
 
-// The parameter and parameter-output records of a compiled voice graph, filled
-// from its tables: shared by every graph's set-up (level-neutral code).
+// What every compiled voice graph's set-up shares (level-neutral code): the
+// parameter and parameter-output records filled from its tables, and finding
+// a node's audio ports by name.
 
 #include "dsp/framework/VDSPNode.h"
 #include "dsp/voices/DSPGraphStaticTmpl.h"
 #include "foundation/VLog.h"
 
+#include <cstring>
+
 namespace VDSP::GraphRecords
 {
+/** The index of the node's audio input / output of that name, or -1. */
+inline int audioInIndex (VDSPNode& node, const char* name)
+{
+    for (int i = 0; i < node.AudioInCount(); ++i)
+        if (std::strcmp (node.AudioIn (i)->GetName(), name) == 0)
+            return i;
+    return -1;
+}
+
+inline int audioOutIndex (VDSPNode& node, const char* name)
+{
+    for (int i = 0; i < node.AudioOutCount(); ++i)
+        if (std::strcmp (node.AudioOut (i)->GetName(), name) == 0)
+            return i;
+    return -1;
+}
+
 /** Each parameter record from its row: the port, node and index found by name
     on the node, zero depths, no value row, the port's default as value. A row
     without node (-1) keeps only its name; a row whose port the node lacks is

@@ -15,22 +15,6 @@ namespace VDSP::Ombrelith
 {
 namespace
 {
-    int audioInIndex (VDSPNode& node, const char* name)
-    {
-        for (int i = 0; i < node.AudioInCount(); ++i)
-            if (std::strcmp (node.AudioIn (i)->GetName(), name) == 0)
-                return i;
-        return -1;
-    }
-
-    int audioOutIndex (VDSPNode& node, const char* name)
-    {
-        for (int i = 0; i < node.AudioOutCount(); ++i)
-            if (std::strcmp (node.AudioOut (i)->GetName(), name) == 0)
-                return i;
-        return -1;
-    }
-
     const VConvertEnum* switchChoices (VDSPNode* node)
     {
         if (auto* s8 = dynamic_cast<VControlSwitch8*> (node))
@@ -56,6 +40,9 @@ namespace
         port->SetValMinMaxStr (choices->Item (0), choices->Item (0), choices->Item (lastChoice));
     }
 } // namespace
+
+using GraphRecords::audioInIndex;
+using GraphRecords::audioOutIndex;
 
 void FillRecords (NodeList nodes, ParamRecords params, ParamOutRecords outs)
 {

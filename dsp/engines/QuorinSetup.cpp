@@ -16,22 +16,6 @@ namespace VDSP::Quorin
 {
 namespace
 {
-    int audioInIndex (VDSPNode& node, const char* name)
-    {
-        for (int i = 0; i < node.AudioInCount(); ++i)
-            if (std::strcmp (node.AudioIn (i)->GetName(), name) == 0)
-                return i;
-        return -1;
-    }
-
-    int audioOutIndex (VDSPNode& node, const char* name)
-    {
-        for (int i = 0; i < node.AudioOutCount(); ++i)
-            if (std::strcmp (node.AudioOut (i)->GetName(), name) == 0)
-                return i;
-        return -1;
-    }
-
     int choiceCount (const SwitchRow& row)
     {
         int n = 0;
@@ -60,6 +44,9 @@ namespace
         return true;
     }
 } // namespace
+
+using GraphRecords::audioInIndex;
+using GraphRecords::audioOutIndex;
 
 int FillRecords (NodeList nodes, ParamRecords params, ParamOutRecords outs)
 {

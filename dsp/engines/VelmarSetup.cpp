@@ -12,24 +12,8 @@
 
 namespace VDSP::Velmar
 {
-namespace
-{
-    int audioInIndex (VDSPNode& node, const char* name)
-    {
-        for (int i = 0; i < node.AudioInCount(); ++i)
-            if (std::strcmp (node.AudioIn (i)->GetName(), name) == 0)
-                return i;
-        return -1;
-    }
-
-    int audioOutIndex (VDSPNode& node, const char* name)
-    {
-        for (int i = 0; i < node.AudioOutCount(); ++i)
-            if (std::strcmp (node.AudioOut (i)->GetName(), name) == 0)
-                return i;
-        return -1;
-    }
-} // namespace
+using GraphRecords::audioInIndex;
+using GraphRecords::audioOutIndex;
 
 void FillRecords (NodeList nodes, ParamRecords params, ParamOutRecords outs)
 {
