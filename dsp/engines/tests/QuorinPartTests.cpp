@@ -4,6 +4,7 @@
 // level or voice count (a counting operator new).
 
 #include "dsp/engines/DSPRootQuorin.h"
+#include "dsp/engines/tests/PartRenderSupport.h"
 #include "dsp/framework/IDSPRoot.h"
 #include "dsp/framework/SongInfo.h"
 #include "dsp/framework/VDSPLibrary.h"
@@ -87,31 +88,9 @@ namespace
 constexpr int kMaxBlock = 4096;
 constexpr int kGrid = 32; ///< the engine's control block
 
-class EngineMode
-{
-public:
-    EngineMode() : m_csr (_mm_getcsr()), m_round (std::fegetround())
-    {
-        std::fesetround (FE_DOWNWARD);
-        _mm_setcsr (_mm_getcsr() | 0x8040u);
-    }
-    ~EngineMode()
-    {
-        _mm_setcsr (m_csr);
-        std::fesetround (m_round);
-    }
+using EngineMode = kavi::test::PartEngineMode;
 
-private:
-    unsigned m_csr;
-    int m_round;
-};
-
-struct Note
-{
-    int at;
-    int key;
-    bool on;
-};
+using Note = kavi::test::PartNote;
 
 /** A synth part: an engine adaptor over the "Quorin2" graph with 32 voices
     of room, a saw through the open state-variable filter. */
@@ -156,46 +135,7 @@ struct SynthPart
         per sample. */
     std::vector<float> render (int total, const std::vector<int>& blocks, const std::vector<Note>& notes)
     {
-        std::vector<float> left (static_cast<size_t> (total)), right (static_cast<size_t> (total));
-        EngineMode mode;
-        size_t next = 0;
-        for (int from = 0; from < total;)
-        {
-            const int n = std::min (blocks[next++ % blocks.size()], total - from);
-            float* outs[2] = { left.data() + from, right.data() + from };
-            std::vector<VstMidiEvent> events;
-            for (const Note& note : notes)
-                if (note.at >= from && note.at < from + n)
-                {
-                    VstMidiEvent e {};
-                    e.type = kVstMidiType;
-                    e.byteSize = sizeof (VstMidiEvent);
-                    e.deltaFrames = note.at - from;
-                    e.midiData[0] = static_cast<char> (note.on ? 0x90 : 0x80);
-                    e.midiData[1] = static_cast<char> (note.key);
-                    e.midiData[2] = 100;
-                    events.push_back (e);
-                }
-            std::vector<char> storage; // read by Process below
-            if (! events.empty())
-            {
-                storage.assign (sizeof (VstEvents) + events.size() * sizeof (VstEvent*), 0);
-                auto* list = reinterpret_cast<VstEvents*> (storage.data());
-                list->numEvents = static_cast<int> (events.size());
-                for (size_t i = 0; i < events.size(); ++i)
-                    list->events[i] = reinterpret_cast<VstEvent*> (&events[i]);
-                adaptor->StoreEvents (list);
-            }
-            adaptor->Process (nullptr, outs, n, true, nullptr, false);
-            from += n;
-        }
-        std::vector<float> both;
-        for (size_t i = 0; i < left.size(); ++i)
-        {
-            both.push_back (left[i]);
-            both.push_back (right[i]);
-        }
-        return both;
+        return kavi::test::RenderPart (*adaptor, total, blocks, notes);
     }
 
     std::unique_ptr<VDSPAdaptor> adaptor;

@@ -2,6 +2,7 @@
 // set-up, wiring, the channel order, the defaults that sound, notes at every
 // processor level and width, reproducible noise and block-size independence.
 
+#include "dsp/engines/tests/PartRenderSupport.h"
 #include "dsp/engines/DSPRootVelmar.h"
 #include "dsp/engines/VelmarTables.h"
 #include "dsp/framework/IDSPRoot.h"
@@ -43,24 +44,7 @@ constexpr int kBlock = 64;
 
 /** The engine's floating-point mode: flush-to-zero, denormals-are-zero,
     rounding toward minus infinity. */
-class EngineMode
-{
-public:
-    EngineMode() : m_csr (_mm_getcsr()), m_round (std::fegetround())
-    {
-        std::fesetround (FE_DOWNWARD);
-        _mm_setcsr (_mm_getcsr() | 0x8040u);
-    }
-    ~EngineMode()
-    {
-        _mm_setcsr (m_csr);
-        std::fesetround (m_round);
-    }
-
-private:
-    unsigned m_csr;
-    int m_round;
-};
+using EngineMode = kavi::test::PartEngineMode;
 
 /** A root of the graph, set up as the engine adaptor sets a part up: blocks
     of kBlock samples at 48 kHz, 32 voices. */
@@ -518,55 +502,12 @@ struct VelmarPart
     static constexpr const char* kSustain[2] = { "AmpS", "100 %" };
     static constexpr const char* kSub[2] = { "SubSin", "60 %" };
 
-    struct Note
-    {
-        int at, key;
-        bool on;
-    };
+    using Note = kavi::test::PartNote;
 
     /** Left and right, interleaved per sample. */
     std::vector<float> render (int total, const std::vector<int>& blocks, const std::vector<Note>& notes)
     {
-        std::vector<float> left (static_cast<size_t> (total)), right (static_cast<size_t> (total));
-        EngineMode mode;
-        size_t next = 0;
-        for (int from = 0; from < total;)
-        {
-            const int n = std::min (blocks[next++ % blocks.size()], total - from);
-            float* outs[2] = { left.data() + from, right.data() + from };
-            std::vector<VstMidiEvent> events;
-            for (const Note& note : notes)
-                if (note.at >= from && note.at < from + n)
-                {
-                    VstMidiEvent e {};
-                    e.type = kVstMidiType;
-                    e.byteSize = sizeof (VstMidiEvent);
-                    e.deltaFrames = note.at - from;
-                    e.midiData[0] = static_cast<char> (note.on ? 0x90 : 0x80);
-                    e.midiData[1] = static_cast<char> (note.key);
-                    e.midiData[2] = 100;
-                    events.push_back (e);
-                }
-            std::vector<char> storage;
-            if (! events.empty())
-            {
-                storage.assign (sizeof (VstEvents) + events.size() * sizeof (VstEvent*), 0);
-                auto* list = reinterpret_cast<VstEvents*> (storage.data());
-                list->numEvents = static_cast<int> (events.size());
-                for (size_t i = 0; i < events.size(); ++i)
-                    list->events[i] = reinterpret_cast<VstEvent*> (&events[i]);
-                adaptor->StoreEvents (list);
-            }
-            adaptor->Process (nullptr, outs, n, true, nullptr, false);
-            from += n;
-        }
-        std::vector<float> both;
-        for (size_t i = 0; i < left.size(); ++i)
-        {
-            both.push_back (left[i]);
-            both.push_back (right[i]);
-        }
-        return both;
+        return kavi::test::RenderPart (*adaptor, total, blocks, notes);
     }
 
     std::unique_ptr<VDSPAdaptor> adaptor;
