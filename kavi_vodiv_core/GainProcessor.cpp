@@ -73,6 +73,12 @@ void GainEffect::applyGain (juce::AudioBuffer<float>& buffer, int start, int num
     }
 }
 
+void GainEffect::reset()
+{
+    samplesLeftInSubBlock = 0;
+    gainSmoother.setCurrentAndTargetValue (gainSmoother.getTargetValue());
+}
+
 void GainEffect::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
     const int n = buffer.getNumSamples();
@@ -188,6 +194,12 @@ float peakOf (const juce::AudioBuffer<float>& buffer, int channels)
     return peak;
 }
 } // namespace
+
+void GainProcessor::reset()
+{
+    effect->reset();
+    gainEffect.reset();
+}
 
 void GainProcessor::prepareToPlay (double sampleRate, int blockSize)
 {

@@ -33,6 +33,8 @@ public:
     const juce::String getName() const override { return "Gain"; }
     juce::StringArray getAlternateDisplayNames() const override { return {}; }
     void prepareToPlay (double sampleRate, int blockSize) override;
+    /** The sub-block grid starts again; the gain stays where it is. */
+    void reset() override;
     void releaseResources() override {}
     void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
     bool isBusesLayoutSupported (const BusesLayout&) const override;
@@ -94,6 +96,8 @@ public:
 
     void prepareToPlay (double sampleRate, int blockSize) override;
     void releaseResources() override;
+    /** The effect and its gain stage start again from a clean state. */
+    void reset() override;
     void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
     bool canAddBus (bool) const override { return true; }
     bool canRemoveBus (bool) const override { return true; }
@@ -152,6 +156,7 @@ public:
 
     void prepareToPlay (double sampleRate, int blockSize) override { gainProcessor.prepareToPlay (sampleRate, blockSize); }
     void releaseResources() override { gainProcessor.releaseResources(); }
+    void reset() override { gainProcessor.reset(); }
     void processBlock (juce::AudioBuffer<float>& b, juce::MidiBuffer& m) override { gainProcessor.processBlock (b, m); }
     bool isAsleep() const noexcept { return gainProcessor.isAsleep(); }
     bool canAddBus (bool) const override { return true; }

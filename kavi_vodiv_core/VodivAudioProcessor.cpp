@@ -71,6 +71,18 @@ void VodivAudioProcessor::prepareToPlay (double sampleRate, int blockSize)
     activeLevelSmoother.setCurrentAndTargetValue (getActiveLevel());
 }
 
+void VodivAudioProcessor::reset()
+{
+    {
+        const juce::SpinLock::ScopedLockType lock (model.getStateLock());
+        model.reset();
+    }
+    const auto [wet, dry] = mixer.computeWetDry();
+    wetSmoother.setCurrentAndTargetValue (wet);
+    drySmoother.setCurrentAndTargetValue (dry);
+    activeLevelSmoother.setCurrentAndTargetValue (getActiveLevel());
+}
+
 void VodivAudioProcessor::releaseResources()
 {
     model.getChain().release();

@@ -34,6 +34,9 @@ public:
     const juce::String getName() const override { return name; }
     void prepareToPlay (double sampleRate, int blockSize) override;
     void releaseResources() override;
+    /** Back to the state of a fresh start (the sources, the sub-block grid and
+        every effect's memory), so that each render of a session sounds the same. */
+    void reset() override;
     void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
     bool isBusesLayoutSupported (const BusesLayout&) const override;
     void setPlayHead (juce::AudioPlayHead*) override;

@@ -135,6 +135,24 @@ void VodivModel::prepare (double sampleRate, int blockSize)
     chain.prepare (sampleRate, juce::jmax (blockSize, subBlockSize));
 }
 
+void VodivModel::reset()
+{
+    samplesLeftInSubBlock = 0;
+    for (auto& r : lfos.records)
+    {
+        r.lfo.phase = r.initialPhase.load();
+        r.lfo.randomState = 0;
+        r.lfo.smoothRandomLastPhase = r.lfo.smoothRandomFrom = r.lfo.smoothRandomTo = r.lfo.smoothRandomValue = 0.0f;
+        r.output.store (0.0f);
+        r.resetPhase.store (false);
+        r.retriggerLatch.store (false);
+    }
+    lfos.wasPlaying = false;
+    for (auto& f : envelopes.followers)
+        f.value.store (0.0f);
+    chain.getGraph().reset();
+}
+
 void VodivModel::processSubBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, juce::AudioPlayHead* playHead, bool playing)
 {
     const int n = buffer.getNumSamples();

@@ -50,6 +50,9 @@ public:
         parameters once after the maps or the chain change, not per call. */
     void handOverModulation();
     void prepare (double sampleRate, int blockSize);
+    /** Audio side, state lock held: the sources, the sub-block grid and the
+        effects start again as after loading. */
+    void reset();
 
     //==============================================================================
     /** The rack's whole state as a preset document. Holds the document lock,

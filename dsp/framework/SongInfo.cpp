@@ -85,6 +85,12 @@ void SongInfo::SetBlockLength (int n, bool whole)
     }
 }
 
+void SongInfo::SetRampSpan (int n)
+{
+    if (n > 0 && m_oversample > 0)
+        m_inverseBlockLength = 1.0f / static_cast<float> (n * m_oversample);
+}
+
 void SongInfo::SetKillThreshold (bool fast)
 {
     if (fast)

@@ -24,6 +24,11 @@ public:
     void SetSampleRate (float rate);
     void SetOversample (int factor);
     void SetBlockLength (int n, bool whole);
+    /** Ramps that reach their targets at the end of a sub-block reach them
+        instead after `n` host-rate samples (the rest of the sub-block's cell
+        of the control grid, n >= the sub-block's length): sets the ramp
+        reciprocal `m_inverseBlockLength` to 1 / (n x oversampling). */
+    void SetRampSpan (int n);
     void SetKillThreshold (bool fast);
     void SetVoiceCount (int n);
     void SetUnisonCount (int n);
@@ -51,9 +56,13 @@ public:
     float m_internalSampleRate = 0.0f;
     float m_inverseInternalSampleRate = 0.0f;
     std::int32_t m_blockLength = 0;
-    float m_inverseBlockLength = 0.0f;
+    float m_inverseBlockLength = 0.0f; ///< ramp reciprocal of the sub-block (see SetRampSpan)
     std::int32_t m_oversample = 1;
     float m_inverseOversample = 0.0f;
+    /** True while the sub-block continues a cell of the control grid that an
+        earlier sub-block (the end of the previous host block) began: per-block
+        targets and ramp steps set at the cell's start carry on unchanged. */
+    bool m_cellContinues = false;
     float m_smoothing[4] = { 0.0f, 0.0f, 0.0f, 0.0f }; ///< one-pole coefficients at 2.5, 5, 10, 20 Hz
     float m_rateScale = 0.0f;
     float m_inverseRateScale = 0.0f;

@@ -69,13 +69,16 @@ class VAmpOTADS : public VDSPNodeTmpl<VAmpOTADS>, public VAmpOTACommon
     {
     public:
         virtual ~Voice() = default;
-        virtual void Reset() { gainA = gainB = post = 0.0f; }
+        virtual void Reset() { gainA = gainB = post = stepA = stepB = stepPost = 0.0f; }
         /** Empty: the worker processes whole groups of voices. */
         virtual void ProcessBuffer (const SongInfo*) {}
 
         float gainA = 0.0f; ///< smoothed gain of Out1 and Out3
         float gainB = 0.0f; ///< smoothed gain of Out2 and Out4
         float post = 0.0f;  ///< smoothed post level
+        float stepA = 0.0f; ///< per-sample steps of the three gains in the current cell
+        float stepB = 0.0f;
+        float stepPost = 0.0f;
     };
 
     template <class G>
@@ -117,12 +120,15 @@ class VAmpOTAD : public VDSPNodeTmpl<VAmpOTAD>, public VAmpOTACommon
     /** A plain record: the worker processes whole groups of voices. */
     struct Voice : VDSPVoiceTmpl<VAmpOTAD>
     {
-        void Reset() { gainA = gainB = post = 0.0f; }
+        void Reset() { gainA = gainB = post = stepA = stepB = stepPost = 0.0f; }
         void ProcessBuffer (const SongInfo*) {}
 
         float gainA = 0.0f; ///< smoothed gain of Out1
         float gainB = 0.0f; ///< smoothed gain of Out2
         float post = 0.0f;  ///< smoothed post level
+        float stepA = 0.0f; ///< per-sample steps of the three gains in the current cell
+        float stepB = 0.0f;
+        float stepPost = 0.0f;
     };
 
     template <class G>

@@ -101,6 +101,9 @@ struct AmpOTAWorker
             {
                 for (int o = 0; o < written; ++o)
                     zeroLanes (gout[o], samples);
+                Voice* held = voices + g;
+                for (int k = 0; k < kLanes && g + k < kRow; ++k)
+                    held[k].stepA = held[k].stepB = held[k].stepPost = 0.0f;
                 continue;
             }
             for (int o = 0; o < written; ++o)
@@ -114,10 +117,25 @@ struct AmpOTAWorker
 
             vec tL, tR, tP;
             targets (*node, g, tL, tR, tP);
-            const vec r = c (info->m_inverseWholeBlockLength);
-            const vec dL = M::mul (r, M::sub (tL, sL));
-            const vec dR = M::mul (r, M::sub (tR, sR));
-            const vec dP = M::mul (r, M::sub (tP, sP));
+            // The gains reach their targets one nominal block after a cell
+            // begins; a sub-block that continues the cell keeps its steps.
+            vec dL, dR, dP;
+            if (info->m_cellContinues)
+            {
+                dL = M::gather (&first->stepA, kVoiceBytes);
+                dR = M::gather (&first->stepB, kVoiceBytes);
+                dP = M::gather (&first->stepPost, kVoiceBytes);
+            }
+            else
+            {
+                const vec r = c (info->m_inverseWholeBlockLength);
+                dL = M::mul (r, M::sub (tL, sL));
+                dR = M::mul (r, M::sub (tR, sR));
+                dP = M::mul (r, M::sub (tP, sP));
+                M::scatter (dL, &first->stepA, kVoiceBytes);
+                M::scatter (dR, &first->stepB, kVoiceBytes);
+                M::scatter (dP, &first->stepPost, kVoiceBytes);
+            }
             const vec eps = c (1e-6f);
             const bool ramping = M::any (M::or_ (M::or_ (M::cmp_lt (eps, M::abs (dL)), M::cmp_lt (eps, M::abs (dR))),
                                                  M::cmp_lt (eps, M::abs (dP))));
@@ -195,6 +213,10 @@ struct AmpOTAWorker
             M::scatter (M::select (start, tL, M::gather (&first->gainA, kVoiceBytes)), &first->gainA, kVoiceBytes);
             M::scatter (M::select (start, tR, M::gather (&first->gainB, kVoiceBytes)), &first->gainB, kVoiceBytes);
             M::scatter (M::select (start, tP, M::gather (&first->post, kVoiceBytes)), &first->post, kVoiceBytes);
+            // ... and hold them for the rest of a cell the note began in.
+            M::scatter (M::select (start, M::zero(), M::gather (&first->stepA, kVoiceBytes)), &first->stepA, kVoiceBytes);
+            M::scatter (M::select (start, M::zero(), M::gather (&first->stepB, kVoiceBytes)), &first->stepB, kVoiceBytes);
+            M::scatter (M::select (start, M::zero(), M::gather (&first->stepPost, kVoiceBytes)), &first->stepPost, kVoiceBytes);
         }
     }
 

@@ -136,6 +136,7 @@ void SHADSRVoice<X, Audio>::Reset()
     stage = 2;
     lastSamples = -1;
     elapsed = 0.0;
+    appliedPeriod = 0.0f;
     for (int j = 0; j < 3; ++j)
     {
         appliedTime[j] = targetTime[j] = 0.0f;
@@ -164,10 +165,14 @@ void SHADSRVoice<X, Audio>::ProcessBuffer (const SongInfo* info)
         stage = 2;
     lastRepeat = P;
 
+    // The audio-rate member steps once per sample, so its amounts are those of
+    // one sample whatever the block's length: a short sub-block moves it no
+    // slower than a whole one. The control-rate member steps once per block
+    // by the block's own length.
     const int n = BlockSamples (info);
     const float T = info->m_inverseInternalSampleRate;
-    const float N = static_cast<float> (info->m_wholeBlockLength);
-    const bool all = n != lastSamples;
+    const float span = Audio ? T : static_cast<float> (n) * T;
+    const bool all = Audio ? Differs (T, appliedPeriod) : n != lastSamples;
     for (int j = 0; j < 3; ++j)
     {
         if (! all && ! Differs (targetTime[j], appliedTime[j]))
@@ -175,15 +180,16 @@ void SHADSRVoice<X, Audio>::ProcessBuffer (const SongInfo* info)
         const float t = targetTime[j];
         appliedTime[j] = t;
         if (t < T)
-            linStep[j] = expCoef[j] = Audio ? N : 1.0f;
+            linStep[j] = expCoef[j] = 1.0f;
         else
         {
-            const float step = static_cast<float> (n) * T / t;
+            const float step = span / t;
             linStep[j] = step < 1.0f ? step : 1.0f;
-            expCoef[j] = 1.0f - std::exp ((j == 0 ? kAttackK : kDecayK) * linStep[j]);
+            expCoef[j] = -std::expm1 ((j == 0 ? kAttackK : kDecayK) * linStep[j]);
         }
     }
     lastSamples = n;
+    appliedPeriod = T;
 
     const bool gateOn = G >= 0.5f;
     if (gateOn)
@@ -207,7 +213,6 @@ void SHADSRVoice<X, Audio>::ProcessBuffer (const SongInfo* info)
     }
     lastGate = gateOn;
 
-    const float D = Audio ? N : 1.0f;
     const int steps = Audio ? n : 1;
     const double elapsedStep = Audio ? static_cast<double> (T) : static_cast<double> (n) * static_cast<double> (T);
     float* out = nullptr;
@@ -231,7 +236,7 @@ void SHADSRVoice<X, Audio>::ProcessBuffer (const SongInfo* info)
                 value = tau;
             else
             {
-                const float step = linStep[s] / D;
+                const float step = linStep[s];
                 if (value < tau)
                     value = value + step > tau ? tau : value + step;
                 else
@@ -244,7 +249,7 @@ void SHADSRVoice<X, Audio>::ProcessBuffer (const SongInfo* info)
             this->m_antiDenormal = -d;
             value -= d;
             gain -= d;
-            value += (tau - value) * expCoef[s] / D;
+            value += (tau - value) * expCoef[s];
         }
 
         if (P)
@@ -253,11 +258,11 @@ void SHADSRVoice<X, Audio>::ProcessBuffer (const SongInfo* info)
             {
                 if (L)
                 {
-                    gain -= linStep[2] / D;
+                    gain -= linStep[2];
                     gain = gain > 0.0f ? gain : 0.0f;
                 }
                 else
-                    gain *= 1.0f - expCoef[2] / D;
+                    gain *= 1.0f - expCoef[2];
             }
             elapsed += elapsedStep;
             if (stage != 0 && elapsed >= static_cast<double> (targetTime[0]) + static_cast<double> (targetTime[1]))
@@ -780,7 +785,9 @@ void VEnvRampBase<X, Dual, Audio>::Voice::ProcessBuffer (const SongInfo* info)
     const float rateDelay2 = Dual ? RampRate (node.m_delay2.GetVoiceValue (v), beats, bps) : 0.0f;
     const float rateRise2 = Dual ? RampRate (node.m_rise2.GetVoiceValue (v), beats, bps) : 0.0f;
     const float T = info->m_inverseInternalSampleRate;
-    const float L = Audio ? T : static_cast<float> (info->m_wholeBlockLength) * T;
+    // Control-rate members step once per block by the samples it holds, so a
+    // short sub-block advances them no further than its own length.
+    const float L = Audio ? T : static_cast<float> (BlockSamples (info)) * T;
     const float s1 = L / SourceMath::Clamp (mult1, 0.000001f, 2.0f);
     const float s2 = L / SourceMath::Clamp (mult2, 0.000001f, 2.0f);
     const bool loop = node.m_loop.GetVoiceValue (v) >= 0.5f;

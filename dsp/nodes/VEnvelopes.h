@@ -53,6 +53,7 @@ public:
     std::int32_t stage = 2; ///< 0 attack, 1 decay and sustain, 2 release
     std::int32_t lastSamples = -1;
     double elapsed = 0.0;
+    float appliedPeriod = 0.0f; ///< sample period the audio-rate coefficients were made for
     float appliedTime[3] = {};
     float targetTime[3] = {}; ///< attack, decay, release in seconds
     float expCoef[3] = { 1.0f, 1.0f, 1.0f };

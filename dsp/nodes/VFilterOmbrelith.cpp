@@ -186,6 +186,9 @@ void VFilterOmbrelith::Voice::Reset()
     dampA = dampB = mixA = mixB = hpA = hpB = 0.0f;
     damped = high = low = 0.0f;
     polarity = 1.0f;
+    cutoffStep = driveStep = resStep = 0.0f;
+    std::memset (mixStep, 0, sizeof (mixStep));
+    noiseSeed = 0xfeedfaceu;
 }
 
 //==============================================================================

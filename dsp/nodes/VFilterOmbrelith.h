@@ -95,6 +95,13 @@ class VFilterOmbrelith : public VDSPNodeTmpl<VFilterOmbrelith>
         float gainC = 0.0f, gainD = 0.0f, gainCStep = 0.0f, gainDStep = 0.0f;
         float dampA = 0.0f, dampB = 0.0f, mixA = 0.0f, mixB = 0.0f, hpA = 0.0f, hpB = 0.0f;
         float damped = 0.0f, high = 0.0f, low = 0.0f, polarity = 1.0f;
+
+        // The ladder's per-sample steps of the current cell of the control
+        // grid, and its noise generator's state (kept in the group's first
+        // voice), which a sub-block that continues the cell carries on.
+        float cutoffStep = 0.0f, driveStep = 0.0f, resStep = 0.0f;
+        float mixStep[5] = {};
+        std::uint32_t noiseSeed = 0xfeedfaceu;
     };
 
     /** The vector worker over a gather record G (IOGather_VDSP of a level's

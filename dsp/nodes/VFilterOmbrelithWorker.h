@@ -216,8 +216,9 @@ struct FilterOmbrelithWorker
                 return;
             float res[kLanes];
             node->VoiceValues (kRes, b, kLanes, res);
-            for (int k = 0; k < kLanes; ++k)
-                PrepareComb (voices[b + k], pitches[k], res[k], combIndex, info);
+            if (! info->m_cellContinues)
+                for (int k = 0; k < kLanes; ++k)
+                    PrepareComb (voices[b + k], pitches[k], res[k], combIndex, info);
             ProcessBuffer_CombVars (info, io, io.m_in[0], info->m_silentBuffer.Data() + b, io.m_out[0], io.m_in[1], 0.0f,
                                     1.0f, 8.0f * info->m_smoothing[0], true, combIndex, b, node->DelayMemory());
         }
@@ -241,9 +242,21 @@ struct FilterOmbrelithWorker
 
         const vec rampFactor = c (info->m_inverseWholeBlockLength);
         const float T = info->m_inverseInternalSampleRate;
+        // A sub-block that continues a cell of the control grid keeps the
+        // steps and the noise sequence the cell began with.
+        const bool continues = info->m_cellContinues;
 
         // Tap weights: a tenth of the way to twice the table per nominal block.
         vec w[5], wStep[5];
+        if (continues)
+        {
+            for (int j = 0; j < 5; ++j)
+            {
+                w[j] = M::gather (&vr->mix[j], kVoiceBytes);
+                wStep[j] = M::gather (&vr->mixStep[j], kVoiceBytes);
+            }
+        }
+        else
         {
             const veci rows = M::to_int (clamp (voiceValues (node, kMode, first), 0.0f, 29.0f));
             alignas (64) std::int32_t row[kLanes];
@@ -259,6 +272,7 @@ struct FilterOmbrelithWorker
             {
                 w[j] = M::gather (&vr->mix[j], kVoiceBytes);
                 wStep[j] = M::mul (M::mul (M::sub (M::load (target[j]), w[j]), c (0.1f)), rampFactor);
+                M::scatter (wStep[j], &vr->mixStep[j], kVoiceBytes);
             }
         }
 
@@ -269,15 +283,27 @@ struct FilterOmbrelithWorker
         const vec cutoffTarget = clamp (M::mul (exp2Quartic (clamp (voiceValues (node, kPitch, first), -12.0f, 12.0f)),
                                                 c (info->m_referenceFrequency * T)),
                                         0.0f, 1.0f);
-        const vec cutoffStep = M::mul (M::sub (cutoffTarget, cutoff), rampFactor);
+        vec cutoffStep = M::mul (M::sub (cutoffTarget, cutoff), rampFactor);
 
         const vec driveValue = M::min (voiceValues (node, kDrive, first), c (10.0f));
         const vec driveTarget =
             M::mul (M::max (M::sub (exp2Cubic (driveValue), c (0.016367754f)), M::zero()), c (0.5f));
-        const vec driveStep = M::mul (M::sub (driveTarget, drive), rampFactor);
+        vec driveStep = M::mul (M::sub (driveTarget, drive), rampFactor);
 
         const vec resTarget = M::max (M::min (M::mul (c (4.03f), voiceValues (node, kRes, first)), c (32.0f)), M::zero());
-        const vec resStep = M::mul (M::sub (resTarget, res), rampFactor);
+        vec resStep = M::mul (M::sub (resTarget, res), rampFactor);
+        if (continues)
+        {
+            cutoffStep = gatherField (vr, &Voice::cutoffStep);
+            driveStep = gatherField (vr, &Voice::driveStep);
+            resStep = gatherField (vr, &Voice::resStep);
+        }
+        else
+        {
+            scatterField (cutoffStep, vr, &Voice::cutoffStep);
+            scatterField (driveStep, vr, &Voice::driveStep);
+            scatterField (resStep, vr, &Voice::resStep);
+        }
 
         vec fmScale[3];
         for (int m = 0; m < 3; ++m)
@@ -309,7 +335,7 @@ struct FilterOmbrelithWorker
         const float* fm3 = io.m_in[3];
         float* out = io.m_out[0];
 
-        std::uint32_t seed = 0xfeedfaceu;
+        std::uint32_t seed = continues ? vr->noiseSeed : 0xfeedfaceu;
         const int samples = info->m_blockLength;
         for (int i = 0; i < samples; ++i)
         {
@@ -379,6 +405,7 @@ struct FilterOmbrelithWorker
         io.m_in[3] = fm3;
         io.m_out[0] = out;
 
+        vr->noiseSeed = seed;
         scatterField (cutoff, vr, &Voice::cutoff);
         scatterField (res, vr, &Voice::res);
         scatterField (drive, vr, &Voice::drive);

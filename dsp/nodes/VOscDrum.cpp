@@ -101,6 +101,11 @@ void VOscDrum::PrepareStream (const SongInfo* info)
     const int length = OscWorkAreaLength (info);
     mixBuffer.init (length, 0.0f);
     fmBuffer.init (length, 0.0f);
+    // A new stream starts every voice's noise sequence afresh, so that two
+    // renders of the same notes are identical; within a stream it runs on.
+    if (Voice* voices = Voices())
+        for (int v = 0; v < AllocatedVoiceCount(); ++v)
+            voices[v].noiseState = 1;
 }
 
 void VOscDrum::ProcessBuffer (const SongInfo* info) { DispatchOscBlock (this, info); }

@@ -67,6 +67,11 @@ class VOscDrum : public VDSPNodeTmpl<VOscDrum>
         float gain;       ///< gain reached by the last block
         float gainTarget; ///< gain the slot moves to over a block
         float ratio;      ///< frequency ratio (1 for the first slot)
+        // The current cell of the control grid: the per-sample steps and the
+        // running increment, which a sub-block that continues the cell carries on.
+        float incrementStep = 0.0f;
+        float gainStep = 0.0f;
+        float running = 0.0f;
     };
 
     class Voice : public VDSPVoiceTmpl<VOscDrum>
@@ -90,7 +95,7 @@ class VOscDrum : public VDSPNodeTmpl<VOscDrum>
         VFilterEQCommonSingle noiseFilter; ///< no type set until the first block
         float lastFMPitch = 0.0f;
         float fmPhase = 0.0f;
-        std::uint32_t noiseState = 1; ///< never reseeded
+        std::uint32_t noiseState = 1; ///< reseeded only when a stream is prepared
     };
 
     /** The vector worker over a gather record G (IOGather_VDSP of a level's

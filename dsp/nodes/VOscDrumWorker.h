@@ -231,14 +231,17 @@ struct OscDrumWorker
                 const vec lambda = M::mul (M::add (gather (&slot.ratio), c (1.0f)), tf);
                 const vec increment = gather (&slot.increment);
                 const vec gain = gather (&slot.gain);
-                const vec incStep = M::mul (M::sub (lambda, increment), ramp);
-                const vec gainStep = M::mul (M::sub (gather (&slot.gainTarget), gain), ramp);
                 if (n <= 0)
                     continue;
+                // A sub-block that continues a cell of the control grid keeps
+                // the cell's steps and its running increment.
+                const bool continues = info->m_cellContinues;
+                const vec incStep = continues ? gather (&slot.incrementStep) : M::mul (M::sub (lambda, increment), ramp);
+                const vec gainStep = continues ? gather (&slot.gainStep) : M::mul (M::sub (gather (&slot.gainTarget), gain), ramp);
 
                 const vec O = M::mul (rampDepth, lambda);
                 const vec Q = M::mul (envDepth, lambda);
-                vec inc = lambda;
+                vec inc = continues ? gather (&slot.running) : lambda;
                 vec h = gain;
                 vec phi = gather (&slot.phase);
                 for (int k = 0; k < n; ++k)
@@ -262,6 +265,9 @@ struct OscDrumWorker
                 scatter (phi, &slot.phase);
                 scatter (M::add (increment, M::mul (incStep, samples)), &slot.increment);
                 scatter (M::add (gain, M::mul (gainStep, samples)), &slot.gain);
+                scatter (incStep, &slot.incrementStep);
+                scatter (gainStep, &slot.gainStep);
+                scatter (inc, &slot.running);
             }
         }
 

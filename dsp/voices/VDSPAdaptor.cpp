@@ -678,6 +678,8 @@ void VDSPAdaptor::UpdateSampleRate()
             m_inResamplers[static_cast<size_t> (r)].UpdateSampleRate (rate, osRate);
         for (int r = 0; r < m_outResamplerCount; ++r)
             m_outResamplers[static_cast<size_t> (r)].UpdateSampleRate (osRate, rate);
+        m_streamPosition = 0;
+        m_cellOpen = false;
         if (! m_flags.m_flags[0])
             for (auto* slot : m_inserts)
             {
@@ -714,8 +716,19 @@ void VDSPAdaptor::Suspend()
 
 void VDSPAdaptor::Resume()
 {
+    // Streaming starts again as from a fresh instance: prepared anew (the
+    // grid at the stream's start, the random sequences at their seeds) and
+    // the part asleep until its next note.
+    m_streamPosition = 0;
+    m_cellOpen = false;
+    m_vu[0] = m_vu[1] = 0.0f;
     if (m_root != nullptr)
+    {
+        m_songInfo->SetSongPhase (0.0);
+        m_songInfo->m_clockCountdown = 0;
         m_root->Reset();
+        UpdateSampleRate();
+    }
     m_arp->Reset();
     for (auto* slot : m_inserts)
         slot->Reset();
@@ -775,6 +788,7 @@ void VDSPAdaptor::Process (float**, float** outputs, int sampleCount, bool repla
     const float keep = replace ? 0.0f : 1.0f;
 
     m_ownDispatched = 0;
+    m_deliveredCount = 0;
     m_arpPosition = 0;
     m_ownList.numEvents = 0;
     if (m_queuedCount < kMaxQueuedLists)
@@ -801,9 +815,18 @@ void VDSPAdaptor::Process (float**, float** outputs, int sampleCount, bool repla
     SongInfo& info = *m_songInfo;
     int start = 0;
     int stalls = 0;
+    // Sub-blocks follow a grid of cells of one block length anchored to the
+    // stream, not to the host block: a host block that ends inside a cell
+    // leaves the cell open, and the next block's first sub-block continues it
+    // with the targets and steps the cell began with. Events and clock ticks
+    // still cut sub-blocks where they fall, and a sub-block that starts at one
+    // begins afresh.
+    bool freshStart = ! m_cellOpen;
     while (start < sampleCount)
     {
-        int end = std::min (start + m_blockLength, sampleCount);
+        const int cell = m_blockLength > 0 ? static_cast<int> (m_streamPosition % m_blockLength) : 0;
+        int end = std::min (start + (m_blockLength - cell), sampleCount);
+        bool cutInside = false;
 
         // The next 96-per-quarter-note tick ends the sub-block.
         const double t = info.m_songPhase * 96.0;
@@ -817,13 +840,16 @@ void VDSPAdaptor::Process (float**, float** outputs, int sampleCount, bool repla
         {
             end = tick;
             info.m_clockCountdown = 2;
+            cutInside = true;
         }
 
         if (m_flags.m_flags[2])
         {
             if (callback != nullptr)
                 callback->TickCallback();
-            const int s = m_smoothIndex;
+            // The smoothed parameter moves once per cell, not once more for
+            // the part of a cell that a host block's end split off.
+            const int s = freshStart || cell == 0 ? m_smoothIndex : -1;
             if (s >= 0 && s < m_paramCount)
             {
                 const float target = m_target[s];
@@ -841,22 +867,44 @@ void VDSPAdaptor::Process (float**, float** outputs, int sampleCount, bool repla
         }
 
         m_arp->ProcessCommon (&info);
+        const int delivered = m_deliveredCount;
+        const int cellEnd = end;
         end = AudioDispatchPendingEvents (start, end, sampleCount, callback);
         info.SetBlockLength (std::max (0, std::min (m_blockLength, end - m_arpPosition)), false);
         end = AudioProcessArp (start, end);
+        if (end < cellEnd)
+            cutInside = true;
+        if (m_deliveredCount != delivered)
+            freshStart = true; // events at this sub-block's start begin it afresh
         const int w = std::min (m_blockLength, end - start);
         if (w <= 0 || w * m_oversampleCurrent <= 0)
         {
             // The event or tick due at start goes out with the next pass; a
             // pass that cannot move on at all ends the block.
+            freshStart = true;
             if (++stalls > 8)
                 break;
             continue;
         }
         stalls = 0;
         info.SetBlockLength (w, false);
+        info.SetRampSpan (m_blockLength - cell);
+        info.m_cellContinues = ! freshStart && cell != 0;
+        m_streamPosition += w;
+        m_cellOpen = ! cutInside && end == sampleCount && m_blockLength > 0 && m_streamPosition % m_blockLength != 0;
+        freshStart = cutInside;
 
-        if (skipWhenSilent && IsAsleep())
+        // A pad woken from sleep by a note-on in this block sleeps on until
+        // the sub-block that delivers the note, so that what it plays does
+        // not depend on where the host block began. (A pad that was still
+        // sounding plays on up to the note.)
+        if (m_deliveredCount != 0)
+            m_wokenBeforeEvent = false;
+        else if (start == 0 && m_wokenFromSleep)
+            m_wokenBeforeEvent = true;
+        if (start == 0)
+            m_wokenFromSleep = false;
+        if (skipWhenSilent && (IsAsleep() || m_wokenBeforeEvent))
         {
             start += w;
             continue;
@@ -873,6 +921,7 @@ void VDSPAdaptor::Process (float**, float** outputs, int sampleCount, bool repla
     }
 
     info.SetBlockLength (m_blockLength, false);
+    info.m_cellContinues = false;
     m_queuedEventTotal = 0;
     m_queuedCount = 0;
 }
@@ -934,6 +983,7 @@ void VDSPAdaptor::deliver (VstEvent* event, bool own, ITickCallback* callback)
         return;
     auto* midi = reinterpret_cast<VstMidiEvent*> (event);
     const auto* bytes = reinterpret_cast<const unsigned char*> (midi->midiData);
+    ++m_deliveredCount;
     if (own)
         ++m_ownDispatched;
     if (m_arpOn && ! own && ! m_arp->SetMidi (bytes))

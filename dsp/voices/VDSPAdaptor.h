@@ -161,7 +161,10 @@ class VDSPAdaptor : public IDSPAdaptor2, public VFoundation::VObject, public IDS
         m_vu[0] = left;
         m_vu[1] = right;
         if (left > kQuietLevel || right > kQuietLevel)
+        {
+            m_wokenFromSleep = m_wokenFromSleep || IsAsleep();
             m_quietSamples = 0;
+        }
     }
     /** True while the skip-when-quiet test skips the pad: no key of it is
         held and its output has stayed below kQuietLevel for the hold time
@@ -219,6 +222,14 @@ private:
     int m_ownDispatched = 0;
     int m_arpOn = 0;
     int m_arpPosition = 0;
+
+    // The control grid: cells of one block length at fixed positions of the
+    // sample stream, whatever the host's block boundaries.
+    std::int64_t m_streamPosition = 0; ///< host-rate samples since streaming began
+    bool m_cellOpen = false;           ///< the last sub-block stopped at a host block's end inside a cell
+    int m_deliveredCount = 0;          ///< MIDI events handed on, to tell when a sub-block starts at one
+    bool m_wokenBeforeEvent = false;   ///< woken by a note-on of this block that has not been delivered yet
+    bool m_wokenFromSleep = false;     ///< the meters were raised while the pad slept, since the last block began
 
     std::vector<VDSPNodeAdaptorMod*> m_inserts;
     VDSPNodeAdaptorMod* m_arp = nullptr;

@@ -852,6 +852,7 @@ void VMidiInRoot::PrepareStream (const SongInfo* info)
     m_previousFrac = 0.0;
     m_songGateValue = 1.0f;
     m_humPhase = m_humLowPass = m_humHighPass1 = m_humHighPass2 = 0.0f;
+    VRand::seed (m_noiseState);
     std::fill (std::begin (m_heldTarget), std::end (m_heldTarget), 0.0f);
     std::fill (std::begin (m_heldValue), std::end (m_heldValue), 0.0f);
     m_pitchGlideCoeff = m_velocityGlideCoeff = 1.0f;
@@ -925,10 +926,14 @@ void VMidiInRoot::ProcessMonoPre (SongInfo& info)
     info.m_songGateOut = m_songGateValue;
     m_globalBank[kSrcSongGate] = m_songGateValue;
 
-    // Clock
-    m_globalBank[kSrcClock96] = info.m_clockCountdown == 1 ? 1.0f : 0.0f;
-    if (info.m_clockCountdown > 0)
-        --info.m_clockCountdown;
+    // Clock, counted once per cell of the control grid: a sub-block that
+    // continues a cell keeps the cell's value.
+    if (! info.m_cellContinues)
+    {
+        m_globalBank[kSrcClock96] = info.m_clockCountdown == 1 ? 1.0f : 0.0f;
+        if (info.m_clockCountdown > 0)
+            --info.m_clockCountdown;
+    }
 
     // Mono bend and pressure
     const float d = m_antiDenormal;
@@ -1259,6 +1264,10 @@ void VMidiInRoot::Voice::Reset()
 
 void VMidiInRoot::Voice::PrepareStream (const SongInfo*)
 {
+    // Every stream draws the same random values, so that two renders of the
+    // same notes are identical.
+    for (PinkRand* r : { &m_driftRand, &m_noteRand, &m_blockNoiseRand, &m_noteMultiRand, &m_streamRand })
+        r->seed();
     const float m = clampf ((m_streamRand.draw() + m_streamRand.draw() + m_streamRand.draw() + m_streamRand.draw()) * 0.25f, -0.5f, 0.5f);
     src (kSrcVMRand1Bi) = 2.0f * m;
     src (kSrcVMRand1Uni) = m + 0.5f;
@@ -1510,24 +1519,33 @@ void VMidiInRoot::Voice::ProcessBuffer (const SongInfo* info)
     src (kSrcScaleNote) = scaleNote;
     src (kSrcPress) = m_pressureState;
 
-    // Block noise
-    const float x = m_blockNoiseRand.draw() * 0.5f;
-    src (kSrcNoise1Bi) = 2.0f * x;
-    src (kSrcNoise1Uni) = x + 0.5f;
-    m_blockNoiseRand.pinkStep();
-    const float y = m_blockNoiseRand.pinkValue();
-    src (kSrcNoise2Bi) = 2.0f * y;
-    src (kSrcNoise2Uni) = y + 0.5f;
+    // Block noise, drawn once per cell of the control grid: a sub-block that
+    // continues a cell keeps the cell's values, so the random sequences do
+    // not depend on where the host's blocks end.
+    const bool continues = info != nullptr && info->m_cellContinues;
+    if (! continues)
+    {
+        const float x = m_blockNoiseRand.draw() * 0.5f;
+        src (kSrcNoise1Bi) = 2.0f * x;
+        src (kSrcNoise1Uni) = x + 0.5f;
+        m_blockNoiseRand.pinkStep();
+        const float y = m_blockNoiseRand.pinkValue();
+        src (kSrcNoise2Bi) = 2.0f * y;
+        src (kSrcNoise2Uni) = y + 0.5f;
+    }
 
     // Drift
     const double T = info != nullptr ? static_cast<double> (info->m_blockLength) * static_cast<double> (info->m_inverseInternalSampleRate) : 0.0;
     m_driftClock += T;
     const float kd = std::min (1.0f, static_cast<float> (0.06283186 * T));
-    const float d = m_driftRand.draw();
-    if (m_driftClock > 10.0 + static_cast<double> (d) * 0.5)
+    if (! continues)
     {
-        m_driftClock = 0.0;
-        m_driftTarget = m_driftRand.draw() * 0.5f;
+        const float d = m_driftRand.draw();
+        if (m_driftClock > 10.0 + static_cast<double> (d) * 0.5)
+        {
+            m_driftClock = 0.0;
+            m_driftTarget = m_driftRand.draw() * 0.5f;
+        }
     }
     m_driftState += (m_driftTarget - m_driftState) * kd;
     src (kSrcDrift) = clampf (m_driftState, -1.0f, 1.0f);

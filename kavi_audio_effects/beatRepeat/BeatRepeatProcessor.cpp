@@ -122,6 +122,17 @@ bool PluginProcessor::gridLineIn (double grid, int offset, int numSamples) const
     return a < b || start / grid - a < q;
 }
 
+void PluginProcessor::reset()
+{
+    wetBuffer.clear();
+    recordBuffers.left.clear();
+    recordBuffers.right.clear();
+    currentState = &passthroughState;
+    startActionArmed = lengthActionArmed = false;
+    parameters.setAllParameterUpdateFlags (true);
+    mixSmoother.setCurrentAndTargetValue (parameters.getParameterValue (Parameter::mix));
+}
+
 void PluginProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
     if (buffer.getNumChannels() == 0 || recordBuffers.length == 0)

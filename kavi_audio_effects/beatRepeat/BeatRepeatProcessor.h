@@ -20,7 +20,9 @@ public:
     const juce::String getName() const override { return "kaviBeatRepeat"; }
     void prepareToPlay (double sampleRate, int blockSize) override;
     void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
-    void reset() override { wetBuffer.clear(); }
+    /** Back to passing through, forgetting what was recorded, with the
+        actions armed again from the parameters. */
+    void reset() override;
 
     const std::vector<NamedControlKind>& getControlLayout() const override;
     ModdableParameterManager& getModProcessorParameters() const override { return parameters; }

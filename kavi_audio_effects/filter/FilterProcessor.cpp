@@ -48,6 +48,7 @@ float PluginProcessor::lfoShapeValue (int shapeIndex, double phase) noexcept
 void PluginProcessor::prepareToPlay (double sampleRate, int maximumBlockSize)
 {
     carrySamples = 0;
+    lfoPeakValid = false;
     if (std::abs (sampleRate - lastSampleRate) < 1.0e-6 && maximumBlockSize == lastBlockSize)
         return;
     lastSampleRate = sampleRate;
@@ -78,6 +79,7 @@ void PluginProcessor::prepareToPlay (double sampleRate, int maximumBlockSize)
 void PluginProcessor::reset()
 {
     carrySamples = 0;
+    lfoPeakValid = false;
     timetone::clearBuffer (scratchBuffer);
     multiFilter.reset();
     lfoPhase = 0.0;
@@ -134,26 +136,23 @@ void PluginProcessor::skipSilentBlock (int numSamples)
     if ((! on && activeSmoother.getCurrentValue() == 0.0f) || lastBlockSize <= 0)
         return;
     readHost();
-    // processSegment's control side: the LFO per sample, an update every
-    // control period.
+    // processSegment's control side: the LFO per sample, an update at the
+    // start of every control period of the stream's grid.
     for (int start = 0; start < numSamples; start += lastBlockSize)
     {
         const int n = juce::jmin (lastBlockSize, numSamples - start);
         int s = 0;
-        if (carrySamples > 0)
-        {
-            const int k = juce::jmin (n, carrySamples);
-            runLfo (k);
-            carrySamples -= k;
-            s = k;
-        }
         while (s < n)
         {
-            const int c = juce::jmin (n - s, controlPeriod);
+            if (carrySamples <= 0)
+            {
+                controlUpdate();
+                carrySamples = controlPeriod;
+            }
+            const int c = juce::jmin (n - s, carrySamples);
             runLfo (c);
-            controlUpdate (c);
-            carrySamples = controlPeriod - c;
-            s += controlPeriod;
+            carrySamples -= c;
+            s += c;
         }
         mixSmoother.skip (2 * n);
     }
@@ -187,21 +186,21 @@ void PluginProcessor::processSegment (juce::AudioBuffer<float>& buffer, int star
     auto up = oversampling->processSamplesUp (hostBlock);
     float* u[2] = { up.getChannelPointer (0), up.getChannelPointer (1) };
 
+    // Control periods lie on a grid of the stream: each begins with a control
+    // update from the LFO of the period before, and the ramps it starts end
+    // with the period, however the host's blocks cut it.
     int s = 0;
-    if (carrySamples > 0)
-    {
-        const int k = juce::jmin (n, carrySamples);
-        processChunk (u, 0, k);
-        carrySamples -= k;
-        s = k;
-    }
     while (s < n)
     {
-        const int c = juce::jmin (n - s, controlPeriod);
-        processChunk (u, s, c);
-        controlUpdate (c);
-        carrySamples = controlPeriod - c;
-        s += controlPeriod;
+        if (carrySamples <= 0)
+        {
+            controlUpdate();
+            carrySamples = controlPeriod;
+        }
+        const int c = juce::jmin (n - s, carrySamples);
+        processChunk (u, s, c, carrySamples);
+        carrySamples -= c;
+        s += c;
     }
 
     float* scratch[2] = { scratchBuffer.getWritePointer (0), scratchBuffer.getWritePointer (1) };
@@ -219,6 +218,8 @@ void PluginProcessor::runLfo (int count)
         for (int i = 0; i < count; ++i)
         {
             lfo[i] = lfoShapeValue (lfoShapeIndex, lfoPhase);
+            lfoPeak = lfoPeakValid ? std::max (lfoPeak, lfo[i]) : lfo[i];
+            lfoPeakValid = true;
             lfoPhase += inc;
             if (lfoPhase >= 1.0)
                 lfoPhase -= 1.0;
@@ -226,15 +227,18 @@ void PluginProcessor::runLfo (int count)
     }
 }
 
-void PluginProcessor::processChunk (float* const* u, int start, int count)
+void PluginProcessor::processChunk (float* const* u, int start, int count, int periodLeft)
 {
     runLfo (count);
 
+    // The drive and the filter's own ramps reach their targets at the end of
+    // the control period.
     const int n = 2 * count;
     const int offset = 2 * start;
+    const float inverseLeft = 1.0f / static_cast<float> (2 * juce::jmax (periodLeft, count));
     float* s[2] = { scratchBuffer.getWritePointer (0), scratchBuffer.getWritePointer (1) };
     const float difference = driveTarget - drive;
-    const float step = std::abs (difference) < 1.0e-6f ? 0.0f : difference * (1.0f / static_cast<float> (n));
+    const float step = std::abs (difference) < 1.0e-6f ? 0.0f : difference * inverseLeft;
     for (int j = 0; j < n; ++j)
     {
         drive = juce::jlimit (0.0f, 1.0f, drive + step);
@@ -247,7 +251,7 @@ void PluginProcessor::processChunk (float* const* u, int start, int count)
         }
     }
 
-    multiFilter.process (s[0], s[1], s[0], s[1], n, 1.0f / static_cast<float> (n));
+    multiFilter.process (s[0], s[1], s[0], s[1], n, inverseLeft);
 
     for (int j = 0; j < n; ++j)
     {
@@ -258,7 +262,7 @@ void PluginProcessor::processChunk (float* const* u, int start, int count)
     }
 }
 
-void PluginProcessor::controlUpdate (int count)
+void PluginProcessor::controlUpdate()
 {
     using namespace Parameter;
     ++controlUpdates;
@@ -291,10 +295,9 @@ void PluginProcessor::controlUpdate (int count)
     const float depth = parameters.getParameterValue (lfoDepth);
     if (std::abs (depth) >= 1.0e-6f || filterFlag)
     {
-        const float* lfo = lfoBuffer.getReadPointer (0);
-        float peak = lfo[0];
-        for (int i = 1; i < count; ++i)
-            peak = std::max (peak, lfo[i]);
+        // The LFO's peak over the period before; the first update after a
+        // reset takes its value now.
+        const float peak = lfoPeakValid ? lfoPeak : lfoShapeValue (lfoShapeIndex, lfoPhase);
         const float l = parameters.getParameterValue (lfoPolarState) >= 0.5f ? peak : (peak - 0.5f) * 2.0f;
         float p = parameters.getParameterValue (cutoff) + depth * l;
         p = p < 0.0f ? 0.0f : std::min (p, 1.0f);
@@ -305,5 +308,6 @@ void PluginProcessor::controlUpdate (int count)
         if (driveFlag)
             driveTarget = parameters.getParameterValue (inputDrive);
     }
+    lfoPeakValid = false;
 }
 } // namespace kavi::filter

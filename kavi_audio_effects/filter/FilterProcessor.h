@@ -44,10 +44,10 @@ public:
 
 private:
     void processSegment (juce::AudioBuffer<float>&, int start, int numSamples);
-    void processChunk (float* const* upsampled, int start, int count);
+    void processChunk (float* const* upsampled, int start, int count, int periodLeft);
     void runLfo (int count);
     void readHost();
-    void controlUpdate (int count);
+    void controlUpdate();
     void computeLfoFrequency() noexcept;
     void realignLfoPhase() noexcept;
 
@@ -58,7 +58,9 @@ private:
     float dcBlockState[2] { 0.0f, 0.0f };
     plugins::MultiFilter multiFilter;
     int controlPeriod = 200;
-    int carrySamples = 0;
+    int carrySamples = 0; ///< samples left in the current control period
+    float lfoPeak = 0.0f; ///< largest LFO value of the control period so far
+    bool lfoPeakValid = false;
     float samplePeriod = 1.0f / 44100.0f;
     double lfoPhase = 0.0;
     int lfoShapeIndex = 0;

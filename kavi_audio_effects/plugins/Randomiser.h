@@ -10,9 +10,10 @@ namespace kavi::plugins
 class Randomiser
 {
 public:
-    /** Seeds from the millisecond counter. */
+    /** Seeds with a fixed value, so that every render of a session sounds
+        the same (never from the clock). */
     Randomiser();
-    /** Seeds from `milliseconds` as the default constructor does from the clock. */
+    /** Seeds from `milliseconds`. */
     explicit Randomiser (uint32_t milliseconds);
 
     /** Uniform in [-1, 1). */

@@ -32,6 +32,15 @@ void PluginProcessor::prepareToPlay (double newSampleRate, int)
     writePosition &= recordBuffers.mask();
 }
 
+void PluginProcessor::reset()
+{
+    recordBuffers.left.clear();
+    recordBuffers.right.clear();
+    writePosition = 0;
+    currentState = &passthroughState;
+    parameters.setAllParameterUpdateFlags (true);
+}
+
 void PluginProcessor::activate()
 {
     using namespace Parameter;

@@ -20,7 +20,9 @@ public:
     const juce::String getName() const override { return "kaviTapeStop"; }
     void prepareToPlay (double sampleRate, int blockSize) override;
     void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
-    void reset() override {}
+    /** Forgets what was recorded and passes through, with "active" applied
+        again at the next block. */
+    void reset() override;
 
     const std::vector<NamedControlKind>& getControlLayout() const override;
     ModdableParameterManager& getModProcessorParameters() const override { return parameters; }

@@ -608,6 +608,19 @@ void OstrelPluginProcessor::releaseResources()
     impl->pluginChain.getGraph().releaseResources();
 }
 
+void OstrelPluginProcessor::reset()
+{
+    const juce::ScopedLock lock (getCallbackLock());
+    // A chain that is being built starts from fresh plug-ins anyway, and its
+    // graph must not be walked while the message thread changes it.
+    auto& chain = impl->pluginChain;
+    if (chain.getBuildState() != PluginChain::connected || chain.isUpdatePending())
+        return;
+    auto& graph = chain.getGraph();
+    const juce::ScopedLock graphLock (graph.getCallbackLock());
+    graph.reset();
+}
+
 void OstrelPluginProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
     impl->processBlock (buffer, midi);

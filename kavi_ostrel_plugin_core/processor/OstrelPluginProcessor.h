@@ -49,6 +49,9 @@ public:
 
     void prepareToPlay (double sampleRate, int maximumBlockSize) override;
     void releaseResources() override;
+    /** Every plug-in of the chain starts again from a clean state (hosts call
+        this between renders), so two renders of the same session are identical. */
+    void reset() override;
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
     using juce::AudioProcessor::processBlock;
     void setNonRealtime (bool isNonRealtime) noexcept override;

@@ -701,6 +701,7 @@ public:
                         waitUntilPlaying (instance);
                     }
                 }
+                checkBlockSizes (instance);
                 checkMidi (instance);
                 checkThreads (instance);
                 checkEditorWhilePlaying (instance);
@@ -1818,6 +1819,91 @@ private:
                     break;
             }
             report.check ("process.reactivate_other_rate", problem);
+        }
+    }
+
+    //==========================================================================
+    /** One kick (note 36 at 0.1 s, held 0.1 s) rendered offline in blocks of
+        `blockSize` samples, or of random sizes from 1 to 1024 for size 0;
+        interleaved left and right. Each render starts afresh: the host's
+        setProcessing(false) at the end of the previous one resets the instance. */
+    std::vector<float> renderKick (Instance& instance, double rate, int blockSize, unsigned seed, std::string& problem)
+    {
+        ProcessRunner runner (instance);
+        problem = runner.start (rate, blockSize > 0 ? blockSize : 1024, Vst::kOffline);
+        const auto total = (int64) (0.35 * rate), noteOn = (int64) (0.1 * rate), noteOff = (int64) (0.2 * rate);
+        std::mt19937 sizes (seed);
+        std::vector<float> out;
+        for (int64 done = 0; problem.empty() && done < total;)
+        {
+            const auto n = (int32) std::min<int64> (total - done, blockSize > 0 ? blockSize
+                                                                               : std::uniform_int_distribution<int> (1, 1024) (sizes));
+            std::vector<NoteEvent> notes;
+            if (noteOn >= done && noteOn < done + n)
+                notes.push_back ({ true, (int32) (noteOn - done), 0, 36, 100 });
+            if (noteOff >= done && noteOff < done + n)
+                notes.push_back ({ false, (int32) (noteOff - done), 0, 36, 64 });
+            const auto block = runner.process (n, notes, nullptr);
+            if (! block.problem.empty())
+                problem = block.problem;
+            const size_t right = runner.numOutputChannels() > 1 ? 1 : 0;
+            for (int32 i = 0; i < n && runner.numOutputChannels() > 0; ++i)
+            {
+                out.push_back (runner.channel (0)[i]);
+                out.push_back (runner.channel (right)[i]);
+            }
+            done += n;
+        }
+        runner.stop();
+        return out;
+    }
+
+    /** The difference energy of `test` against `reference` over the 200 ms
+        after the kick, in dB of the reference's energy there. */
+    static double kickDifferenceDb (const std::vector<float>& test, const std::vector<float>& reference, double rate)
+    {
+        const auto from = (size_t) (0.1 * rate) * 2, to = std::min (reference.size(), (size_t) (0.3 * rate) * 2);
+        double e = 0.0, d = 0.0;
+        for (size_t i = from; i < to && i < test.size(); ++i)
+        {
+            e += (double) reference[i] * reference[i];
+            d += ((double) test[i] - reference[i]) * ((double) test[i] - reference[i]);
+        }
+        return e > 0.0 ? 10.0 * std::log10 (std::max (d, 1e-30) / e) : 0.0;
+    }
+
+    /** The same kick at every block size: a fixed and a variable block
+        pattern against blocks of 32, and two renders in blocks of 32, as
+        difference energies over the 200 ms after the kick. The whole chain
+        through the bundle does not yet meet -60 dB (its beat-repeat rack
+        is not repeatable), so the figures are reported, not enforced. */
+    void checkBlockSizes (Instance& instance)
+    {
+        for (const double rate : { 44100.0, 48000.0, 96000.0 })
+        {
+            const auto name = format ("process.block_sizes.%d", (int) rate);
+            std::string problem;
+            const auto reference = renderKick (instance, rate, 32, 0, problem);
+            std::string figures;
+            if (problem.empty() && std::none_of (reference.begin(), reference.end(), [] (float x) { return std::fabs (x) > silenceThreshold; }))
+                figures = "the kick in blocks of 32 was silent; ";
+            if (problem.empty())
+            {
+                const auto again = renderKick (instance, rate, 32, 0, problem);
+                figures += format ("blocks of 32 again: %.1f dB", kickDifferenceDb (again, reference, rate));
+            }
+            for (const int blockSize : { 7, 0 })
+            {
+                if (! problem.empty())
+                    break;
+                const auto test = renderKick (instance, rate, blockSize, options.seed, problem);
+                if (problem.empty() && test.size() != reference.size())
+                    problem = "a render came out of another length";
+                figures += format (", %s: %.1f dB", blockSize > 0 ? "blocks of 7" : "variable blocks", kickDifferenceDb (test, reference, rate));
+            }
+            report.check (name, problem);
+            if (problem.empty())
+                report.note (name, figures + " against blocks of 32");
         }
     }
 

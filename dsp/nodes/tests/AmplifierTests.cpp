@@ -416,6 +416,46 @@ TEST_F (OtaAmplifiers, SilentLoneVoiceWritesZerosAndKeepsItsState)
     EXPECT_EQ (rig.node->Voices()[0].post, before.post);
 }
 
+TEST_F (OtaAmplifiers, ACellSplitAtAHostBlockEndRampsAsOneBlock)
+{
+    // Fresh voices ramp their gains up from 0 over a cell; the cell cut into
+    // pieces whose later ones continue it ramps the same way.
+    auto play = [] (const std::vector<int>& pieces) {
+        OtaRig<VAmpOTADS> rig (4);
+        VariedControls (rig);
+        Buffer in[2];
+        rig.fill (in[0], 1.5f, 1);
+        rig.fill (in[1], 2.0f, 4);
+        std::vector<float> out;
+        int at = 0;
+        for (size_t p = 0; p < pieces.size(); ++p)
+        {
+            rig.ctx.info.SetBlockLength (pieces[p], false);
+            rig.ctx.info.m_cellContinues = p > 0;
+            rig.node->SetAudioInP (0, in[0].get() + at * kRow);
+            rig.node->SetAudioInP (1, in[1].get() + at * kRow);
+            {
+                EngineFloatMode mode;
+                rig.node->ProcessBuffer (&rig.ctx.info);
+            }
+            for (int k = 0; k < pieces[p]; ++k)
+                for (int v = 0; v < 4; ++v)
+                    for (int o = 0; o < 2; ++o)
+                        out.push_back (rig.out (o, k, v));
+            at += pieces[p];
+        }
+        return out;
+    };
+    const auto whole = play ({ 32 });
+    for (const auto& pieces : std::vector<std::vector<int>> { { 12, 20 }, { 1, 30, 1 } })
+    {
+        const auto cut = play (pieces);
+        ASSERT_EQ (cut.size(), whole.size());
+        for (size_t i = 0; i < whole.size(); ++i)
+            ASSERT_NEAR (cut[i], whole[i], 1e-5f) << "value " << i << " in pieces of " << pieces[0];
+    }
+}
+
 TEST_F (OtaAmplifiers, NoUsableLevelSilencesTheOutputs)
 {
     OtaRig<VAmpOTADS> rig (9);

@@ -8,6 +8,7 @@
 #include "dsp/voices/MathopsKernels.h"
 #include "foundation/VCPUInfo.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -460,14 +461,53 @@ TEST_F (Envelopes, RampTimesInSecondsAndTheMultiplier)
     for (int k = 0; k < kBlock; ++k)
         EXPECT_EQ (zero.audio (0, k), 0.0f);
     EXPECT_EQ (zero.ctl ("Out"), 1.0f);
-    // A shorter sub-block still advances the control-rate ramps by a whole block.
+    // A shorter sub-block advances the control-rate ramps by its own length.
     EnvRig<VEnvRampDual> sub;
     sub.set ("Sync", 0.0f);
     sub.set ("Delay", 1.0f);
     sub.set ("Gate", 1.0f);
     sub.ctx.info.SetBlockLength (8, false);
     sub.run();
-    EXPECT_NEAR (sub.voice().delayPhase, 32.0f / 48000.0f, 1e-7f);
+    EXPECT_NEAR (sub.voice().delayPhase, 8.0f / 48000.0f, 1e-7f);
+}
+
+TEST_F (Envelopes, AudioRateEnvelopeMovesPerSampleWhateverTheSubBlocks)
+{
+    // The same gate in whole blocks and in sub-blocks of other lengths (the
+    // nominal block staying 32): the same envelope, sample for sample.
+    for (const bool linear : { false, true })
+    {
+        SCOPED_TRACE (linear ? "linear" : "exponential");
+        auto play = [&] (const std::vector<int>& lengths) {
+            EnvRig<VEnvSHADSRAudio> rig;
+            rig.set ("Linear", linear ? 1.0f : 0.0f);
+            rig.set ("Atk", std::log2 (0.005f) + 1.0f); // 5 ms
+            rig.set ("Dec", std::log2 (0.04f) + 1.0f);  // 40 ms
+            rig.set ("Sus", 0.0f);
+            rig.set ("Gate", 1.0f);
+            std::vector<float> out;
+            for (size_t b = 0; out.size() < 4800; ++b)
+            {
+                const int n = lengths[b % lengths.size()];
+                rig.ctx.info.SetBlockLength (n, false);
+                rig.run();
+                for (int k = 0; k < n; ++k)
+                    out.push_back (rig.audio (0, k));
+            }
+            out.resize (4800);
+            return out;
+        };
+        const auto whole = play ({ 32 });
+        for (const auto& lengths : std::vector<std::vector<int>> { { 1 }, { 7, 25 }, { 16, 3, 13 } })
+        {
+            const auto cut = play (lengths);
+            for (size_t i = 0; i < whole.size(); ++i)
+                ASSERT_NEAR (cut[i], whole[i], 2e-6f) << "sample " << i << " in sub-blocks of " << lengths[0];
+        }
+        // The attack takes its 5 ms (240 samples at 48 kHz), not more.
+        const auto peak = std::max_element (whole.begin(), whole.end()) - whole.begin();
+        EXPECT_NEAR ((double) peak, 240.0, 3.0);
+    }
 }
 
 TEST_F (Envelopes, RampLoopIsASawtoothOfTheRiseTime)

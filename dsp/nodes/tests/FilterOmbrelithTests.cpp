@@ -5,6 +5,7 @@
 #include "foundation/VCPUInfo.h"
 #include "foundation/VObject.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -408,4 +409,44 @@ TEST_F (FilterOmbrelith, RowsWiderThanTheNodesVoicesAreNotProcessed)
     EXPECT_EQ (rig.voice (0).lastGate, 0.0f);
     run (rig); // its own row width
     EXPECT_NE (rig.out()[0], kSentinel);
+}
+
+TEST_F (FilterOmbrelith, ACellSplitAtAHostBlockEndSoundsAsOneBlock)
+{
+    // A freshly reset voice fades its tap weights in and ramps its cutoff,
+    // drive and resonance over the first cell; the same cell cut into pieces
+    // whose later ones continue it (a host block ending inside it) gives the
+    // same samples.
+    auto play = [] (const std::vector<int>& pieces) {
+        OmbrelithRig rig (4);
+        rig.setAll (OmbrelithRig::kMode, 5.0f); // "H4"
+        rig.setAll (OmbrelithRig::kPitch, 0.5f);
+        rig.setAll (OmbrelithRig::kRes, 0.6f);
+        rig.info.m_voicesToProcess = 4;
+        rig.info.m_analogNoiseAmount[0] = 0.5f; // the ladder's own noise sequence carries on
+        std::fill (rig.info.m_analogNoise1.Data(), rig.info.m_analogNoise1.Data() + rig.info.m_analogNoise1.Count(), 0.0f);
+        std::fill (rig.info.m_analogNoise2.Data(), rig.info.m_analogNoise2.Data() + rig.info.m_analogNoise2.Count(), 0.0f);
+        rig.fillInputs (0, 0.8f, 0.3f);
+        std::vector<float> out;
+        int at = 0;
+        for (size_t p = 0; p < pieces.size(); ++p)
+        {
+            rig.info.SetBlockLength (pieces[p], false);
+            rig.info.m_cellContinues = p > 0;
+            for (int i = 0; i < 4; ++i)
+                rig.node->SetAudioInP (i, rig.inputs[i].Data() + at * 4);
+            run (rig);
+            out.insert (out.end(), rig.out(), rig.out() + pieces[p] * 4);
+            at += pieces[p];
+        }
+        return out;
+    };
+    const auto whole = play ({ 32 });
+    for (const auto& pieces : std::vector<std::vector<int>> { { 12, 20 }, { 1, 30, 1 } })
+    {
+        const auto cut = play (pieces);
+        ASSERT_EQ (cut.size(), whole.size());
+        for (size_t i = 0; i < whole.size(); ++i)
+            ASSERT_NEAR (cut[i], whole[i], 1e-5f) << "sample " << i / 4 << " voice " << i % 4 << " in pieces of " << pieces[0];
+    }
 }

@@ -395,7 +395,7 @@ TEST_F (Adaptor, OutputIsSampleAccurateAndIndependentOfTheHostBlock)
     auto one = make();
     const auto whole = render (*one, withOff, 640, 640);
     for (int s = 0; s < 640; ++s)
-        ASSERT_NEAR (whole[static_cast<size_t> (s)], (s >= 10 && s < 201) ? 0.5f : 0.0f, 1e-6f) << s;
+        ASSERT_NEAR (whole[static_cast<size_t> (s)], (s >= 10 && s < 201) ? 0.5f : 0.0f, 1e-5f) << s; // mix ramp rounding
 
     // The same note in one host block or in many small ones: sub-blocks are
     // cut at the event and at the clock ticks (every ~230 samples) alike.

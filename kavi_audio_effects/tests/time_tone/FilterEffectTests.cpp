@@ -84,10 +84,11 @@ TEST (FilterEffect, LfoRateAndSyncStart)
     render (f, block, 200);
     EXPECT_NEAR (f.getLfoFrequency(), 8.0f / 3.0f, 1e-4f);
 
+    // Realigned to the host's position at the block's start, then 200 samples on.
     head.playing = true;
     head.ppq = 3.1;
     render (f, block, 200);
-    EXPECT_NEAR (f.getLfoPhase(), 0.1333, 1e-3);
+    EXPECT_NEAR (f.getLfoPhase(), 0.1333 + 200.0 * (8.0 / 3.0) / 44100.0, 1e-3);
 
     head.numerator = 6;
     head.denominator = 8;
