@@ -326,9 +326,14 @@ public:
 
     void VoicePrepareStream (const SongInfo* info, bool) override
     {
+        auto* voices = Voices();
+        // Each voice's anti-denormal offset flips sign as it runs: a new
+        // stream starts it as a fresh voice has it, so that two renders of
+        // the same notes are identical.
+        for (int i = 0; voices != nullptr && i < m_constructedVoices; ++i)
+            voices[i].m_antiDenormal = 1e-8f;
         if constexpr (detail::VoiceHasPrepareStream<typename X::Voice>::value)
         {
-            auto* voices = Voices();
             for (int i = 0; i < m_constructedVoices; ++i)
                 voices[i].PrepareStream (info);
         }

@@ -52,7 +52,12 @@ namespace
         b.denorm = 1e-8f;
     }
 
-    void ClearBandHistory (VFilterEQCommonSingle& b) { b.x1L = b.x2L = b.y1L = b.y2L = 0.0f; }
+    /** Clears a band's history and starts its anti-denormal offset afresh. */
+    void ClearBandHistory (VFilterEQCommonSingle& b)
+    {
+        b.x1L = b.x2L = b.y1L = b.y2L = 0.0f;
+        b.denorm = 1e-8f;
+    }
 
     /** One sample through a band (direct form I); the stored input carries the
         offset, whose sign flips every sample. */

@@ -37,7 +37,12 @@ class VAudioPolyToMono : public VDSPNodeTmpl<VAudioPolyToMono>
     class Voice : public VDSPVoiceTmpl<VAudioPolyToMono>
     {
     public:
+        void Reset() { cellActive = false; }
         void ProcessBuffer (const SongInfo*) {}
+
+        /** The voice's level has had its gain in the current cell of the
+            control grid. */
+        bool cellActive = false;
     };
 
     SPortAudioIn m_in { "In" };

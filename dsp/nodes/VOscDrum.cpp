@@ -140,9 +140,14 @@ void VOscDrum::Voice::Reset()
     {
         unison[j].phase = 0.25f * static_cast<float> (j);
         unison[j].gain = unison[j].gainTarget = j == 0 ? 1.0f : 0.0f;
+        // The pitch starts from rest, as in a fresh voice, not from where the
+        // last note left it.
+        unison[j].increment = unison[j].ratio = 0.0f;
+        unison[j].incrementStep = unison[j].gainStep = unison[j].running = 0.0f;
     }
     noiseFilter.x1L = noiseFilter.x2L = noiseFilter.y1L = noiseFilter.y2L = 0.0f;
     fmPhase = 0.0f;
+    lastFMPitch = 0.0f;
 }
 
 void VOscDrum::Voice::PreProcessBuffer (const SongInfo* info)

@@ -79,7 +79,8 @@ class VOscDrum : public VDSPNodeTmpl<VOscDrum>
     public:
         virtual ~Voice() = default;
         /** Previous gate 0, caches -1, staggered unison phases, the first slot
-            at full gain, filter history and FM phase 0; the noise state carries on. */
+            at full gain, the pitch at rest (increments, ratios and the cell's
+            steps 0), filter history and FM phase 0; the noise state carries on. */
         virtual void Reset();
         /** Empty: the worker renders whole groups of voices. */
         virtual void ProcessBuffer (const SongInfo*) {}

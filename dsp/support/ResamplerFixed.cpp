@@ -267,6 +267,18 @@ void ResamplerFixed::ClearHistory()
             std::memset (p, 0, static_cast<size_t> (m_bufferLength + 258) * sizeof (float));
 }
 
+void ResamplerFixed::Reset()
+{
+    for (int k = 0; k < kMaxStages; ++k)
+        for (Resampler2StageIIR* stage : { m_upStages[k], m_downStages[k] })
+            if (stage != nullptr)
+                stage->clear();
+    m_position = 0.0;
+    m_dstCount = -1;
+    m_srcCount = 0;
+    ClearHistory();
+}
+
 void ResamplerFixed::UpdateSampleRate (double srcRate, double dstRate)
 {
     m_position = 0.0;

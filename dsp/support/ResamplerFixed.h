@@ -30,6 +30,8 @@ public:
 
     virtual int coefficientCount() const = 0;
     virtual const float* coefficientData() const = 0;
+    /** Zeroes the all-pass sections' states. */
+    virtual void clear() = 0;
 };
 
 template <int N>
@@ -39,6 +41,12 @@ public:
     explicit FixedStageIIRBase (double transition);
     int coefficientCount() const override { return N; }
     const float* coefficientData() const override { return m_coef; }
+    void clear() override
+    {
+        for (int c = 0; c < 2; ++c)
+            for (int j = 0; j < N; ++j)
+                m_x[c][j] = m_y[c][j] = 0.0f;
+    }
 
 protected:
     /** Runs the sections of one path (first section index `first`, every
@@ -109,6 +117,10 @@ public:
         alone makes 2^stages outputs per source sample: its destination
         blocks are whole multiples of that. */
     int GetCountSrcFromCountDst (int dstCount);
+
+    /** Forgets every stage's and the interpolator's past input, as at a new
+        stream: what comes out next depends on nothing fed in before. */
+    void Reset();
 
     void Resample (float* dst, float* src);
     void Resample2 (float* dst1, float* dst2, float* src1, float* src2);

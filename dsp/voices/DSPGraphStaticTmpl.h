@@ -168,7 +168,10 @@ namespace VDSP
         void PrepareForStreaming (const SongInfo* info) override
         {
             for (auto& e : table())
+            {
                 e.node->PrepareStream (info);
+                e.node->VoicePrepareStream (info, ! e.node->IsPoly());
+            }
         }
 
         void Reset() override

@@ -119,6 +119,11 @@ namespace VDSP
 
         void PrepareForStreaming() override
         {
+            // A new stream starts the MIDI root and every voice as at set-up
+            // (random sequences at their seeds, offsets and histories as new),
+            // so that two renders of the same notes are identical.
+            m_midiInRoot->PrepareStream (&m_songInfo);
+            m_midiInRoot->VoicePrepareStream (&m_songInfo, false);
             m_graph.PrepareForStreaming (&m_songInfo);
             for (auto& r : m_graph.m_paramIns)
             {

@@ -722,12 +722,18 @@ void VDSPAdaptor::Resume()
     m_streamPosition = 0;
     m_cellOpen = false;
     m_vu[0] = m_vu[1] = 0.0f;
+    m_quietSamples = kAsleepFromTheStart;
+    m_wokenFromSleep = m_wokenBeforeEvent = false;
     if (m_root != nullptr)
     {
         m_songInfo->SetSongPhase (0.0);
         m_songInfo->m_clockCountdown = 0;
         m_root->Reset();
         UpdateSampleRate();
+        for (int r = 0; r < m_inResamplerCount; ++r)
+            m_inResamplers[static_cast<size_t> (r)].Reset();
+        for (int r = 0; r < m_outResamplerCount; ++r)
+            m_outResamplers[static_cast<size_t> (r)].Reset();
     }
     m_arp->Reset();
     for (auto* slot : m_inserts)
@@ -906,15 +912,16 @@ void VDSPAdaptor::Process (float**, float** outputs, int sampleCount, bool repla
             m_wokenFromSleep = false;
         if (skipWhenSilent && (IsAsleep() || m_wokenBeforeEvent))
         {
+            // A sleeping pad hears no clock tick; its song position runs on.
+            info.m_clockCountdown = 0;
+            advanceSongPhase (w);
             start += w;
             continue;
         }
         m_root->ProcessNodes();
         if (! m_flags.m_flags[0])
             AudioProcessFX();
-        info.m_songPhase += static_cast<double> (info.m_blockLength)
-                            * static_cast<double> (info.m_inverseInternalSampleRate)
-                            * static_cast<double> (info.m_quarterNotesPerSecond);
+        advanceSongPhase (w);
         AudioResampleProcessToOutputs (outputs, start, keep);
         trackQuiet (w);
         start += w;
@@ -974,7 +981,23 @@ bool VDSPAdaptor::sleepThroughBlock (int sampleCount, ITickCallback* callback)
     if (m_flags.m_flags[2] && callback != nullptr && m_blockLength > 0)
         for (int start = 0; start < sampleCount; start += m_blockLength)
             callback->TickCallback();
+    // The stream's grid and song position run on while the pad sleeps, as
+    // they do through the sub-blocks a sleeping pad skips, so that where its
+    // next note falls on the grid does not depend on how the host cut the
+    // silence before it into blocks.
+    m_streamPosition += sampleCount;
+    m_cellOpen = m_blockLength > 0 && m_streamPosition % m_blockLength != 0;
+    m_songInfo->m_clockCountdown = 0;
+    advanceSongPhase (sampleCount);
     return true;
+}
+
+void VDSPAdaptor::advanceSongPhase (int hostSamples)
+{
+    SongInfo& info = *m_songInfo;
+    info.m_songPhase += static_cast<double> (hostSamples * info.m_oversample)
+                        * static_cast<double> (info.m_inverseInternalSampleRate)
+                        * static_cast<double> (info.m_quarterNotesPerSecond);
 }
 
 void VDSPAdaptor::deliver (VstEvent* event, bool own, ITickCallback* callback)

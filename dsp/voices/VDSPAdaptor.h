@@ -196,6 +196,8 @@ private:
     void trackQuiet (int samples);
     int quietHoldSamples() const;
     bool sleepThroughBlock (int sampleCount, ITickCallback* callback);
+    /** Moves the song position on by a number of host-rate samples. */
+    void advanceSongPhase (int hostSamples);
     float summed (int index, int voice, float absent) const;
     float* outRow (int r) { return m_engineOut.data() + static_cast<size_t> (r) * static_cast<size_t> (m_rowLength); }
     void swapValues (IDSPAdaptor2& target, int count, int a, int b);
@@ -288,7 +290,8 @@ private:
     float m_vu[2] = { 0.0f, 0.0f };
     /** Host samples the output has stayed below kQuietLevel (a new part
         starts asleep); see IsAsleep. */
-    int m_quietSamples = std::numeric_limits<int>::max() / 2;
+    static constexpr int kAsleepFromTheStart = std::numeric_limits<int>::max() / 2;
+    int m_quietSamples = kAsleepFromTheStart;
     bool m_insertsOn = false;
 
     int m_idxAuxMode1 = -1, m_idxFxLevel1 = -1, m_idxAuxMode2 = -1, m_idxFxLevel2 = -1, m_idxMasterVolume = -1;

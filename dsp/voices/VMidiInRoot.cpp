@@ -853,6 +853,12 @@ void VMidiInRoot::PrepareStream (const SongInfo* info)
     m_songGateValue = 1.0f;
     m_humPhase = m_humLowPass = m_humHighPass1 = m_humHighPass2 = 0.0f;
     VRand::seed (m_noiseState);
+    // The anti-denormal offsets flip sign every sample or block: a new stream
+    // starts them, and the noise shelf's memory, as a fresh instance has them.
+    m_antiDenormal = 1e-8f;
+    for (int c = 0; c < 2; ++c)
+        m_shelf.x1[c] = m_shelf.x2[c] = m_shelf.y1[c] = m_shelf.y2[c] = 0.0f;
+    m_shelf.antiDenormal = 1e-8f;
     std::fill (std::begin (m_heldTarget), std::end (m_heldTarget), 0.0f);
     std::fill (std::begin (m_heldValue), std::end (m_heldValue), 0.0f);
     m_pitchGlideCoeff = m_velocityGlideCoeff = 1.0f;
@@ -869,9 +875,12 @@ void VMidiInRoot::ProcessBuffer (const SongInfo* infoIn)
     SongInfo& info = *const_cast<SongInfo*> (infoIn);
     ProcessMonoPre (info);
 
+    // Once per cell of the control grid, not again for the part of a cell
+    // that a host block's end split off.
     const int levels = info.m_voiceLevels.Count();
-    for (int i = 0; i < std::min (info.m_voicesToProcess, levels); ++i)
-        info.m_voiceLevels[i] *= 0.9f;
+    if (! info.m_cellContinues)
+        for (int i = 0; i < std::min (info.m_voicesToProcess, levels); ++i)
+            info.m_voiceLevels[i] *= 0.9f;
 
     m_pool.GetVoicesToProcess (info);
     DSPEngineUpdateState();
@@ -1233,6 +1242,7 @@ VMidiInRoot::Voice::Voice()
 {
     for (PinkRand* r : { &m_driftRand, &m_noteRand, &m_blockNoiseRand, &m_noteMultiRand, &m_streamRand })
         r->seed();
+    m_voiceAntiDenormal = 1e-8f;
 }
 
 float& VMidiInRoot::Voice::src (int source)
@@ -1268,6 +1278,7 @@ void VMidiInRoot::Voice::PrepareStream (const SongInfo*)
     // same notes are identical.
     for (PinkRand* r : { &m_driftRand, &m_noteRand, &m_blockNoiseRand, &m_noteMultiRand, &m_streamRand })
         r->seed();
+    m_voiceAntiDenormal = 1e-8f;
     const float m = clampf ((m_streamRand.draw() + m_streamRand.draw() + m_streamRand.draw() + m_streamRand.draw()) * 0.25f, -0.5f, 0.5f);
     src (kSrcVMRand1Bi) = 2.0f * m;
     src (kSrcVMRand1Uni) = m + 0.5f;

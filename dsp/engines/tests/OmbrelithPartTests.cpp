@@ -223,7 +223,7 @@ TEST_F (OmbrelithPart, NotesStartAtTheirSampleInEveryBlockLayout)
 
 // A hit plays at the level it is given from its first sample: the amplifier
 // does not glide from the level of the voice's previous hit, which would
-// carry a loud hit's level into the peak of a soft one that follows.
+// carry a loud hit's level into a soft one that follows.
 TEST_F (OmbrelithPart, AHitStartsAtItsOwnLevelNotThePreviousHits)
 {
     for (int level = 1; level <= 4; ++level)
@@ -238,13 +238,14 @@ TEST_F (OmbrelithPart, AHitStartsAtItsOwnLevelNotThePreviousHits)
         part.set ("AmpS", "0 %");
         part.set ("AmpA", "0.05 ms");
         part.set ("AmpD", "200 ms");
-        // A hit held for one block and let ring: the peak of its first 10 ms.
+        // A hit held for one block and let ring: the RMS of its first 10 ms
+        // (the voice's wave is noisy, so its peak varies from hit to hit).
         const auto hit = [&] (const char* levelText) {
             part.set ("Level", levelText);
             EngineMode mode;
             std::vector<float> left (512), right (512);
             float* outs[2] = { left.data(), right.data() };
-            float peak = 0.0f;
+            double energy = 0.0;
             for (int block = 0; block < 200; ++block)
             {
                 NoteList note (0, 60, block == 0 ? 0x90 : 0x80); // lives until the block is processed
@@ -253,9 +254,9 @@ TEST_F (OmbrelithPart, AHitStartsAtItsOwnLevelNotThePreviousHits)
                 part.adaptor->Process (nullptr, outs, 512, true, nullptr, false);
                 if (block == 0)
                     for (size_t i = 0; i < left.size(); ++i)
-                        peak = std::max (peak, std::fabs (left[i]) + std::fabs (right[i]));
+                        energy += (double) left[i] * left[i] + (double) right[i] * right[i];
             }
-            return peak;
+            return (float) std::sqrt (energy / 1024.0);
         };
         hit ("0.0 dB"); // the voice's first hit also brings its mixer up
         const float loud = hit ("0.0 dB");

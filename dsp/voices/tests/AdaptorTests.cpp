@@ -432,14 +432,14 @@ TEST_F (Adaptor, PartsSumIntoSharedBuffersAndSilentPartsAreSkipped)
     EXPECT_NEAR (l[5], 1.0f, 1e-6f);
     EXPECT_NEAR (r[31], 1.0f, 1e-6f);
 
-    // A silent part adds nothing and its song phase stands still.
+    // A silent part adds nothing; its song position runs on with the
+    // stream, as that of a part that played.
     auto silent = make();
     silent->SetVU (0.0f, 0.0f);
-    const double phase = silent->GetSongInfo()->m_songPhase;
     silent->StoreEvents (midi.list (0, 32));
     silent->Process (nullptr, outs, 32, false, nullptr, true);
     EXPECT_NEAR (l[5], 1.0f, 1e-6f);
-    EXPECT_EQ (silent->GetSongInfo()->m_songPhase, phase);
+    EXPECT_NEAR (silent->GetSongInfo()->m_songPhase, a->GetSongInfo()->m_songPhase, 1e-12);
 }
 
 TEST_F (Adaptor, AQuietPartSleepsAfterItsHoldAndANoteWakesItOnItsSample)
