@@ -70,7 +70,8 @@ struct OscRig : Rig<O>
 // Stage times: 2^(x - 1) s in time mode (1e-10 s beyond |x| >= 10 and for
 // NaN), and in tempo mode seconds per beat x 2^-(k + 0.415 m) for
 // y = clamp(-x, -12, 12) = k + m/3 + ... (4096 beats for NaN); the same bits
-// at every level.
+// at every level (x = 0 takes the floor of -0.0, which is +0 at SSE2 and -0
+// at the other levels, and still gives one beat exactly).
 TEST_F (VelmarParts, EnvelopeStageTimesInSecondsAndBeats)
 {
     const float spb = 0.5f;
