@@ -5,10 +5,13 @@
 // translation unit (kavi_add_simd_levels), after the graph's header.
 //
 // Bucket B (1, 4, 8, 16 or 32 voices) runs W lanes with vectors of policy P:
-// the small inline nodes (selectors, constants, products, sums) compute all W
-// lanes, the voice-object nodes run voices 0 to B - 1, and the vector workers
-// take the block's live voices in groups of P's lanes. Lanes beyond the live
-// voices are computed from held state and never reach the voice sums.
+// W is the bucket rounded up to whole vectors (4, 4, 8, 16, 32 at the SSE
+// levels; 8, 8, 8, 16, 32 at the AVX levels). The small inline nodes
+// (selectors, constants, products, sums) compute all W lanes and leave the
+// lanes beyond them as they were, the voice-object nodes run voices 0 to
+// B - 1, and the vector workers take the block's live voices in groups of
+// P's lanes. Lanes beyond the live voices are computed from held state and
+// never reach the voice sums.
 
 #include "dsp/engines/DSPGraphStaticVelmar.h"
 #include "dsp/engines/QuorinWorkers.h"
@@ -23,9 +26,23 @@
 
 namespace VDSP
 {
+namespace KAVI_SIMD_NS
+{
+    /** Where this level's build of the block differs from the others; the
+        rest of the block is the same source at every level. */
+    struct VelmarLevelTraits
+    {
+        /** The one-voice bucket's voice sums update the activity levels of
+            all four lanes they sum (the AVX build), not voice 0's alone. */
+        static constexpr bool kBucketOneSumsFourLevels = KAVI_SIMD_LEVEL == 3;
+    };
+} // namespace KAVI_SIMD_NS
+
 template <class G, int B, class P, int W>
 struct VelmarBlock
 {
+    using VelmarLevelTraits = KAVI_SIMD_NS::VelmarLevelTraits;
+
     static constexpr int kRow = G::kStride;
     static constexpr int kVoices = B < kRow ? B : kRow;
     static constexpr int kLanes = W < kRow ? W : kRow;
@@ -89,14 +106,16 @@ struct VelmarBlock
     }
 
     /** The voice sums of the synth graphs (QuorinWorkers.h) over the
-        bucket's lanes: four for one voice (only voice 0's level moves) and
-        for four, then 8, 16 or 32 on the level's register. */
+        bucket's lanes: four for one voice and for four, then 8, 16 or 32 on
+        the level's register. With one voice only voice 0's activity level
+        moves, except at the AVX level, whose build runs the four-lane sum
+        there as well and so also decays the levels of voices 1 to 3. */
     static void sumVoices (VAudioPolyToMono& node, const SongInfo* info)
     {
-        if constexpr (B <= 1)
+        if constexpr (B <= 1 && ! VelmarLevelTraits::kBucketOneSumsFourLevels)
             KAVI_SIMD_NS::QuorinVoiceSumOne::Run (node, info);
         else
-            KAVI_SIMD_NS::QuorinVoiceSum<kVoices>::Run (node, info);
+            KAVI_SIMD_NS::QuorinVoiceSum<(kVoices < 4 ? 4 : kVoices)>::Run (node, info);
     }
 
     /** The synth graphs' pitch-processor worker at this bucket's width. */

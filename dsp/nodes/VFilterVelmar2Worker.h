@@ -199,7 +199,9 @@ struct FilterVelmarWorker
             const vec noise = c (e);
 
             // The noise moves the cutoff too.
-            const vec fc = V::clamp (M::add (cutoff, c (0.025f * info->m_rateRatio * e + r * cutoffNoise)), 0.0f, 0.2f);
+            // r x jitter onto the moved cutoff: a multiply-add, fused at the
+            // FMA level.
+            const vec fc = V::clamp (M::madd (c (r), c (cutoffNoise), M::add (cutoff, c (0.025f * info->m_rateRatio * e))), 0.0f, 0.2f);
             const vec g = M::sub (c (1.0f), V::exp2Quartic (M::mul (c (-9.06472f), fc)));
             vec a = M::madd (c (0.393442f), g, c (-0.131474f));
             a = M::madd (a, g, c (0.111105f));

@@ -11,8 +11,11 @@
 // noise and the DC blocker into "Out".
 //
 // Per-block quantities are computed lane by lane in plain single precision;
-// the sample loops use the level's vectors, and no product or sum is fused at
-// any level, so every level gives the same bits.
+// the sample loops use the level's vectors. Only the output stage's tone
+// shelves and DC blocker fuse their multiply-adds, at the FMA level (ten per
+// vector and sample); everywhere else, and at the other levels everywhere,
+// every product is rounded before it is added, so the SSE2, SSE4.1 and AVX
+// builds give the same bits.
 //
 // Ramps: a value held in the voice moves toward its new target by
 // (target - held) / nominal block length per sample, whatever the length of
@@ -737,18 +740,21 @@ struct OscVelmarWorker
         {
             vec b0, b1, b2, a1, a2, g, x1, x2, y1, y2;
         };
+        // The band's output gain is folded into its feed-forward
+        // coefficients, so the stored outputs are the scaled ones.
         auto loadBand = [vr] (X::ToneBand Voice::*member) {
             alignas (64) Lanes f[10];
             for (int k = 0; k < kLanes; ++k)
             {
                 const VFilterEQCommonSingle& b = (vr[k].*member).band;
                 const bool designed = b.type >= 0;
-                f[0][k] = designed ? b.b0 : 1.0f;
-                f[1][k] = designed ? b.b1 : 0.0f;
-                f[2][k] = designed ? b.b2 : 0.0f;
+                const float g = designed ? b.comp : 1.0f;
+                f[0][k] = designed ? g * b.b0 : 1.0f;
+                f[1][k] = designed ? g * b.b1 : 0.0f;
+                f[2][k] = designed ? g * b.b2 : 0.0f;
                 f[3][k] = designed ? b.a1 : 0.0f;
                 f[4][k] = designed ? b.a2 : 0.0f;
-                f[5][k] = designed ? b.comp : 1.0f;
+                f[5][k] = g;
                 f[6][k] = b.x1L;
                 f[7][k] = b.x2L;
                 f[8][k] = b.y1L;
@@ -771,9 +777,11 @@ struct OscVelmarWorker
                 b.y2L = f[3][k];
             }
         };
+        // y = ((B0 x + B1 x1) + B2 x2) - (a1 y1 + a2 y2): three multiply-adds,
+        // fused at the FMA level only.
         auto run = [] (Band& b, const vec& x) {
-            const vec ff = M::add (M::add (M::mul (b.b0, x), M::mul (b.b1, b.x1)), M::mul (b.b2, b.x2));
-            const vec y = M::sub (M::sub (M::mul (b.g, ff), M::mul (b.a1, b.y1)), M::mul (b.a2, b.y2));
+            const vec ff = M::madd (b.b2, b.x2, M::madd (b.b1, b.x1, M::mul (b.b0, x)));
+            const vec y = M::sub (ff, M::madd (b.a2, b.y2, M::mul (b.a1, b.y1)));
             b.x2 = b.x1;
             b.x1 = x;
             b.y2 = b.y1;
@@ -803,7 +811,7 @@ struct OscVelmarWorker
             vec z = M::add (M::add (run (mainB, ld (mainBuf + at)), run (subB, ld (subBuf + at))), run (noiseB, ld (noiseBuf + at)));
             z = M::add (z, M::mul (A, c (nA[i] + nB[i])));
             const vec o = M::sub (z, d);
-            d = M::add (d, M::mul (cf, o));
+            d = M::madd (cf, o, d);
             M::store (out + static_cast<std::ptrdiff_t> (i) * kRow, o);
         }
         storeBand (&Voice::oscTone, mainB);

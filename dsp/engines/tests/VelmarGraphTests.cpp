@@ -380,10 +380,92 @@ TEST_F (VelmarGraph, NotesAgreeAcrossLevelsAndWidths)
             if (! VDSP::ProcessorRunsMathopsLevel (level))
                 continue;
             const float worst = worstDifference (play (level, notes), reference);
+            // AVX computes as SSE4.1 up to four voices, but its one-voice
+            // blocks' voice sums also decay the idle lanes' activity levels,
+            // which moves only what voices under the kill threshold add.
             if (level == 3 && notes <= 4)
-                EXPECT_EQ (worst, 0.0f) << "AVX";
+                EXPECT_LE (worst, 1e-8f * std::max (1.0f, peak)) << "AVX";
             else
                 EXPECT_LE (worst, 1e-4f * std::max (1.0f, peak)) << "level " << level << ", peak " << peak;
+        }
+    }
+}
+
+// Each bucket writes the lanes its level's vectors cover: the bucket rounded
+// up to 4 lanes at the SSE levels and to 8 at the AVX levels, in the matrix,
+// the modulated parameter rows and the inline nodes' rows; "C-MidiIn" writes
+// lanes 0 to B - 1. Lanes beyond keep what they held. The one-voice bucket's
+// voice sums update voice 0's activity level alone, except at the AVX level,
+// whose four-lane sum decays the levels of voices 1 to 3 as well.
+TEST_F (VelmarGraph, BucketsWriteTheirLanesAtEveryLevel)
+{
+    using Root = DSPRootStaticTmpl<DSPGraphStaticVelmar>;
+    const StaticFrameKernels<DSPGraphStaticVelmar>* kernels[5] = { nullptr, VelmarKernels_SSE2(), VelmarKernels_SSE4(),
+                                                                    VelmarKernels_AVX(), VelmarKernels_FMA() };
+    const struct
+    {
+        int bucket, sseLanes, avxLanes;
+    } cases[] = { { 1, 4, 8 }, { 4, 4, 8 }, { 8, 8, 8 }, { 16, 16, 16 }, { 32, 32, 32 } };
+    constexpr float kHeld = -7.25f, kLevel = 0.5f;
+    for (int level = 1; level <= 4; ++level)
+    {
+        if (! VDSP::ProcessorRunsMathopsLevel (level))
+            continue;
+        for (int b = 0; b < 5; ++b)
+        {
+            const auto& c = cases[b];
+            SCOPED_TRACE (testing::Message() << "level " << level << ", bucket " << c.bucket);
+            Rig rig (level);
+            Root& root = static_cast<Root&> (*rig.root);
+            DSPGraphStaticVelmar& g = rig.graph();
+            SongInfo* info = rig.root->GetSongInfo();
+
+            // A parameter modulated through slot 0 from the zero row.
+            ITransmod* matrix = rig.root->GetTransmod();
+            matrix->SetModSourceIndex (0, 0, -1);
+            matrix->SetModSourceIndex (1, 0, -1);
+            matrix->SetModSourceMute (0, 0);
+            rig.root->SetModSources();
+            const int p = rig.param ("Curve1In");
+            rig.root->SetParameter (p, 0.25f);
+            rig.root->SetParameterFastMod (0, p, 0.75f);
+            ASSERT_TRUE (rig.root->GetParameterHasMod (p));
+
+            float* rows[] = { g.m_paramIns[p].voiceValues, g.m_constBal.ControlOutValues (0), g.m_pwmKeyMult.ControlOutValues (0),
+                              g.m_midiIn.ControlOutValues (0), matrix->GetTransmodPointer() };
+            for (float* row : rows)
+                std::fill_n (row, 32, kHeld);
+            for (int v = 0; v < 32; ++v)
+            {
+                info->m_voiceLevels[v] = kLevel;
+                info->m_voiceActivity[v] = 0.0f; // nothing sounds: every sum is 0
+            }
+            info->m_voicesToProcess = c.bucket;
+            {
+                EngineMode mode;
+                kernels[level]->block[b] (root);
+            }
+
+            const int lanes = level >= 3 ? c.avxLanes : c.sseLanes;
+            const float base = g.m_paramIns[p].value.load();
+            for (int v = 0; v < 32; ++v)
+            {
+                const bool covered = v < lanes;
+                EXPECT_EQ (rows[0][v], covered ? base : kHeld) << "parameter row, lane " << v;
+                EXPECT_EQ (rows[4][v], covered ? 0.0f : kHeld) << "slot 0, lane " << v;
+                for (int r : { 1, 2 })
+                    EXPECT_EQ (rows[r][v] != kHeld, covered) << "inline row " << r << ", lane " << v;
+                EXPECT_EQ (rows[3][v] != kHeld, v < c.bucket) << "C-MidiIn, lane " << v;
+            }
+            // Both voice sums decay the levels they update (by 0.9999 each).
+            const int summed = c.bucket > 1 ? c.bucket : (level == 3 ? 4 : 1);
+            for (int v = 0; v < 32; ++v)
+            {
+                if (v < summed)
+                    EXPECT_NEAR (info->m_voiceLevels[v], kLevel * 0.9999f * 0.9999f, 1e-7f) << "level of voice " << v;
+                else
+                    EXPECT_EQ (info->m_voiceLevels[v], kLevel) << "level of voice " << v;
+            }
         }
     }
 }

@@ -15,6 +15,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <vector>
 
 using namespace VDSP;
@@ -65,8 +67,11 @@ struct OscRig : Rig<O>
 } // namespace
 
 //==============================================================================
-// Stage times: 2^(x - 1) s in time mode (1e-10 s beyond |x| >= 10), and in
-// tempo mode seconds per beat x 2^-(k + 0.415 m) for y = -x = k + m/3 + ...
+// Stage times: 2^(x - 1) s in time mode (1e-10 s beyond |x| >= 10 and for
+// NaN), and in tempo mode seconds per beat x 2^-(k + 0.415 m) for
+// y = clamp(-x, -12, 12) = k + m/3 + ... (4096 beats for NaN); the same bits
+// at every level (x = 0 takes the floor of -0.0, which is +0 at SSE2 and -0
+// at the other levels, and still gives one beat exactly).
 TEST_F (VelmarParts, EnvelopeStageTimesInSecondsAndBeats)
 {
     const float spb = 0.5f;
@@ -84,6 +89,11 @@ TEST_F (VelmarParts, EnvelopeStageTimesInSecondsAndBeats)
         { -2.34f, true, spb * std::exp2 (-2.0f - 0.415037513f) },
         { -2.7f, true, spb * std::exp2 (-2.0f - 2.0f * 0.415037513f) },
         { 0.0f, true, spb },
+        { -0.5f, true, spb * 0.749945521f },
+        { 13.0f, true, spb * 4096.0f },
+        { -13.0f, true, spb / 4096.0f },
+        { NAN, false, 1e-10f },        // no time: instant
+        { NAN, true, spb * 4096.0f }, // the clamp's -12 takes it
     };
     std::vector<float> reference;
     for (int level : levels())
@@ -436,6 +446,91 @@ TEST_F (VelmarParts, OutputStageShelvesNoiseFloorAndDCBlocker)
             EXPECT_GT (noisePeak, 5e-5f);
             EXPECT_EQ (v.noiseLevel, 0.0f) << "the floor is not kept in the level";
         }
+}
+
+//==============================================================================
+// The noise generators and the output stage at every level against SSE4.1:
+// each voice's generator state after n samples is n steps of
+// x <- x * 196314163 + 907633515 from its own seed, and the noise, its level
+// and (with no multiply-add fused) the output carry the same bits at SSE2,
+// SSE4.1 and AVX. Only the FMA build fuses, in the output stage's shelves and
+// DC blocker: its output differs in rounding, within 1e-5 of the peak.
+TEST_F (VelmarParts, NoiseStatesAndOutputStageAgreeAcrossLevels)
+{
+    constexpr int kBlocks = 3;
+    struct Run
+    {
+        std::vector<std::uint32_t> noiseBits, outBits;
+        std::vector<float> out;
+        std::uint32_t seeds[4] = {}, start[4] = {};
+        float levels[4] = {};
+    };
+    auto bitsOf = [] (float x) {
+        std::uint32_t b;
+        std::memcpy (&b, &x, sizeof (b));
+        return b;
+    };
+    auto play = [&] (int level) {
+        OscRig rig;
+        kavi::test::PrepareBlockContext (rig.info, 32, 512, kBlock);
+        rig.info.m_voicesToProcess = 4;
+        rig.value (O::kOscPower, 0.0f);
+        rig.value (O::kNoisePower, 1.0f);
+        rig.value (O::kNoise, 0.5f);
+        rig.value (O::kNoiseTone, 0.7f);
+        for (int k = 1; k < 4; ++k)
+            rig.set (O::kNoise, k, 0.15f * static_cast<float> (k));
+        Run r;
+        for (int k = 0; k < 4; ++k)
+            r.start[k] = rig.voice (k).noiseSeed = 0x2468ACE0u + 977u * static_cast<std::uint32_t> (k);
+        for (int b = 0; b < kBlocks; ++b)
+        {
+            rig.block (level);
+            for (int i = 0; i < kBlock; ++i)
+                for (int k = 0; k < 4; ++k)
+                {
+                    r.noiseBits.push_back (bitsOf (rig.node->NoiseScratch()[4 * i + k]));
+                    const float y = rig.node->m_out.m_buffer[32 * i + k];
+                    r.out.push_back (y);
+                    r.outBits.push_back (bitsOf (y));
+                }
+        }
+        for (int k = 0; k < 4; ++k)
+        {
+            r.seeds[k] = rig.voice (k).noiseSeed;
+            r.levels[k] = rig.voice (k).noiseLevel;
+        }
+        return r;
+    };
+    const Run reference = play (2);
+    float peak = 0.0f;
+    for (float y : reference.out)
+        peak = std::max (peak, std::fabs (y));
+    EXPECT_GT (peak, 1e-3f);
+    for (int level : levels())
+    {
+        SCOPED_TRACE (testing::Message() << "level " << level);
+        const Run r = play (level);
+        for (int k = 0; k < 4; ++k)
+        {
+            std::uint32_t x = r.start[k];
+            for (int i = 0; i < kBlocks * kBlock; ++i)
+                x = x * 196314163u + 907633515u;
+            EXPECT_EQ (r.seeds[k], x) << "generator of voice " << k;
+            EXPECT_EQ (bitsOf (r.levels[k]), bitsOf (reference.levels[k])) << "noise level of voice " << k;
+        }
+        EXPECT_EQ (r.noiseBits, reference.noiseBits);
+        if (level != 4)
+            EXPECT_EQ (r.outBits, reference.outBits);
+        else
+        {
+            float worst = 0.0f;
+            for (size_t i = 0; i < r.out.size(); ++i)
+                worst = std::max (worst, std::fabs (r.out[i] - reference.out[i]));
+            EXPECT_LE (worst, 1e-5f * peak) << "worst " << worst << " of peak " << peak;
+            EXPECT_NE (r.outBits, reference.outBits) << "the FMA build fuses the shelves and the DC blocker";
+        }
+    }
 }
 
 //==============================================================================

@@ -126,7 +126,8 @@ std::vector<float> render (Rig<V>& rig, int live, Run run)
 // The node in a run-time graph plays what the voice graph's worker loop plays
 // for the same settings: sample for sample, at every level, whatever the
 // group width the level's dispatch takes (one vector) against the graph's
-// widest bucket (one group of up to 32 lanes).
+// widest bucket (one group of up to 32 lanes); up to four voices, what the
+// SSE2 loop plays.
 TEST_F (VelmarOscDynamic, RendersWhatTheVoiceGraphsWorkerRenders)
 {
     const Case cases[] = {
@@ -152,7 +153,10 @@ TEST_F (VelmarOscDynamic, RendersWhatTheVoiceGraphsWorkerRenders)
                 dynamic.node->ProcessBuffer (&dynamic.info);
                 VCPUInfo::SetSIMDSupportOverride (0);
             });
-            const GraphRun run = graphRunAt (level);
+            // Up to four voices the dispatch takes its one-vector SSE2 path
+            // at every level; the FMA build's output stage fuses, so there
+            // the graph's SSE2 loop is the one to match.
+            const GraphRun run = graphRunAt (c.live <= 4 ? 1 : level);
             const std::vector<float> expected = render (graph, c.live, [&] { run (graph.node, &graph.info); });
 
             ASSERT_EQ (heard.size(), expected.size());
