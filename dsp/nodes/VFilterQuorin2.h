@@ -150,9 +150,10 @@ class VFilterQuorin2 : public VDSPNodeTmpl<VFilterQuorin2>
         where it cannot run (see RowsFit), the set-up of the block's voices
         runs and the outputs are silenced. */
     void ProcessBuffer (const SongInfo* info) override;
-    /** The node's buffers and the block suit the worker: a polyphonic node
-        with rows of 32 voice lanes and their levels, a block within the
-        prepared maximum and the node's lines. */
+    /** The node's buffers and the block suit the worker: a block within the
+        prepared maximum and the node's lines, and either a mono node (its one
+        voice over rows of one sample) or a polyphonic node with rows of 32
+        voice lanes and their levels. */
     bool RowsFit (const SongInfo* info) const;
 
     /** The sample worker over a gather record G; defined in VFilterQuorin2Worker.h. */

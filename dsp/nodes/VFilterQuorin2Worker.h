@@ -7,13 +7,16 @@
 // Per block: the block-wide choices from the first voice (types, routing,
 // modes, shapers, powers, drive positions), a reset of every voice when a
 // slot's type changed, then per group of M::kLanes voices each voice's
-// set-up and its block. A voice's block copies its lanes of "In1" and "In2"
+// set-up and its block. A mono node (one voice, rows of one sample) runs its
+// one voice the same way over rows of one lane. A voice's block copies its lanes of "In1" and "In2"
 // into the node's own lines (a routing that feeds one slot into the other
 // adds into those lines, never into the upstream buffers), runs the two
 // slots (drive stage and filter model each) in the routing's order, and the
 // output stage mixes, removes DC and spreads the slots over "Out1".."Out4".
 // The voices of a group run one after another with the same operations at
-// every level (nothing is fused), so every level gives the same bits.
+// every level, except the shaper's filter sections: their sums of products
+// fuse where the level's policy fuses multiply-adds (the FMA level), so that
+// level differs from the others there in the last bits.
 //
 // Models: "Svf", "Mgf" and "MgX", "Fat", "Jpt" and "Comb". Kept sound where
 // a law could run away: the Fat model's integrator gain is held to [0, 1]
@@ -41,6 +44,7 @@ struct QuorinFilterWorker
 {
     using X = VFilterQuorin2;
     using Voice = X::Voice;
+    using M = typename G::Mathops;
     static constexpr int kLanes = G::kLanes;
     static constexpr int kRow = G::kRowLanes;
 
@@ -57,6 +61,9 @@ struct QuorinFilterWorker
         bool post[2], filterOn[2], driveOn[2];
         int type[2], mode[2], shaper[2];
         int routing;
+        /** Lanes per sample row of the audio buffers and comb memories:
+            kRow for a polyphonic node, 1 for a mono node. */
+        int row;
         // Per group: the Fat initialize requests and the comb write positions
         // of the group's first voice.
         bool initialize[2];
@@ -73,12 +80,25 @@ struct QuorinFilterWorker
         return c - c * std::fabs (c) * 0.25f;
     }
 
+    /** a * b + c: one rounding where the policy fuses multiply-adds, a
+        rounded product and a rounded sum elsewhere. */
+    static float madd (float a, float b, float c)
+    {
+        if constexpr (M::kFusesMultiplyAdd)
+            return std::fma (a, b, c);
+        else
+            return a * b + c;
+    }
+
     static void ProcessBufferLoop (X* node, const SongInfo* info)
     {
         Voice* voices = node->Voices();
-        if (voices == nullptr || node->AllocatedVoiceCount() < kRow)
+        // A mono node has one voice whose rows hold one sample each.
+        const bool mono = ! node->IsPoly();
+        const int rowVoices = mono ? 1 : kRow;
+        if (voices == nullptr || node->AllocatedVoiceCount() < rowVoices)
             return;
-        const int n = info->m_voicesToProcess;
+        const int n = mono ? 1 : info->m_voicesToProcess;
         const int N = info->m_blockLength;
         const int lead = voices[0].m_voiceIndex;
         const auto value = [node, lead] (int input) { return node->VoiceValue (input, lead); };
@@ -95,11 +115,12 @@ struct QuorinFilterWorker
             a.driveOn[s] = value (X::kS1Power + o) >= 0.5f;
         }
         a.routing = nearest (value (X::kRouting), 4);
+        a.row = rowVoices;
 
         for (int s = 0; s < 2; ++s)
             if (a.type[s] != voices[0].lastType[s])
             {
-                for (int v = 0; v < kRow; ++v)
+                for (int v = 0; v < rowVoices; ++v)
                     voices[v].Reset();
                 voices[0].lastType[s] = a.type[s];
             }
@@ -114,16 +135,18 @@ struct QuorinFilterWorker
                 return;
         }
         // Silence for a lone decayed voice, and for a block the node's lines
-        // were not prepared for (never last block's samples).
-        if ((n == 1 && std::fabs (info->m_voiceLevels[0]) < 1e-6f) || node->LineLength() < N)
+        // were not prepared for (never last block's samples). A mono node's
+        // voice carries every voice of the part: no voice's level silences it.
+        if ((! mono && n == 1 && std::fabs (info->m_voiceLevels[0]) < 1e-6f) || node->LineLength() < N)
         {
             for (float* out : outs)
-                std::fill_n (out, static_cast<long> (N) * kRow, 0.0f);
+                std::fill_n (out, static_cast<long> (N) * rowVoices, 0.0f);
             return;
         }
-        for (int g = 0; g < n && g + kLanes <= kRow; g += kLanes)
+        const int groupLanes = mono ? 1 : kLanes;
+        for (int g = 0; g < n && g + groupLanes <= rowVoices; g += groupLanes)
         {
-            for (int v = g; v < g + kLanes; ++v)
+            for (int v = g; v < g + groupLanes; ++v)
                 voices[v].PreProcessBuffer (info);
             for (int s = 0; s < 2; ++s)
             {
@@ -131,7 +154,7 @@ struct QuorinFilterWorker
                 voices[g].fat[s].initialised = 0;
                 a.combStart[s] = voices[g].comb[s].writePos;
             }
-            for (int v = g; v < g + kLanes; ++v)
+            for (int v = g; v < g + groupLanes; ++v)
                 runVoice (info, node, voices[v], a, outs);
         }
     }
@@ -147,9 +170,10 @@ struct QuorinFilterWorker
         const float* src1 = node->m_in[0].m_input;
         const float* src2 = node->m_in[1].m_input;
         const float* fm = node->m_in[2].m_input;
+        const int row = a.row;
         for (int t = 0; t < N; ++t)
         {
-            const long at = static_cast<long> (t) * kRow + v;
+            const long at = static_cast<long> (t) * row + v;
             in1[t] = src1 != nullptr ? src1[at] : 0.0f;
             in2[t] = src2 != nullptr ? src2[at] : 0.0f;
         }
@@ -158,7 +182,7 @@ struct QuorinFilterWorker
         const auto slot = [&] (int s, float* in, float* out, float gain) {
             if (! a.post[s])
                 drive (voice.shaper[s], a.driveOn[s], a.shaper[s], in, out, N);
-            model (info, node, voice, s, a, a.post[s] ? in : out, out, fmLane, gain, N, v);
+            model (info, node, voice, s, a, a.post[s] ? in : out, out, fmLane, gain, N, v, row);
             if (a.post[s])
                 drive (voice.shaper[s], a.driveOn[s], a.shaper[s], out, out, N);
         };
@@ -176,17 +200,33 @@ struct QuorinFilterWorker
                 in1[t] = in1[t] + out2[t];
             slot (0, in1, out1, 1.0f);
         }
-        outputStage (info, node, voice, in1, in2, out1, out2, outs, N, v);
+        outputStage (info, node, voice, in1, in2, out1, out2, outs, N, v, row);
     }
 
     //==============================================================================
     // Drive stage
 
-    /** One step of a band: g (b0 v + b1 w1 + b2 w2) - a1 y1 - a2 y2. */
-    static float bandStep (VFilterEQCommonSingle& band, float x, bool withGain)
+    /** A band's feed-forward coefficients for one block, times the band's
+        output scale for the shelf after the curves (formed once per block). */
+    struct Feed
     {
-        const float fwd = (band.b0 * x + band.b1 * band.x1L) + band.b2 * band.x2L;
-        const float y = ((withGain ? band.comp * fwd : fwd) - band.a1 * band.y1L) - band.a2 * band.y2L;
+        float c0, c1, c2;
+    };
+    static Feed feed (const VFilterEQCommonSingle& band, bool withGain)
+    {
+        if (! withGain)
+            return { band.b0, band.b1, band.b2 };
+        return { band.comp * band.b0, band.comp * band.b1, band.comp * band.b2 };
+    }
+
+    /** One step of a band: (c0 x + c1 x1 + c2 x2) - (a1 y1 + a2 y2), each
+        sum one product followed by multiply-adds in that order (fused where
+        the policy fuses), the two sums subtracted last. */
+    static float bandStep (VFilterEQCommonSingle& band, const Feed& f, float x)
+    {
+        const float fwd = madd (f.c2, band.x2L, madd (f.c1, band.x1L, f.c0 * x));
+        const float back = madd (band.a2, band.y2L, band.a1 * band.y1L);
+        const float y = fwd - back;
         band.x2L = band.x1L;
         band.x1L = x;
         band.y2L = band.y1L;
@@ -225,6 +265,8 @@ struct QuorinFilterWorker
         float e = sh.drive, c = sh.lpCoef, s = sh.drift;
         const float c0 = c;
         const float k = 1.0f / (e + 0.016367754f);
+        const Feed shelf = feed (sh.highShelf, true);
+        const Feed split = feed (sh.lowPass, false);
         for (int t = 0; t < N; ++t)
         {
             e = e + sh.driveStep;
@@ -245,12 +287,12 @@ struct QuorinFilterWorker
                 }
                 case 2: s = s + c * (opAmp (e * x, false) - s); y = s; break;
                 case 3: s = s + c * (opAmp (e * x, true) - s); y = s; break;
-                case 4: y = bandStep (sh.highShelf, diode (e * x), true); break;
-                case 5: y = bandStep (sh.highShelf, opAmp (e * x, true), true); break;
+                case 4: y = bandStep (sh.highShelf, shelf, diode (e * x)); break;
+                case 5: y = bandStep (sh.highShelf, shelf, opAmp (e * x, true)); break;
                 case 6:
                 case 7:
                 {
-                    const float l = bandStep (sh.lowPass, x, false);
+                    const float l = bandStep (sh.lowPass, split, x);
                     const float el = e * l;
                     const float w = el - 4.0f * (std::floor ((el - 2.0f) * 0.25f) + 1.0f);
                     const float folded = w - 2.0f * (std::max (0.0f, w - 1.0f) + std::min (0.0f, w + 1.0f));
@@ -260,7 +302,7 @@ struct QuorinFilterWorker
                         const float q = 0.58f * folded;
                         f = 2.6f * (q - q * q * q);
                     }
-                    y = bandStep (sh.highShelf, (x - l) + f, true);
+                    y = bandStep (sh.highShelf, shelf, (x - l) + f);
                     break;
                 }
                 default:
@@ -294,7 +336,7 @@ struct QuorinFilterWorker
     }
 
     static void model (const SongInfo* info, X* node, Voice& voice, int s, const Args& a, const float* in, float* out,
-                       const float* fm, float gain, int N, int v)
+                       const float* fm, float gain, int N, int v, int row)
     {
         if (! a.filterOn[s])
         {
@@ -303,14 +345,14 @@ struct QuorinFilterWorker
         }
         switch (a.type[s])
         {
-            case 0: svf (info, voice.svf[s], a.mode[s], in, out, fm, gain, N, v); break;
+            case 0: svf (info, voice.svf[s], a.mode[s], in, out, fm, gain, N, v, row); break;
             case 1:
-            case 2: ladder (info, voice.ladder[s], a.type[s] == 2, in, out, fm, gain, N, v); break;
-            case 3: fat (info, voice.fat[s], a.mode[s], a.initialize[s], in, out, fm, gain, N, v); break;
-            case 4: jpt (info, voice.jpt[s], a.mode[s], in, out, fm, gain, N, v); break;
+            case 2: ladder (info, voice.ladder[s], a.type[s] == 2, in, out, fm, gain, N, v, row); break;
+            case 3: fat (info, voice.fat[s], a.mode[s], a.initialize[s], in, out, fm, gain, N, v, row); break;
+            case 4: jpt (info, voice.jpt[s], a.mode[s], in, out, fm, gain, N, v, row); break;
             default:
                 comb (info, voice.comb[s], node->DelayMemory (s), node->DelayMemoryCount (s), a.combStart[s], in, out, fm,
-                      gain, N, v);
+                      gain, N, v, row);
                 break;
         }
     }
@@ -323,7 +365,7 @@ struct QuorinFilterWorker
     {
         return sequence.Count() >= N ? sequence[t] : 0.0f;
     }
-    static float fmAt (const float* fm, int t) { return fm != nullptr ? fm[static_cast<long> (t) * kRow] : 0.0f; }
+    static float fmAt (const float* fm, int t, int row) { return fm != nullptr ? fm[static_cast<long> (t) * row] : 0.0f; }
 
     /** 1 - exp(-2 pi g) through the quartic power of two. */
     static float onePole (float g) { return 1.0f - SourceMath::Exp2Quartic (-9.06472f * g); }
@@ -340,7 +382,7 @@ struct QuorinFilterWorker
     static float A8 (float x, float c) { return x - c * (x * x) * 0.125f; }
 
     static void ladder (const SongInfo* info, Voice::Ladder& m, bool mgx, const float* in, float* out, const float* fm,
-                        float gain, int N, int v)
+                        float gain, int N, int v, int row)
     {
         const float a = noiseAmount (info, v);
         const float inScale = mgx ? 0.25f : 1.0f;
@@ -358,7 +400,7 @@ struct QuorinFilterWorker
             const float nB = a * noiseAt (info->m_analogNoise2, t, N);
             m.gain = m.gain + m.gainStep;
             m.normFreq = m.normFreq + m.normFreqStep;
-            const float g = clampf (m.normFreq + m.k44 * m.fmScale * fmAt (fm, t), 0.0f, 0.2f);
+            const float g = clampf (m.normFreq + m.k44 * m.fmScale * fmAt (fm, t, row), 0.0f, 0.2f);
             const float g0 = onePole (g);
             const float G1 = g0 * (0.991549f + g0 * (0.111105f + g0 * (-0.131474f + 0.393442f * g0)));
             const float Kc = 1.00175f + g0 * (-0.0635353f + g0 * (-0.0408209f - 0.22f * g0));
@@ -400,14 +442,14 @@ struct QuorinFilterWorker
     static float stepE (float e) { return 8.0f * satQ (clampf (0.125f * e, -2.0f, 2.0f)); }
 
     static void fat (const SongInfo* info, Voice::Fat& m, int mode, bool initialize, const float* in, float* out,
-                     const float* fm, float gain, int N, int v)
+                     const float* fm, float gain, int N, int v, int row)
     {
         static const float prc[8][6] = {
             { 1, 0, 0, 1, 1, 0 },  { 1, 0, 0, 1, 0, 1 }, { 0, -1, 1, 1, 1, 0 }, { 0, -1, 1, 1, 0, 1 },
             { 1, -1, 0, 1, 1, 0 }, { 1, -1, 0, 1, 0, 1 }, { 1, 0, 1, 1, 0, 1 },  { 1, -1, 1, 1, 0, 1 },
         };
-        const float* row = prc[std::min (7, std::max (0, mode))];
-        const float inA = row[0], inB = row[1], mixIn = row[2], mixOut = row[3], outA = row[4], outB = row[5];
+        const float* mix = prc[std::min (7, std::max (0, mode))];
+        const float inA = mix[0], inB = mix[1], mixIn = mix[2], mixOut = mix[3], outA = mix[4], outB = mix[5];
         const float c = m.coef;
         const float target = std::min (1.0f, c + (c * c) * (0.5f + c * (0.333f + 0.25f * c)));
         const float gcStep = (target - m.loopGainLimit) * info->m_inverseWholeBlockLength;
@@ -429,7 +471,7 @@ struct QuorinFilterWorker
             const float y = (outA * a + outB * b) - m.dc;
             out[t] = (6.5f * gain) * y;
             m.loopGainLimit = m.loopGainLimit + gcStep;
-            const float gi = clampf (m.loopGainLimit + (m.fmScale * fmAt (fm, t) + analog2 * noiseAt (info->m_analogNoise1, t, N)) * m.k44,
+            const float gi = clampf (m.loopGainLimit + (m.fmScale * fmAt (fm, t, row) + analog2 * noiseAt (info->m_analogNoise1, t, N)) * m.k44,
                                      0.0f, 1.0f);
             m.A1 = m.A1 + gi * stepE ((inA * x - k * (wNow * r1 + wPrev * m.R1)) - m.A1);
             m.B1 = m.B1 + gi * stepE (((k * r1 + inB * x) + m.A1) - m.B1);
@@ -456,7 +498,7 @@ struct QuorinFilterWorker
     }
 
     static void jpt (const SongInfo* info, Voice::Jpt& m, int mode, const float* in, float* out, const float* fm, float gain,
-                     int N, int v)
+                     int N, int v, int row)
     {
         const float ramp = info->m_inverseWholeBlockLength;
         const float dF = (m.normFreq - m.F) * ramp;
@@ -475,7 +517,7 @@ struct QuorinFilterWorker
             m.drive = m.drive + m.driveStep;
             const float nA = a * noiseAt (info->m_analogNoise1, t, N);
             const float nB = a * noiseAt (info->m_analogNoise2, t, N);
-            const float fc = clampf ((m.F + 0.25f * rate * nB) + m.fmScale * rate * fmAt (fm, t), 0.0f, 0.2f);
+            const float fc = clampf ((m.F + 0.25f * rate * nB) + m.fmScale * rate * fmAt (fm, t, row), 0.0f, 0.2f);
             const float g0 = onePole (fc);
             const float g = g0 * (0.991549f + g0 * (0.111105f + g0 * (-0.131474f + g0 * 0.393442f)));
             const float comp = 1.00175f + g0 * (-0.0635353f + g0 * (-0.0408209f - 0.22f * g0));
@@ -515,10 +557,10 @@ struct QuorinFilterWorker
     static float clip (float z) { return soft (soft (clampf (z, -2.281f, 2.281f))); }
 
     static void comb (const SongInfo* info, Voice::Comb& m, float* memory, int memoryCount, std::int32_t start, const float* in,
-                      float* out, const float* fm, float gain, int N, int v)
+                      float* out, const float* fm, float gain, int N, int v, int row)
     {
         constexpr int kLength = X::kCombLineLength;
-        if (memory == nullptr || memoryCount < kLength * kRow)
+        if (memory == nullptr || memoryCount < kLength * row)
         {
             bypass (in, out, gain, N);
             return;
@@ -527,8 +569,8 @@ struct QuorinFilterWorker
         const float cDC = std::min (0.25f * Pinv, 0.7f), cD = std::min (32.0f * Pinv, 0.7f);
         const float cL = std::min (16.0f * Pinv, 0.7f), cH = std::min (4.0f * Pinv, 0.7f);
         const float analog2 = 2.0f * noiseAmount (info, v);
-        const auto cell = [memory, v] (int position) -> float& {
-            return memory[static_cast<long> (position & (kLength - 1)) * kRow + v];
+        const auto cell = [memory, v, row] (int position) -> float& {
+            return memory[static_cast<long> (position & (kLength - 1)) * row + v];
         };
         int w = start;
         for (int t = 0; t < N; ++t)
@@ -564,7 +606,7 @@ struct QuorinFilterWorker
             m.L = m.L + cH * ((ae - m.J) - m.L);
             out[t] = ((1.0f - m.high) * ae + m.high * ((ae - m.J) - m.L)) * gain;
             const float e = clip ((xin + analog2 * noiseAt (info->m_analogNoise1, t, N))
-                                  + ((m.feedback + m.fmTerm * fmAt (fm, t)) + analog2 * noiseAt (info->m_analogNoise2, t, N)) * ah);
+                                  + ((m.feedback + m.fmTerm * fmAt (fm, t, row)) + analog2 * noiseAt (info->m_analogNoise2, t, N)) * ah);
             cell (w) = e;
             m.E[2] = m.E[1];
             m.E[1] = m.E[0];
@@ -599,7 +641,7 @@ struct QuorinFilterWorker
     }
 
     static void svf (const SongInfo* info, Voice::Svf& m, int mode, const float* in, float* out, const float* fm, float gain,
-                     int N, int v)
+                     int N, int v, int row)
     {
         const float k = 0.04f * (8.0f * info->m_smoothing[0]);
         const float amount = 2.0f * (v < info->m_analogNoiseAmount.Count() ? info->m_analogNoiseAmount[v] : 0.0f);
@@ -619,7 +661,7 @@ struct QuorinFilterWorker
             const float nB = nzB != nullptr ? amount * nzB[t] : 0.0f;
             m.drive = m.drive + m.driveStep;
             m.normFreq = m.normFreq + m.normFreqStep;
-            const float fmIn = fm != nullptr ? fm[static_cast<long> (t) * kRow] : 0.0f;
+            const float fmIn = fmAt (fm, t, row);
             const float g = std::min (0.2f, std::fabs (m.normFreq + m.k44 * (m.fmScale * fmIn + 0.01f * nB)));
             const float F = g * (6.2831855f - 10.335426f * (g * g));
             const float E = (F * F) * 0.16666667f;
@@ -655,7 +697,7 @@ struct QuorinFilterWorker
     // Output stage
 
     static void outputStage (const SongInfo* info, X* node, Voice& voice, const float* in1, const float* in2, const float* out1,
-                             const float* out2, float* const* outs, int N, int v)
+                             const float* out2, float* const* outs, int N, int v, int row)
     {
         const auto value = [node, v] (int input) { return node->VoiceValue (input, v); };
         const float s = clampf (value (X::kSpread), -1.0f, 1.0f) * 0.5f + 0.5f;
@@ -680,7 +722,7 @@ struct QuorinFilterWorker
             D1 = D1 + c * a;
             const float b = ((dry2 * in2[t] + wet2 * out2[t]) - D2);
             D2 = D2 + c * b;
-            const long at = static_cast<long> (t) * kRow + v;
+            const long at = static_cast<long> (t) * row + v;
             outs[0][at] = gains[0] * a + gains[4] * b;
             outs[1][at] = gains[1] * a + gains[5] * b;
             outs[2][at] = gains[2] * a + gains[6] * b;
