@@ -257,8 +257,8 @@ void VFilterQuorin2::PrepareStream (const SongInfo* info)
     for (int s = 0; s < 2; ++s)
         m_delayMemory[s].init (kCombLineLength * voices, 0.0f);
     const int length = info != nullptr && info->m_blockLengthMax > 0 ? info->m_blockLengthMax : 0;
-    if (m_lines.Count() != 4 * length)
-        m_lines.init (4 * length, 0.0f);
+    if (m_lines.Count() != 4 * kDispatchRowLanes * length)
+        m_lines.init (4 * kDispatchRowLanes * length, 0.0f);
     m_lineLength = length;
 }
 

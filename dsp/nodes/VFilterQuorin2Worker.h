@@ -90,7 +90,13 @@ struct QuorinFilterWorker
             return a * b + c;
     }
 
-    static void ProcessBufferLoop (X* node, const SongInfo* info)
+    static void ProcessBufferLoop (X* node, const SongInfo* info) { Run (node, info, true); }
+
+    /** The block; the output stage runs on the policy's vectors, a group at a
+        time, when `vectorOutput` is set and the node's rows allow it (a
+        polyphonic node, output rows on the policy's alignment), voice by voice
+        otherwise. Both give the same samples. */
+    static void Run (X* node, const SongInfo* info, bool vectorOutput)
     {
         Voice* voices = node->Voices();
         // A mono node has one voice whose rows hold one sample each.
@@ -144,6 +150,9 @@ struct QuorinFilterWorker
             return;
         }
         const int groupLanes = mono ? 1 : kLanes;
+        bool vectors = vectorOutput && ! mono;
+        for (const float* out : outs)
+            vectors = vectors && reinterpret_cast<std::uintptr_t> (out) % M::kAlignment == 0;
         for (int g = 0; g < n && g + groupLanes <= rowVoices; g += groupLanes)
         {
             for (int v = g; v < g + groupLanes; ++v)
@@ -155,18 +164,25 @@ struct QuorinFilterWorker
                 a.combStart[s] = voices[g].comb[s].writePos;
             }
             for (int v = g; v < g + groupLanes; ++v)
-                runVoice (info, node, voices[v], a, outs);
+                runVoice (info, node, voices[v], v - g, a);
+            if (vectors)
+                outputGroup (info, node, voices, g, outs);
+            else
+                for (int v = g; v < g + groupLanes; ++v)
+                    outputStage (info, node, voices[v], v - g, outs, a.row);
         }
     }
 
-    static void runVoice (const SongInfo* info, X* node, Voice& voice, const Args& a, float* const* outs)
+    /** Voice `voice`, lane `lane` of its group: its inputs into the lane's
+        lines, then the two slots in the routing's order. */
+    static void runVoice (const SongInfo* info, X* node, Voice& voice, int lane, const Args& a)
     {
         const int v = voice.m_voiceIndex;
         const int N = info->m_blockLength;
-        float* in1 = node->Line (0);
-        float* in2 = node->Line (1);
-        float* out1 = node->Line (2);
-        float* out2 = node->Line (3);
+        float* in1 = node->Line (0, lane);
+        float* in2 = node->Line (1, lane);
+        float* out1 = node->Line (2, lane);
+        float* out2 = node->Line (3, lane);
         const float* src1 = node->m_in[0].m_input;
         const float* src2 = node->m_in[1].m_input;
         const float* fm = node->m_in[2].m_input;
@@ -200,7 +216,6 @@ struct QuorinFilterWorker
                 in1[t] = in1[t] + out2[t];
             slot (0, in1, out1, 1.0f);
         }
-        outputStage (info, node, voice, in1, in2, out1, out2, outs, N, v, row);
     }
 
     //==============================================================================
@@ -696,16 +711,86 @@ struct QuorinFilterWorker
     //==============================================================================
     // Output stage
 
-    static void outputStage (const SongInfo* info, X* node, Voice& voice, const float* in1, const float* in2, const float* out1,
-                             const float* out2, float* const* outs, int N, int v, int row)
+    /** The eight gains' targets of voice v: slot 1 to outputs 1 to 4, then slot 2. */
+    static void outputTargets (X* node, int v, float* target)
     {
         const auto value = [node, v] (int input) { return node->VoiceValue (input, v); };
         const float s = clampf (value (X::kSpread), -1.0f, 1.0f) * 0.5f + 0.5f;
         const float r1 = value (X::kM1Route), r2 = value (X::kM2Route);
+        const float t[8] = { s * (1.0f - r1), (1.0f - s) * (1.0f - r1), s * r1, (1.0f - s) * r1,
+                             (1.0f - s) * (1.0f - r2), s * (1.0f - r2), (1.0f - s) * r2, s * r2 };
+        std::copy_n (t, 8, target);
+    }
+
+    /** The output stage of a group on the policy's vectors: lane j computes
+        what outputStage computes for voice g + j, operation for operation. */
+    static void outputGroup (const SongInfo* info, X* node, Voice* voices, int g, float* const* outs)
+    {
+        using vec = typename M::vec_float;
+        const int N = info->m_blockLength;
+        const float ramp = info->m_inverseWholeBlockLength;
+        alignas (64) float lane[12][kLanes];
+        for (int j = 0; j < kLanes; ++j)
+        {
+            const int v = voices[g + j].m_voiceIndex;
+            float target[8];
+            outputTargets (node, v, target);
+            for (int i = 0; i < 8; ++i)
+                lane[i][j] = (target[i] - voices[g + j].outputGain[i]) * ramp;
+            lane[8][j] = node->VoiceValue (X::kM1Dry, v);
+            lane[9][j] = node->VoiceValue (X::kM1Wet, v);
+            lane[10][j] = node->VoiceValue (X::kM2Dry, v);
+            lane[11][j] = node->VoiceValue (X::kM2Wet, v);
+        }
+        constexpr std::ptrdiff_t kVoiceBytes = sizeof (Voice);
+        vec step[8], gain[8];
+        for (int i = 0; i < 8; ++i)
+        {
+            step[i] = M::load (lane[i]);
+            gain[i] = M::gather (&voices[g].outputGain[i], kVoiceBytes);
+        }
+        const vec dry1 = M::load (lane[8]), wet1 = M::load (lane[9]);
+        const vec dry2 = M::load (lane[10]), wet2 = M::load (lane[11]);
+        const vec c = M::set1 (info->m_smoothing[0]);
+        vec D1 = M::gather (&voices[g].outputDC[0], kVoiceBytes);
+        vec D2 = M::gather (&voices[g].outputDC[1], kVoiceBytes);
+        const std::ptrdiff_t laneBytes = static_cast<std::ptrdiff_t> (node->LineLength()) * static_cast<std::ptrdiff_t> (sizeof (float));
+        const float* in1 = node->Line (0);
+        const float* in2 = node->Line (1);
+        const float* out1 = node->Line (2);
+        const float* out2 = node->Line (3);
+        for (int t = 0; t < N; ++t)
+        {
+            for (int i = 0; i < 8; ++i)
+                gain[i] = M::add (gain[i], step[i]);
+            const vec a = M::sub (M::add (M::mul (dry1, M::gather (in1 + t, laneBytes)), M::mul (wet1, M::gather (out1 + t, laneBytes))), D1);
+            D1 = M::add (D1, M::mul (c, a));
+            const vec b = M::sub (M::add (M::mul (dry2, M::gather (in2 + t, laneBytes)), M::mul (wet2, M::gather (out2 + t, laneBytes))), D2);
+            D2 = M::add (D2, M::mul (c, b));
+            const long at = static_cast<long> (t) * kRow + g;
+            for (int o = 0; o < 4; ++o)
+                M::store (outs[o] + at, M::add (M::mul (gain[o], a), M::mul (gain[o + 4], b)));
+        }
+        for (int i = 0; i < 8; ++i)
+            M::scatter (gain[i], &voices[g].outputGain[i], kVoiceBytes);
+        M::scatter (D1, &voices[g].outputDC[0], kVoiceBytes);
+        M::scatter (D2, &voices[g].outputDC[1], kVoiceBytes);
+    }
+
+    /** The output stage of one voice, lane `lane` of its group's lines. */
+    static void outputStage (const SongInfo* info, X* node, Voice& voice, int lane, float* const* outs, int row)
+    {
+        const int v = voice.m_voiceIndex;
+        const int N = info->m_blockLength;
+        const float* in1 = node->Line (0, lane);
+        const float* in2 = node->Line (1, lane);
+        const float* out1 = node->Line (2, lane);
+        const float* out2 = node->Line (3, lane);
+        const auto value = [node, v] (int input) { return node->VoiceValue (input, v); };
         const float wet1 = value (X::kM1Wet), dry1 = value (X::kM1Dry);
         const float wet2 = value (X::kM2Wet), dry2 = value (X::kM2Dry);
-        const float target[8] = { s * (1.0f - r1), (1.0f - s) * (1.0f - r1), s * r1, (1.0f - s) * r1,
-                                  (1.0f - s) * (1.0f - r2), s * (1.0f - r2), (1.0f - s) * r2, s * r2 };
+        float target[8];
+        outputTargets (node, v, target);
         const float ramp = info->m_inverseWholeBlockLength;
         float step[8];
         float* gains = voice.outputGain;

@@ -29,6 +29,8 @@ const OscRun kOsc[4] = { &kavi::test::RunQuorinOsc_SSE2, &kavi::test::RunQuorinO
                          &kavi::test::RunQuorinOsc_FMA };
 const FilterRun kFilter[4] = { &kavi::test::RunQuorinFilter_SSE2, &kavi::test::RunQuorinFilter_SSE4,
                                &kavi::test::RunQuorinFilter_AVX, &kavi::test::RunQuorinFilter_FMA };
+const FilterRun kFilterPerLane[4] = { &kavi::test::RunQuorinFilterPerLane_SSE2, &kavi::test::RunQuorinFilterPerLane_SSE4,
+                                      &kavi::test::RunQuorinFilterPerLane_AVX, &kavi::test::RunQuorinFilterPerLane_FMA };
 constexpr int kRow = 32;
 constexpr int kMaxBlock = 4096;
 
@@ -891,4 +893,40 @@ TEST_F (QuorinSources, OnlyTheShapersSectionsFuseAtTheFMALevel)
         }
         EXPECT_GT (peak (outs[2]), 0.05) << "type " << type;
     }
+}
+
+// The filter's output stage on the policy's vectors gives, at every level,
+// the samples of the same stage run voice by voice, in every lane of one
+// group and of a full row (the lanes fed different saws, the second mixer
+// routed and spread).
+TEST_F (QuorinSources, VectorOutputStageRendersWhatTheVoiceByVoiceStageRenders)
+{
+    for (const int voices : { 4, 32 })
+        for (const int level : runnableLevels())
+        {
+            FilterRig vector (100), perLane (100);
+            setFilter (vector);
+            setFilter (perLane);
+            vector.port (F::kSpread, 0.3f);
+            perLane.port (F::kSpread, 0.3f);
+            vector.info.m_voicesToProcess = perLane.info.m_voicesToProcess = voices;
+            std::vector<float> a, b;
+            for (int block = 0; block < 12; ++block)
+            {
+                feedLanes (vector, block);
+                feedLanes (perLane, block);
+                EngineMode mode;
+                kFilter[level - 1](vector.node, &vector.info);
+                kFilterPerLane[level - 1](perLane.node, &perLane.info);
+                for (int o = 0; o < 4; ++o)
+                    for (int k = 0; k < 100 * kRow; ++k)
+                    {
+                        a.push_back (vector.node->GetAudioOutPtr (o)[k]);
+                        b.push_back (perLane.node->GetAudioOutPtr (o)[k]);
+                    }
+            }
+            for (size_t i = 0; i < a.size(); ++i)
+                ASSERT_EQ (a[i], b[i]) << voices << " voices, level " << level << ", value " << i;
+            EXPECT_GT (peak (a), 0.05) << voices << " voices, level " << level;
+        }
 }
