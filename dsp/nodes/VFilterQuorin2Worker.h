@@ -163,8 +163,7 @@ struct QuorinFilterWorker
                 voices[g].fat[s].initialised = 0;
                 a.combStart[s] = voices[g].comb[s].writePos;
             }
-            for (int v = g; v < g + groupLanes; ++v)
-                runVoice (info, node, voices[v], v - g, a);
+            runGroup (info, node, voices, g, groupLanes, a, vectorOutput && ! mono);
             if (vectors)
                 outputGroup (info, node, voices, g, outs);
             else
@@ -173,48 +172,70 @@ struct QuorinFilterWorker
         }
     }
 
-    /** Voice `voice`, lane `lane` of its group: its inputs into the lane's
-        lines, then the two slots in the routing's order. */
-    static void runVoice (const SongInfo* info, X* node, Voice& voice, int lane, const Args& a)
+    /** The voices of group g (`lanes` of them): their inputs into the lanes'
+        lines, then the two slots in the routing's order, each slot's shaper
+        lane by lane and its model lane by lane, or on the policy's vectors
+        for the whole group where the model has that form ("Svf") and
+        `vectors` is set. Lanes are independent: their order changes nothing. */
+    static void runGroup (const SongInfo* info, X* node, Voice* voices, int g, int lanes, const Args& a, bool vectors)
     {
-        const int v = voice.m_voiceIndex;
         const int N = info->m_blockLength;
-        float* in1 = node->Line (0, lane);
-        float* in2 = node->Line (1, lane);
-        float* out1 = node->Line (2, lane);
-        float* out2 = node->Line (3, lane);
         const float* src1 = node->m_in[0].m_input;
         const float* src2 = node->m_in[1].m_input;
         const float* fm = node->m_in[2].m_input;
         const int row = a.row;
-        for (int t = 0; t < N; ++t)
+        for (int j = 0; j < lanes; ++j)
         {
-            const long at = static_cast<long> (t) * row + v;
-            in1[t] = src1 != nullptr ? src1[at] : 0.0f;
-            in2[t] = src2 != nullptr ? src2[at] : 0.0f;
+            const int v = voices[g + j].m_voiceIndex;
+            float* in1 = node->Line (0, j);
+            float* in2 = node->Line (1, j);
+            for (int t = 0; t < N; ++t)
+            {
+                const long at = static_cast<long> (t) * row + v;
+                in1[t] = src1 != nullptr ? src1[at] : 0.0f;
+                in2[t] = src2 != nullptr ? src2[at] : 0.0f;
+            }
         }
-        const float* fmLane = fm != nullptr ? fm + v : nullptr;
 
-        const auto slot = [&] (int s, float* in, float* out, float gain) {
+        const auto slot = [&] (int s, int in, int out, float gain) {
             if (! a.post[s])
-                drive (voice.shaper[s], a.driveOn[s], a.shaper[s], in, out, N);
-            model (info, node, voice, s, a, a.post[s] ? in : out, out, fmLane, gain, N, v, row);
+                for (int j = 0; j < lanes; ++j)
+                    drive (voices[g + j].shaper[s], a.driveOn[s], a.shaper[s], node->Line (in, j), node->Line (out, j), N);
+            const int from = a.post[s] ? in : out;
+            if (vectors && lanes == kLanes && a.filterOn[s] && a.type[s] == 0)
+                svfGroup (info, node, voices, g, s, a.mode[s], from, out, fm, gain, row);
+            else
+                for (int j = 0; j < lanes; ++j)
+                {
+                    Voice& voice = voices[g + j];
+                    const int v = voice.m_voiceIndex;
+                    model (info, node, voice, s, a, node->Line (from, j), node->Line (out, j), fm != nullptr ? fm + v : nullptr,
+                           gain, N, v, row);
+                }
             if (a.post[s])
-                drive (voice.shaper[s], a.driveOn[s], a.shaper[s], out, out, N);
+                for (int j = 0; j < lanes; ++j)
+                    drive (voices[g + j].shaper[s], a.driveOn[s], a.shaper[s], node->Line (out, j), node->Line (out, j), N);
+        };
+        const auto add = [&] (int to, int from) {
+            for (int j = 0; j < lanes; ++j)
+            {
+                float* x = node->Line (to, j);
+                const float* y = node->Line (from, j);
+                for (int t = 0; t < N; ++t)
+                    x[t] = x[t] + y[t];
+            }
         };
         if (a.routing != kTwoToOne)
         {
-            slot (0, in1, out1, 1.0f);
+            slot (0, 0, 2, 1.0f);
             if (a.routing == kOneToTwo)
-                for (int t = 0; t < N; ++t)
-                    in2[t] = in2[t] + out1[t];
+                add (1, 2);
         }
-        slot (1, in2, out2, a.routing == kDifference ? -1.0f : 1.0f);
+        slot (1, 1, 3, a.routing == kDifference ? -1.0f : 1.0f);
         if (a.routing == kTwoToOne)
         {
-            for (int t = 0; t < N; ++t)
-                in1[t] = in1[t] + out2[t];
-            slot (0, in1, out1, 1.0f);
+            add (0, 3);
+            slot (0, 0, 2, 1.0f);
         }
     }
 
@@ -706,6 +727,125 @@ struct QuorinFilterWorker
 
             out[t] = (2.5f * gain) * (fourPole ? zB : zA);
         }
+    }
+
+    //------------------------------------------------------------------------------
+    // "Svf" on the policy's vectors: lane j computes what svf computes for
+    // voice g + j, operation for operation.
+
+    using vec = typename M::vec_float;
+    static vec cv (float x) { return M::set1 (x); }
+    static vec clampv (const vec& x, float lo, float hi) { return M::min (M::max (x, cv (lo)), cv (hi)); }
+    static vec hv (const vec& z)
+    {
+        const vec c = clampv (z, -2.0f, 2.0f);
+        return M::sub (c, M::mul (M::mul (c, M::abs (c)), cv (0.25f)));
+    }
+    static vec Pv (const vec& x)
+    {
+        const vec c = clampv (x, -12.0f, 12.0f);
+        const vec c3 = M::mul (M::mul (c, c), c);
+        return M::add (M::sub (c, M::mul (c3, cv (0.0069444445f))), M::mul (M::mul (c3, M::abs (c)), cv (0.00028935185f)));
+    }
+    static vec Qv (const vec& x, float c) { return M::sub (x, M::mul (M::mul (cv (c), M::mul (x, x)), cv (0.083333336f))); }
+    static vec selectv (int mode, const vec& l, const vec& hp, const vec& b)
+    {
+        switch (mode)
+        {
+            case 0:
+            case 1: return l;
+            case 2:
+            case 3: return hp;
+            case 4:
+            case 5: return b;
+            case 6: return M::sub (l, hp);
+            default: return M::add (l, hp);
+        }
+    }
+
+    static void svfGroup (const SongInfo* info, X* node, Voice* voices, int g, int s, int mode, int inLine, int outLine,
+                          const float* fm, float gain, int row)
+    {
+        const int N = info->m_blockLength;
+        constexpr std::ptrdiff_t kVoiceBytes = sizeof (Voice);
+        const std::ptrdiff_t laneBytes = static_cast<std::ptrdiff_t> (node->LineLength()) * static_cast<std::ptrdiff_t> (sizeof (float));
+        Voice::Svf& m = voices[g].svf[s];
+        const auto load = [] (float& f) { return M::gather (&f, kVoiceBytes); };
+        const auto keep = [] (const vec& x, float& f) { M::scatter (x, &f, kVoiceBytes); };
+        alignas (64) float amounts[kLanes];
+        for (int j = 0; j < kLanes; ++j)
+            amounts[j] = 2.0f * noiseAmount (info, voices[g + j].m_voiceIndex);
+        const vec amount = M::load (amounts);
+        const vec k = cv (0.04f * (8.0f * info->m_smoothing[0]));
+        const float* nzA = info->m_analogNoise1.Count() >= N ? info->m_analogNoise1.Data() : nullptr;
+        const float* nzB = info->m_analogNoise2.Count() >= N ? info->m_analogNoise2.Data() : nullptr;
+        const bool fourPole = ! (mode == 0 || mode == 2 || mode == 4);
+        vec lA = load (m.drift[0]), lB = load (m.drift[1]), sA = load (m.drift[2]), sB = load (m.drift[3]);
+        vec dA = load (m.driftSum[0]), dB = load (m.driftSum[1]);
+        vec drive = load (m.drive), normFreq = load (m.normFreq);
+        const vec driveStep = load (m.driveStep), normFreqStep = load (m.normFreqStep);
+        const vec k44 = load (m.k44), fmScale = load (m.fmScale);
+        const vec RA = load (m.damping), RB = load (m.dampingTerm);
+        vec bandA = load (m.band[0]), bandB = load (m.band[1]), highA = load (m.high[0]), highB = load (m.high[1]);
+        vec prevA = load (m.previous[0]), prevB = load (m.previous[1]), smoothed = load (m.smoothed);
+        const vec outGain = cv (2.5f * gain);
+        const float* in = node->Line (inLine);
+        float* out = node->Line (outLine);
+        const float* fmRow = fm != nullptr ? fm + g : nullptr;
+        for (int t = 0; t < N; ++t)
+        {
+            const vec nA = nzA != nullptr ? M::mul (amount, cv (nzA[t])) : M::zero();
+            const vec nB = nzB != nullptr ? M::mul (amount, cv (nzB[t])) : M::zero();
+            drive = M::add (drive, driveStep);
+            normFreq = M::add (normFreq, normFreqStep);
+            const vec fmIn = fmRow != nullptr ? M::gather (fmRow + static_cast<long> (t) * row, sizeof (float)) : M::zero();
+            const vec gv = M::min (M::abs (M::add (normFreq, M::mul (k44, M::add (M::mul (fmScale, fmIn), M::mul (cv (0.01f), nB))))),
+                                   cv (0.2f));
+            const vec F = M::mul (gv, M::sub (cv (6.2831855f), M::mul (cv (10.335426f), M::mul (gv, gv))));
+            const vec E = M::mul (M::mul (F, F), cv (0.16666667f));
+
+            vec x = M::sub (M::add (M::mul (M::mul (cv (0.4f), drive), M::gather (in + t, laneBytes)), nB), dA);
+            dA = M::add (dA, M::mul (k, x));
+            const vec FA = M::sub (F, M::mul (RA, E));
+            lA = M::add (lA, M::mul (FA, bandA));
+            highA = M::sub (M::sub (M::sub (x, lA), M::mul (M::sub (RA, M::mul (RA, E)), bandA)),
+                            M::add (M::sub (sA, hv (M::add (sA, cv (0.05f)))), cv (0.05f)));
+            sA = M::add (sA, M::mul (FA, Qv (Pv (M::add (highA, nB)), 0.5f)));
+            bandA = Qv (Pv (M::add (sA, nA)), 0.48f);
+            const vec yA = selectv (mode, lA, highA, sA);
+            const vec zA = M::add (yA, M::mul (M::mul (cv (0.25f), FA), M::sub (prevA, yA)));
+            prevA = yA;
+
+            x = M::sub (M::add (smoothed, nA), dB);
+            dB = M::add (dB, M::mul (k, x));
+            const vec FB = M::sub (F, M::mul (RB, E));
+            lB = M::add (lB, M::mul (FB, bandB));
+            highB = M::sub (M::sub (M::sub (x, lB), M::mul (M::sub (RB, M::mul (RB, E)), bandB)),
+                            M::add (M::sub (sB, hv (M::add (sB, cv (0.05f)))), cv (0.05f)));
+            sB = M::add (sB, M::mul (FB, Qv (Pv (M::add (highB, nA)), 0.49f)));
+            bandB = Qv (Pv (M::add (sB, nB)), 0.47f);
+            const vec yB = selectv (mode, lB, highB, sB);
+            const vec zB = M::add (yB, M::mul (M::mul (cv (0.25f), FB), M::sub (prevB, yB)));
+            prevB = yB;
+            smoothed = zA;
+
+            M::scatter (M::mul (outGain, fourPole ? zB : zA), out + t, laneBytes);
+        }
+        keep (lA, m.drift[0]);
+        keep (lB, m.drift[1]);
+        keep (sA, m.drift[2]);
+        keep (sB, m.drift[3]);
+        keep (dA, m.driftSum[0]);
+        keep (dB, m.driftSum[1]);
+        keep (drive, m.drive);
+        keep (normFreq, m.normFreq);
+        keep (bandA, m.band[0]);
+        keep (bandB, m.band[1]);
+        keep (highA, m.high[0]);
+        keep (highB, m.high[1]);
+        keep (prevA, m.previous[0]);
+        keep (prevB, m.previous[1]);
+        keep (smoothed, m.smoothed);
     }
 
     //==============================================================================
