@@ -70,7 +70,10 @@ struct QuorinFilterWorker
         std::int32_t combStart[2];
     };
 
-    static float clampf (float x, float lo, float hi) { return SourceMath::Clamp (x, lo, hi); }
+    /** x limited to [lo, hi], computed on at run time: a limit that became a
+        constant is never folded into what follows in round-to-nearest (the
+        block runs in its own rounding mode, as the vector forms do). */
+    static float clampf (float x, float lo, float hi) { return SourceMath::RuntimeValue (SourceMath::Clamp (x, lo, hi)); }
     static int nearest (float x, int count) { return SourceMath::RoundToInt (clampf (x, 0.0f, static_cast<float> (count - 1))); }
 
     /** The soft clip h(z): z' - z' |z'| / 4 with z' = clamp(z, -2, 2). */
@@ -197,10 +200,17 @@ struct QuorinFilterWorker
             }
         }
 
+        const auto shape = [&] (int s, int in, int out) {
+            const int type = a.shaper[s];
+            if (vectors && lanes == kLanes && a.driveOn[s] && (type <= 3 || type == 8))
+                driveGroup (node, voices, g, s, type, in, out, N);
+            else
+                for (int j = 0; j < lanes; ++j)
+                    drive (voices[g + j].shaper[s], a.driveOn[s], type, node->Line (in, j), node->Line (out, j), N);
+        };
         const auto slot = [&] (int s, int in, int out, float gain) {
             if (! a.post[s])
-                for (int j = 0; j < lanes; ++j)
-                    drive (voices[g + j].shaper[s], a.driveOn[s], a.shaper[s], node->Line (in, j), node->Line (out, j), N);
+                shape (s, in, out);
             const int from = a.post[s] ? in : out;
             if (vectors && lanes == kLanes && a.filterOn[s] && a.type[s] == 0)
                 svfGroup (info, node, voices, g, s, a.mode[s], from, out, fm, gain, row);
@@ -213,8 +223,7 @@ struct QuorinFilterWorker
                            gain, N, v, row);
                 }
             if (a.post[s])
-                for (int j = 0; j < lanes; ++j)
-                    drive (voices[g + j].shaper[s], a.driveOn[s], a.shaper[s], node->Line (out, j), node->Line (out, j), N);
+                shape (s, out, out);
         };
         const auto add = [&] (int to, int from) {
             for (int j = 0; j < lanes; ++j)
@@ -698,7 +707,7 @@ struct QuorinFilterWorker
             m.drive = m.drive + m.driveStep;
             m.normFreq = m.normFreq + m.normFreqStep;
             const float fmIn = fmAt (fm, t, row);
-            const float g = std::min (0.2f, std::fabs (m.normFreq + m.k44 * (m.fmScale * fmIn + 0.01f * nB)));
+            const float g = SourceMath::RuntimeValue (std::min (0.2f, std::fabs (m.normFreq + m.k44 * (m.fmScale * fmIn + 0.01f * nB))));
             const float F = g * (6.2831855f - 10.335426f * (g * g));
             const float E = (F * F) * 0.16666667f;
 
@@ -730,8 +739,9 @@ struct QuorinFilterWorker
     }
 
     //------------------------------------------------------------------------------
-    // "Svf" on the policy's vectors: lane j computes what svf computes for
-    // voice g + j, operation for operation.
+    // Vector forms on the policy's vectors, for a whole group: lane j computes
+    // what the per-voice code computes for voice g + j, operation for
+    // operation (clamps as a maximum then a minimum, nothing fused).
 
     using vec = typename M::vec_float;
     static vec cv (float x) { return M::set1 (x); }
@@ -763,6 +773,84 @@ struct QuorinFilterWorker
         }
     }
 
+    //------------------------------------------------------------------------------
+    // The shaper's curves with a one-pole low-pass ("Diode" to "HalfRect")
+    // and "SoftK" (drive's forms).
+
+    static vec diodeV (const vec& u)
+    {
+        const vec v = clampv (u, -1.2f, 1.2f);
+        const vec m = M::sub (M::abs (v), M::mul (cv (0.25f), M::mul (v, v)));
+        return M::select (M::cmp_lt (M::zero(), v), m, M::neg (m));
+    }
+
+    static vec opAmpV (const vec& u, bool halfRect)
+    {
+        const vec L = M::mul (cv (20.1f), u);
+        const vec high = M::mul (M::add (cv (19.0f), hv (M::sub (L, cv (19.0f)))), cv (0.049751244f));
+        const float knee = halfRect ? 1.0f : 19.0f;
+        const vec low = M::mul (M::add (cv (-knee), hv (M::add (L, cv (knee)))), cv (0.049751244f));
+        const vec d = M::select (M::cmp_lt (cv (19.0f), L), high, M::select (M::cmp_lt (L, cv (-knee)), low, u));
+        return halfRect ? d : clampv (d, -26.0f, 26.0f);
+    }
+
+    static void driveGroup (X* node, Voice* voices, int g, int s, int type, int inLine, int outLine, int N)
+    {
+        constexpr std::ptrdiff_t kVoiceBytes = sizeof (Voice);
+        const std::ptrdiff_t laneBytes = static_cast<std::ptrdiff_t> (node->LineLength()) * static_cast<std::ptrdiff_t> (sizeof (float));
+        Voice::Shaper& sh = voices[g].shaper[s];
+        const auto load = [] (float& f) { return M::gather (&f, kVoiceBytes); };
+        const auto keep = [] (const vec& x, float& f) { M::scatter (x, &f, kVoiceBytes); };
+        vec e = load (sh.drive), c = load (sh.lpCoef), st = load (sh.drift);
+        const vec eStep = load (sh.driveStep), cStep = load (sh.lpCoefStep);
+        const vec c0 = c;
+        const vec k = M::div (cv (1.0f), M::add (e, cv (0.016367754f)));
+        vec softLow = load (sh.softLow), softHigh = load (sh.softHigh);
+        const float* in = node->Line (inLine);
+        float* out = node->Line (outLine);
+        for (int t = 0; t < N; ++t)
+        {
+            e = M::add (e, eStep);
+            c = M::add (c, cStep);
+            const vec x = M::gather (in + t, laneBytes);
+            vec y;
+            if (type == 8)
+            {
+                const vec z = M::mul (M::add (e, cv (0.016367754f)), x);
+                const vec p = hv (z);
+                softLow = M::add (softLow, M::mul (c0, M::sub (M::sub (z, p), softLow)));
+                const vec q = M::add (p, softLow);
+                const vec o = hv (q);
+                softHigh = M::add (softHigh, M::mul (c0, M::sub (M::sub (q, o), softHigh)));
+                y = M::mul (M::add (o, softHigh), k);
+            }
+            else
+            {
+                vec d;
+                if (type == 0)
+                    d = diodeV (M::mul (e, x));
+                else if (type == 1)
+                {
+                    const vec u = M::mul (M::mul (cv (16.0f), e), x);
+                    const vec v = M::mul (M::sub (M::abs (M::add (u, cv (6.6666665f))), M::abs (M::sub (u, cv (6.6666665f)))), cv (0.5f));
+                    d = M::mul (M::mul (cv (0.0625f), v),
+                                M::add (cv (1.0f), M::mul (M::mul (v, v), M::sub (M::mul (cv (0.0016875f), M::abs (v)), cv (0.0225f)))));
+                }
+                else
+                    d = opAmpV (M::mul (e, x), type == 3);
+                st = M::add (st, M::mul (c, M::sub (d, st)));
+                y = st;
+            }
+            M::scatter (y, out + t, laneBytes);
+        }
+        keep (e, sh.drive);
+        keep (c, sh.lpCoef);
+        keep (st, sh.drift);
+        keep (softLow, sh.softLow);
+        keep (softHigh, sh.softHigh);
+    }
+
+    /** The "Svf" model (svf's form). */
     static void svfGroup (const SongInfo* info, X* node, Voice* voices, int g, int s, int mode, int inLine, int outLine,
                           const float* fm, float gain, int row)
     {

@@ -895,38 +895,46 @@ TEST_F (QuorinSources, OnlyTheShapersSectionsFuseAtTheFMALevel)
     }
 }
 
-// The filter's output stage on the policy's vectors gives, at every level,
-// the samples of the same stage run voice by voice, in every lane of one
-// group and of a full row (the lanes fed different saws, the second mixer
-// routed and spread).
-TEST_F (QuorinSources, VectorOutputStageRendersWhatTheVoiceByVoiceStageRenders)
+// The filter's vector forms (the output stage, the "Svf" model, the
+// shaper's one-pole curves and "SoftK") give, at every level, the samples of
+// the same stages run voice by voice, in every lane of one group and of a
+// full row: the lanes fed different saws, slot 1 a state-variable filter
+// after "SoftK", slot 2 a fat filter with each vector curve before or after
+// it, driven into its knees, the second mixer routed and spread.
+TEST_F (QuorinSources, VectorFormsRenderWhatTheVoiceByVoiceStagesRender)
 {
-    for (const int voices : { 4, 32 })
-        for (const int level : runnableLevels())
-        {
-            FilterRig vector (100), perLane (100);
-            setFilter (vector);
-            setFilter (perLane);
-            vector.port (F::kSpread, 0.3f);
-            perLane.port (F::kSpread, 0.3f);
-            vector.info.m_voicesToProcess = perLane.info.m_voicesToProcess = voices;
-            std::vector<float> a, b;
-            for (int block = 0; block < 12; ++block)
+    for (const int curve : { 0, 1, 2, 3, 8 })
+        for (const int voices : { 4, 32 })
+            for (const int level : runnableLevels())
             {
-                feedLanes (vector, block);
-                feedLanes (perLane, block);
-                EngineMode mode;
-                kFilter[level - 1](vector.node, &vector.info);
-                kFilterPerLane[level - 1](perLane.node, &perLane.info);
-                for (int o = 0; o < 4; ++o)
-                    for (int k = 0; k < 100 * kRow; ++k)
-                    {
-                        a.push_back (vector.node->GetAudioOutPtr (o)[k]);
-                        b.push_back (perLane.node->GetAudioOutPtr (o)[k]);
-                    }
+                FilterRig vector (100), perLane (100);
+                for (FilterRig* rig : { &vector, &perLane })
+                {
+                    setFilter (*rig);
+                    rig->port (F::kSpread, 0.3f);
+                    rig->port (F::kS2Power, 1.0f);
+                    rig->port (F::kS2Type, static_cast<float> (curve));
+                    rig->port (F::kS2Post, curve % 2 == 0 ? 0.0f : 1.0f);
+                    rig->port (F::kS2Drive, 3.0f);
+                    rig->info.m_voicesToProcess = voices;
+                }
+                std::vector<float> a, b;
+                for (int block = 0; block < 12; ++block)
+                {
+                    feedLanes (vector, block);
+                    feedLanes (perLane, block);
+                    EngineMode mode;
+                    kFilter[level - 1](vector.node, &vector.info);
+                    kFilterPerLane[level - 1](perLane.node, &perLane.info);
+                    for (int o = 0; o < 4; ++o)
+                        for (int k = 0; k < 100 * kRow; ++k)
+                        {
+                            a.push_back (vector.node->GetAudioOutPtr (o)[k]);
+                            b.push_back (perLane.node->GetAudioOutPtr (o)[k]);
+                        }
+                }
+                for (size_t i = 0; i < a.size(); ++i)
+                    ASSERT_EQ (a[i], b[i]) << "curve " << curve << ", " << voices << " voices, level " << level << ", value " << i;
+                EXPECT_GT (peak (a), 0.05) << "curve " << curve << ", " << voices << " voices, level " << level;
             }
-            for (size_t i = 0; i < a.size(); ++i)
-                ASSERT_EQ (a[i], b[i]) << voices << " voices, level " << level << ", value " << i;
-            EXPECT_GT (peak (a), 0.05) << voices << " voices, level " << level;
-        }
 }
