@@ -7,16 +7,21 @@
 // Per block: the block-wide choices from the first voice (types, routing,
 // modes, shapers, powers, drive positions), a reset of every voice when a
 // slot's type changed, then per group of M::kLanes voices each voice's
-// set-up and its block. A mono node (one voice, rows of one sample) runs its
-// one voice the same way over rows of one lane. A voice's block copies its lanes of "In1" and "In2"
-// into the node's own lines (a routing that feeds one slot into the other
-// adds into those lines, never into the upstream buffers), runs the two
-// slots (drive stage and filter model each) in the routing's order, and the
-// output stage mixes, removes DC and spreads the slots over "Out1".."Out4".
-// The voices of a group run one after another with the same operations at
-// every level, except the shaper's filter sections: their sums of products
-// fuse where the level's policy fuses multiply-adds (the FMA level), so that
-// level differs from the others there in the last bits.
+// set-up and the group's block. A mono node (one voice, rows of one sample)
+// runs its one voice the same way as a group of one lane. The group's block
+// copies each voice's lanes of "In1" and "In2" into its lane's lines (a
+// routing that feeds one slot into the other adds into those lines, never
+// into the upstream buffers), runs the two slots (drive stage and filter
+// model each) in the routing's order, and the output stage mixes, removes
+// DC and spreads the slots over "Out1".."Out4".
+//
+// The output stage, the "Svf" model and the shaper's one-pole curves and
+// "SoftK" run the whole group on the policy's vectors; the other stages run
+// voice by voice. Lane for lane both forms do the same operations in the
+// same order, and every level does the same except in the shaper's filter
+// sections: their sums of products fuse where the level's policy fuses
+// multiply-adds (the FMA level), so that level differs there in the last
+// bits. Limits are computed on at run time, never folded at build time.
 //
 // Models: "Svf", "Mgf" and "MgX", "Fat", "Jpt" and "Comb". Kept sound where
 // a law could run away: the Fat model's integrator gain is held to [0, 1]
