@@ -257,8 +257,8 @@ void VFilterQuorin2::PrepareStream (const SongInfo* info)
     for (int s = 0; s < 2; ++s)
         m_delayMemory[s].init (kCombLineLength * voices, 0.0f);
     const int length = info != nullptr && info->m_blockLengthMax > 0 ? info->m_blockLengthMax : 0;
-    if (m_lines.Count() != 4 * length)
-        m_lines.init (4 * length, 0.0f);
+    if (m_lines.Count() != 4 * kDispatchRowLanes * length)
+        m_lines.init (4 * kDispatchRowLanes * length, 0.0f);
     m_lineLength = length;
 }
 
@@ -267,13 +267,14 @@ void VFilterQuorin2::ProcessBuffer (const SongInfo* info)
     Voice* voices = Voices();
     if (info == nullptr || voices == nullptr)
         return;
-    int n = m_poly ? info->m_voicesToProcess : 1;
-    if (RowsFit (info) && NodeDispatchPath (n) >= 0)
+    // The dispatch chooses its path from the voices to process, mono or not.
+    if (RowsFit (info) && NodeDispatchPath (info->m_voicesToProcess) >= 0)
     {
         // The worker of this processor's level sets up and renders the voices.
         VDSPNodeDispatch<VFilterQuorin2>::Dispatch (this, info);
         return;
     }
+    int n = m_poly ? info->m_voicesToProcess : 1;
     n = n < m_voiceCount ? n : m_voiceCount;
     for (int v = 0; v < n; ++v)
         voices[v].PreProcessBuffer (info);
@@ -288,9 +289,12 @@ void VFilterQuorin2::ProcessBuffer (const SongInfo* info)
 
 bool VFilterQuorin2::RowsFit (const SongInfo* info) const
 {
-    return m_poly && m_voiceCount >= kDispatchRowLanes && info->m_voiceLevels.Count() >= kDispatchRowLanes
-           && info->m_blockLength >= 1 && info->m_blockLength <= info->m_blockLengthMax
-           && m_lineLength >= info->m_blockLength;
+    const bool block = info->m_blockLength >= 1 && info->m_blockLength <= info->m_blockLengthMax
+                       && m_lineLength >= info->m_blockLength;
+    // A mono node's one voice runs over rows of one sample.
+    if (! m_poly)
+        return block && m_voiceCount >= 1;
+    return block && m_voiceCount >= kDispatchRowLanes && info->m_voiceLevels.Count() >= kDispatchRowLanes;
 }
 
 //==============================================================================

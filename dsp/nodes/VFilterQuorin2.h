@@ -17,6 +17,7 @@
 #include "dsp/framework/VConvertEnum.h"
 #include "dsp/framework/VDSPNode.h"
 #include "dsp/nodes/VFilterEQCommonSingle.h"
+#include "dsp/voices/VDSPNodeDispatch.h"
 #include "foundation/VArray.h"
 
 #include <atomic>
@@ -150,9 +151,10 @@ class VFilterQuorin2 : public VDSPNodeTmpl<VFilterQuorin2>
         where it cannot run (see RowsFit), the set-up of the block's voices
         runs and the outputs are silenced. */
     void ProcessBuffer (const SongInfo* info) override;
-    /** The node's buffers and the block suit the worker: a polyphonic node
-        with rows of 32 voice lanes and their levels, a block within the
-        prepared maximum and the node's lines. */
+    /** The node's buffers and the block suit the worker: a block within the
+        prepared maximum and the node's lines, and either a mono node (its one
+        voice over rows of one sample) or a polyphonic node with rows of 32
+        voice lanes and their levels. */
     bool RowsFit (const SongInfo* info) const;
 
     /** The sample worker over a gather record G; defined in VFilterQuorin2Worker.h. */
@@ -160,9 +162,14 @@ class VFilterQuorin2 : public VDSPNodeTmpl<VFilterQuorin2>
     struct Worker;
     static constexpr int kDispatchInputs = 0;
     static constexpr int kDispatchOutputs = 0;
-    /** The worker's lines for one voice: both inputs and both slot outputs,
-        one block each (sized by PrepareStream). */
-    float* Line (int i) { return m_lines.Data() + static_cast<long> (i) * m_lineLength; }
+    /** The worker's lines for lane `lane` (0 to 31) of a group of voices:
+        both inputs and both slot outputs, one block each; the lanes of one
+        line follow each other, LineLength() floats apart (sized by
+        PrepareStream). */
+    float* Line (int i, int lane = 0)
+    {
+        return m_lines.Data() + (static_cast<long> (i) * kDispatchRowLanes + lane) * m_lineLength;
+    }
     int LineLength() const { return m_lineLength; }
 
     /** Input `input` as voice v sees it (out of line: every level's worker calls it). */

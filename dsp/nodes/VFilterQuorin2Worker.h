@@ -7,13 +7,21 @@
 // Per block: the block-wide choices from the first voice (types, routing,
 // modes, shapers, powers, drive positions), a reset of every voice when a
 // slot's type changed, then per group of M::kLanes voices each voice's
-// set-up and its block. A voice's block copies its lanes of "In1" and "In2"
-// into the node's own lines (a routing that feeds one slot into the other
-// adds into those lines, never into the upstream buffers), runs the two
-// slots (drive stage and filter model each) in the routing's order, and the
-// output stage mixes, removes DC and spreads the slots over "Out1".."Out4".
-// The voices of a group run one after another with the same operations at
-// every level (nothing is fused), so every level gives the same bits.
+// set-up and the group's block. A mono node (one voice, rows of one sample)
+// runs its one voice the same way as a group of one lane. The group's block
+// copies each voice's lanes of "In1" and "In2" into its lane's lines (a
+// routing that feeds one slot into the other adds into those lines, never
+// into the upstream buffers), runs the two slots (drive stage and filter
+// model each) in the routing's order, and the output stage mixes, removes
+// DC and spreads the slots over "Out1".."Out4".
+//
+// The output stage, the "Svf" model and the shaper's one-pole curves and
+// "SoftK" run the whole group on the policy's vectors; the other stages run
+// voice by voice. Lane for lane both forms do the same operations in the
+// same order, and every level does the same except in the shaper's filter
+// sections: their sums of products fuse where the level's policy fuses
+// multiply-adds (the FMA level), so that level differs there in the last
+// bits. Limits are computed on at run time, never folded at build time.
 //
 // Models: "Svf", "Mgf" and "MgX", "Fat", "Jpt" and "Comb". Kept sound where
 // a law could run away: the Fat model's integrator gain is held to [0, 1]
@@ -41,6 +49,7 @@ struct QuorinFilterWorker
 {
     using X = VFilterQuorin2;
     using Voice = X::Voice;
+    using M = typename G::Mathops;
     static constexpr int kLanes = G::kLanes;
     static constexpr int kRow = G::kRowLanes;
 
@@ -57,13 +66,19 @@ struct QuorinFilterWorker
         bool post[2], filterOn[2], driveOn[2];
         int type[2], mode[2], shaper[2];
         int routing;
+        /** Lanes per sample row of the audio buffers and comb memories:
+            kRow for a polyphonic node, 1 for a mono node. */
+        int row;
         // Per group: the Fat initialize requests and the comb write positions
         // of the group's first voice.
         bool initialize[2];
         std::int32_t combStart[2];
     };
 
-    static float clampf (float x, float lo, float hi) { return SourceMath::Clamp (x, lo, hi); }
+    /** x limited to [lo, hi], computed on at run time: a limit that became a
+        constant is never folded into what follows in round-to-nearest (the
+        block runs in its own rounding mode, as the vector forms do). */
+    static float clampf (float x, float lo, float hi) { return SourceMath::RuntimeValue (SourceMath::Clamp (x, lo, hi)); }
     static int nearest (float x, int count) { return SourceMath::RoundToInt (clampf (x, 0.0f, static_cast<float> (count - 1))); }
 
     /** The soft clip h(z): z' - z' |z'| / 4 with z' = clamp(z, -2, 2). */
@@ -73,12 +88,31 @@ struct QuorinFilterWorker
         return c - c * std::fabs (c) * 0.25f;
     }
 
-    static void ProcessBufferLoop (X* node, const SongInfo* info)
+    /** a * b + c: one rounding where the policy fuses multiply-adds, a
+        rounded product and a rounded sum elsewhere. */
+    static float madd (float a, float b, float c)
+    {
+        if constexpr (M::kFusesMultiplyAdd)
+            return std::fma (a, b, c);
+        else
+            return a * b + c;
+    }
+
+    static void ProcessBufferLoop (X* node, const SongInfo* info) { Run (node, info, true); }
+
+    /** The block; the output stage runs on the policy's vectors, a group at a
+        time, when `vectorOutput` is set and the node's rows allow it (a
+        polyphonic node, output rows on the policy's alignment), voice by voice
+        otherwise. Both give the same samples. */
+    static void Run (X* node, const SongInfo* info, bool vectorOutput)
     {
         Voice* voices = node->Voices();
-        if (voices == nullptr || node->AllocatedVoiceCount() < kRow)
+        // A mono node has one voice whose rows hold one sample each.
+        const bool mono = ! node->IsPoly();
+        const int rowVoices = mono ? 1 : kRow;
+        if (voices == nullptr || node->AllocatedVoiceCount() < rowVoices)
             return;
-        const int n = info->m_voicesToProcess;
+        const int n = mono ? 1 : info->m_voicesToProcess;
         const int N = info->m_blockLength;
         const int lead = voices[0].m_voiceIndex;
         const auto value = [node, lead] (int input) { return node->VoiceValue (input, lead); };
@@ -95,11 +129,12 @@ struct QuorinFilterWorker
             a.driveOn[s] = value (X::kS1Power + o) >= 0.5f;
         }
         a.routing = nearest (value (X::kRouting), 4);
+        a.row = rowVoices;
 
         for (int s = 0; s < 2; ++s)
             if (a.type[s] != voices[0].lastType[s])
             {
-                for (int v = 0; v < kRow; ++v)
+                for (int v = 0; v < rowVoices; ++v)
                     voices[v].Reset();
                 voices[0].lastType[s] = a.type[s];
             }
@@ -114,16 +149,21 @@ struct QuorinFilterWorker
                 return;
         }
         // Silence for a lone decayed voice, and for a block the node's lines
-        // were not prepared for (never last block's samples).
-        if ((n == 1 && std::fabs (info->m_voiceLevels[0]) < 1e-6f) || node->LineLength() < N)
+        // were not prepared for (never last block's samples). A mono node's
+        // voice carries every voice of the part: no voice's level silences it.
+        if ((! mono && n == 1 && std::fabs (info->m_voiceLevels[0]) < 1e-6f) || node->LineLength() < N)
         {
             for (float* out : outs)
-                std::fill_n (out, static_cast<long> (N) * kRow, 0.0f);
+                std::fill_n (out, static_cast<long> (N) * rowVoices, 0.0f);
             return;
         }
-        for (int g = 0; g < n && g + kLanes <= kRow; g += kLanes)
+        const int groupLanes = mono ? 1 : kLanes;
+        bool vectors = vectorOutput && ! mono;
+        for (const float* out : outs)
+            vectors = vectors && reinterpret_cast<std::uintptr_t> (out) % M::kAlignment == 0;
+        for (int g = 0; g < n && g + groupLanes <= rowVoices; g += groupLanes)
         {
-            for (int v = g; v < g + kLanes; ++v)
+            for (int v = g; v < g + groupLanes; ++v)
                 voices[v].PreProcessBuffer (info);
             for (int s = 0; s < 2; ++s)
             {
@@ -131,62 +171,112 @@ struct QuorinFilterWorker
                 voices[g].fat[s].initialised = 0;
                 a.combStart[s] = voices[g].comb[s].writePos;
             }
-            for (int v = g; v < g + kLanes; ++v)
-                runVoice (info, node, voices[v], a, outs);
+            runGroup (info, node, voices, g, groupLanes, a, vectorOutput && ! mono);
+            if (vectors)
+                outputGroup (info, node, voices, g, outs);
+            else
+                for (int v = g; v < g + groupLanes; ++v)
+                    outputStage (info, node, voices[v], v - g, outs, a.row);
         }
     }
 
-    static void runVoice (const SongInfo* info, X* node, Voice& voice, const Args& a, float* const* outs)
+    /** The voices of group g (`lanes` of them): their inputs into the lanes'
+        lines, then the two slots in the routing's order, each slot's shaper
+        lane by lane and its model lane by lane, or on the policy's vectors
+        for the whole group where the model has that form ("Svf") and
+        `vectors` is set. Lanes are independent: their order changes nothing. */
+    static void runGroup (const SongInfo* info, X* node, Voice* voices, int g, int lanes, const Args& a, bool vectors)
     {
-        const int v = voice.m_voiceIndex;
         const int N = info->m_blockLength;
-        float* in1 = node->Line (0);
-        float* in2 = node->Line (1);
-        float* out1 = node->Line (2);
-        float* out2 = node->Line (3);
         const float* src1 = node->m_in[0].m_input;
         const float* src2 = node->m_in[1].m_input;
         const float* fm = node->m_in[2].m_input;
-        for (int t = 0; t < N; ++t)
+        const int row = a.row;
+        for (int j = 0; j < lanes; ++j)
         {
-            const long at = static_cast<long> (t) * kRow + v;
-            in1[t] = src1 != nullptr ? src1[at] : 0.0f;
-            in2[t] = src2 != nullptr ? src2[at] : 0.0f;
+            const int v = voices[g + j].m_voiceIndex;
+            float* in1 = node->Line (0, j);
+            float* in2 = node->Line (1, j);
+            for (int t = 0; t < N; ++t)
+            {
+                const long at = static_cast<long> (t) * row + v;
+                in1[t] = src1 != nullptr ? src1[at] : 0.0f;
+                in2[t] = src2 != nullptr ? src2[at] : 0.0f;
+            }
         }
-        const float* fmLane = fm != nullptr ? fm + v : nullptr;
 
-        const auto slot = [&] (int s, float* in, float* out, float gain) {
+        const auto shape = [&] (int s, int in, int out) {
+            const int type = a.shaper[s];
+            if (vectors && lanes == kLanes && a.driveOn[s] && (type <= 3 || type == 8))
+                driveGroup (node, voices, g, s, type, in, out, N);
+            else
+                for (int j = 0; j < lanes; ++j)
+                    drive (voices[g + j].shaper[s], a.driveOn[s], type, node->Line (in, j), node->Line (out, j), N);
+        };
+        const auto slot = [&] (int s, int in, int out, float gain) {
             if (! a.post[s])
-                drive (voice.shaper[s], a.driveOn[s], a.shaper[s], in, out, N);
-            model (info, node, voice, s, a, a.post[s] ? in : out, out, fmLane, gain, N, v);
+                shape (s, in, out);
+            const int from = a.post[s] ? in : out;
+            if (vectors && lanes == kLanes && a.filterOn[s] && a.type[s] == 0)
+                svfGroup (info, node, voices, g, s, a.mode[s], from, out, fm, gain, row);
+            else
+                for (int j = 0; j < lanes; ++j)
+                {
+                    Voice& voice = voices[g + j];
+                    const int v = voice.m_voiceIndex;
+                    model (info, node, voice, s, a, node->Line (from, j), node->Line (out, j), fm != nullptr ? fm + v : nullptr,
+                           gain, N, v, row);
+                }
             if (a.post[s])
-                drive (voice.shaper[s], a.driveOn[s], a.shaper[s], out, out, N);
+                shape (s, out, out);
+        };
+        const auto add = [&] (int to, int from) {
+            for (int j = 0; j < lanes; ++j)
+            {
+                float* x = node->Line (to, j);
+                const float* y = node->Line (from, j);
+                for (int t = 0; t < N; ++t)
+                    x[t] = x[t] + y[t];
+            }
         };
         if (a.routing != kTwoToOne)
         {
-            slot (0, in1, out1, 1.0f);
+            slot (0, 0, 2, 1.0f);
             if (a.routing == kOneToTwo)
-                for (int t = 0; t < N; ++t)
-                    in2[t] = in2[t] + out1[t];
+                add (1, 2);
         }
-        slot (1, in2, out2, a.routing == kDifference ? -1.0f : 1.0f);
+        slot (1, 1, 3, a.routing == kDifference ? -1.0f : 1.0f);
         if (a.routing == kTwoToOne)
         {
-            for (int t = 0; t < N; ++t)
-                in1[t] = in1[t] + out2[t];
-            slot (0, in1, out1, 1.0f);
+            add (0, 3);
+            slot (0, 0, 2, 1.0f);
         }
-        outputStage (info, node, voice, in1, in2, out1, out2, outs, N, v);
     }
 
     //==============================================================================
     // Drive stage
 
-    /** One step of a band: g (b0 v + b1 w1 + b2 w2) - a1 y1 - a2 y2. */
-    static float bandStep (VFilterEQCommonSingle& band, float x, bool withGain)
+    /** A band's feed-forward coefficients for one block, times the band's
+        output scale for the shelf after the curves (formed once per block). */
+    struct Feed
     {
-        const float fwd = (band.b0 * x + band.b1 * band.x1L) + band.b2 * band.x2L;
-        const float y = ((withGain ? band.comp * fwd : fwd) - band.a1 * band.y1L) - band.a2 * band.y2L;
+        float c0, c1, c2;
+    };
+    static Feed feed (const VFilterEQCommonSingle& band, bool withGain)
+    {
+        if (! withGain)
+            return { band.b0, band.b1, band.b2 };
+        return { band.comp * band.b0, band.comp * band.b1, band.comp * band.b2 };
+    }
+
+    /** One step of a band: (c0 x + c1 x1 + c2 x2) - (a1 y1 + a2 y2), each
+        sum one product followed by multiply-adds in that order (fused where
+        the policy fuses), the two sums subtracted last. */
+    static float bandStep (VFilterEQCommonSingle& band, const Feed& f, float x)
+    {
+        const float fwd = madd (f.c2, band.x2L, madd (f.c1, band.x1L, f.c0 * x));
+        const float back = madd (band.a2, band.y2L, band.a1 * band.y1L);
+        const float y = fwd - back;
         band.x2L = band.x1L;
         band.x1L = x;
         band.y2L = band.y1L;
@@ -225,6 +315,8 @@ struct QuorinFilterWorker
         float e = sh.drive, c = sh.lpCoef, s = sh.drift;
         const float c0 = c;
         const float k = 1.0f / (e + 0.016367754f);
+        const Feed shelf = feed (sh.highShelf, true);
+        const Feed split = feed (sh.lowPass, false);
         for (int t = 0; t < N; ++t)
         {
             e = e + sh.driveStep;
@@ -245,12 +337,12 @@ struct QuorinFilterWorker
                 }
                 case 2: s = s + c * (opAmp (e * x, false) - s); y = s; break;
                 case 3: s = s + c * (opAmp (e * x, true) - s); y = s; break;
-                case 4: y = bandStep (sh.highShelf, diode (e * x), true); break;
-                case 5: y = bandStep (sh.highShelf, opAmp (e * x, true), true); break;
+                case 4: y = bandStep (sh.highShelf, shelf, diode (e * x)); break;
+                case 5: y = bandStep (sh.highShelf, shelf, opAmp (e * x, true)); break;
                 case 6:
                 case 7:
                 {
-                    const float l = bandStep (sh.lowPass, x, false);
+                    const float l = bandStep (sh.lowPass, split, x);
                     const float el = e * l;
                     const float w = el - 4.0f * (std::floor ((el - 2.0f) * 0.25f) + 1.0f);
                     const float folded = w - 2.0f * (std::max (0.0f, w - 1.0f) + std::min (0.0f, w + 1.0f));
@@ -260,7 +352,7 @@ struct QuorinFilterWorker
                         const float q = 0.58f * folded;
                         f = 2.6f * (q - q * q * q);
                     }
-                    y = bandStep (sh.highShelf, (x - l) + f, true);
+                    y = bandStep (sh.highShelf, shelf, (x - l) + f);
                     break;
                 }
                 default:
@@ -294,7 +386,7 @@ struct QuorinFilterWorker
     }
 
     static void model (const SongInfo* info, X* node, Voice& voice, int s, const Args& a, const float* in, float* out,
-                       const float* fm, float gain, int N, int v)
+                       const float* fm, float gain, int N, int v, int row)
     {
         if (! a.filterOn[s])
         {
@@ -303,14 +395,14 @@ struct QuorinFilterWorker
         }
         switch (a.type[s])
         {
-            case 0: svf (info, voice.svf[s], a.mode[s], in, out, fm, gain, N, v); break;
+            case 0: svf (info, voice.svf[s], a.mode[s], in, out, fm, gain, N, v, row); break;
             case 1:
-            case 2: ladder (info, voice.ladder[s], a.type[s] == 2, in, out, fm, gain, N, v); break;
-            case 3: fat (info, voice.fat[s], a.mode[s], a.initialize[s], in, out, fm, gain, N, v); break;
-            case 4: jpt (info, voice.jpt[s], a.mode[s], in, out, fm, gain, N, v); break;
+            case 2: ladder (info, voice.ladder[s], a.type[s] == 2, in, out, fm, gain, N, v, row); break;
+            case 3: fat (info, voice.fat[s], a.mode[s], a.initialize[s], in, out, fm, gain, N, v, row); break;
+            case 4: jpt (info, voice.jpt[s], a.mode[s], in, out, fm, gain, N, v, row); break;
             default:
                 comb (info, voice.comb[s], node->DelayMemory (s), node->DelayMemoryCount (s), a.combStart[s], in, out, fm,
-                      gain, N, v);
+                      gain, N, v, row);
                 break;
         }
     }
@@ -323,7 +415,7 @@ struct QuorinFilterWorker
     {
         return sequence.Count() >= N ? sequence[t] : 0.0f;
     }
-    static float fmAt (const float* fm, int t) { return fm != nullptr ? fm[static_cast<long> (t) * kRow] : 0.0f; }
+    static float fmAt (const float* fm, int t, int row) { return fm != nullptr ? fm[static_cast<long> (t) * row] : 0.0f; }
 
     /** 1 - exp(-2 pi g) through the quartic power of two. */
     static float onePole (float g) { return 1.0f - SourceMath::Exp2Quartic (-9.06472f * g); }
@@ -340,7 +432,7 @@ struct QuorinFilterWorker
     static float A8 (float x, float c) { return x - c * (x * x) * 0.125f; }
 
     static void ladder (const SongInfo* info, Voice::Ladder& m, bool mgx, const float* in, float* out, const float* fm,
-                        float gain, int N, int v)
+                        float gain, int N, int v, int row)
     {
         const float a = noiseAmount (info, v);
         const float inScale = mgx ? 0.25f : 1.0f;
@@ -358,7 +450,7 @@ struct QuorinFilterWorker
             const float nB = a * noiseAt (info->m_analogNoise2, t, N);
             m.gain = m.gain + m.gainStep;
             m.normFreq = m.normFreq + m.normFreqStep;
-            const float g = clampf (m.normFreq + m.k44 * m.fmScale * fmAt (fm, t), 0.0f, 0.2f);
+            const float g = clampf (m.normFreq + m.k44 * m.fmScale * fmAt (fm, t, row), 0.0f, 0.2f);
             const float g0 = onePole (g);
             const float G1 = g0 * (0.991549f + g0 * (0.111105f + g0 * (-0.131474f + 0.393442f * g0)));
             const float Kc = 1.00175f + g0 * (-0.0635353f + g0 * (-0.0408209f - 0.22f * g0));
@@ -400,14 +492,14 @@ struct QuorinFilterWorker
     static float stepE (float e) { return 8.0f * satQ (clampf (0.125f * e, -2.0f, 2.0f)); }
 
     static void fat (const SongInfo* info, Voice::Fat& m, int mode, bool initialize, const float* in, float* out,
-                     const float* fm, float gain, int N, int v)
+                     const float* fm, float gain, int N, int v, int row)
     {
         static const float prc[8][6] = {
             { 1, 0, 0, 1, 1, 0 },  { 1, 0, 0, 1, 0, 1 }, { 0, -1, 1, 1, 1, 0 }, { 0, -1, 1, 1, 0, 1 },
             { 1, -1, 0, 1, 1, 0 }, { 1, -1, 0, 1, 0, 1 }, { 1, 0, 1, 1, 0, 1 },  { 1, -1, 1, 1, 0, 1 },
         };
-        const float* row = prc[std::min (7, std::max (0, mode))];
-        const float inA = row[0], inB = row[1], mixIn = row[2], mixOut = row[3], outA = row[4], outB = row[5];
+        const float* mix = prc[std::min (7, std::max (0, mode))];
+        const float inA = mix[0], inB = mix[1], mixIn = mix[2], mixOut = mix[3], outA = mix[4], outB = mix[5];
         const float c = m.coef;
         const float target = std::min (1.0f, c + (c * c) * (0.5f + c * (0.333f + 0.25f * c)));
         const float gcStep = (target - m.loopGainLimit) * info->m_inverseWholeBlockLength;
@@ -429,7 +521,7 @@ struct QuorinFilterWorker
             const float y = (outA * a + outB * b) - m.dc;
             out[t] = (6.5f * gain) * y;
             m.loopGainLimit = m.loopGainLimit + gcStep;
-            const float gi = clampf (m.loopGainLimit + (m.fmScale * fmAt (fm, t) + analog2 * noiseAt (info->m_analogNoise1, t, N)) * m.k44,
+            const float gi = clampf (m.loopGainLimit + (m.fmScale * fmAt (fm, t, row) + analog2 * noiseAt (info->m_analogNoise1, t, N)) * m.k44,
                                      0.0f, 1.0f);
             m.A1 = m.A1 + gi * stepE ((inA * x - k * (wNow * r1 + wPrev * m.R1)) - m.A1);
             m.B1 = m.B1 + gi * stepE (((k * r1 + inB * x) + m.A1) - m.B1);
@@ -456,7 +548,7 @@ struct QuorinFilterWorker
     }
 
     static void jpt (const SongInfo* info, Voice::Jpt& m, int mode, const float* in, float* out, const float* fm, float gain,
-                     int N, int v)
+                     int N, int v, int row)
     {
         const float ramp = info->m_inverseWholeBlockLength;
         const float dF = (m.normFreq - m.F) * ramp;
@@ -475,7 +567,7 @@ struct QuorinFilterWorker
             m.drive = m.drive + m.driveStep;
             const float nA = a * noiseAt (info->m_analogNoise1, t, N);
             const float nB = a * noiseAt (info->m_analogNoise2, t, N);
-            const float fc = clampf ((m.F + 0.25f * rate * nB) + m.fmScale * rate * fmAt (fm, t), 0.0f, 0.2f);
+            const float fc = clampf ((m.F + 0.25f * rate * nB) + m.fmScale * rate * fmAt (fm, t, row), 0.0f, 0.2f);
             const float g0 = onePole (fc);
             const float g = g0 * (0.991549f + g0 * (0.111105f + g0 * (-0.131474f + g0 * 0.393442f)));
             const float comp = 1.00175f + g0 * (-0.0635353f + g0 * (-0.0408209f - 0.22f * g0));
@@ -515,10 +607,10 @@ struct QuorinFilterWorker
     static float clip (float z) { return soft (soft (clampf (z, -2.281f, 2.281f))); }
 
     static void comb (const SongInfo* info, Voice::Comb& m, float* memory, int memoryCount, std::int32_t start, const float* in,
-                      float* out, const float* fm, float gain, int N, int v)
+                      float* out, const float* fm, float gain, int N, int v, int row)
     {
         constexpr int kLength = X::kCombLineLength;
-        if (memory == nullptr || memoryCount < kLength * kRow)
+        if (memory == nullptr || memoryCount < kLength * row)
         {
             bypass (in, out, gain, N);
             return;
@@ -527,8 +619,8 @@ struct QuorinFilterWorker
         const float cDC = std::min (0.25f * Pinv, 0.7f), cD = std::min (32.0f * Pinv, 0.7f);
         const float cL = std::min (16.0f * Pinv, 0.7f), cH = std::min (4.0f * Pinv, 0.7f);
         const float analog2 = 2.0f * noiseAmount (info, v);
-        const auto cell = [memory, v] (int position) -> float& {
-            return memory[static_cast<long> (position & (kLength - 1)) * kRow + v];
+        const auto cell = [memory, v, row] (int position) -> float& {
+            return memory[static_cast<long> (position & (kLength - 1)) * row + v];
         };
         int w = start;
         for (int t = 0; t < N; ++t)
@@ -564,7 +656,7 @@ struct QuorinFilterWorker
             m.L = m.L + cH * ((ae - m.J) - m.L);
             out[t] = ((1.0f - m.high) * ae + m.high * ((ae - m.J) - m.L)) * gain;
             const float e = clip ((xin + analog2 * noiseAt (info->m_analogNoise1, t, N))
-                                  + ((m.feedback + m.fmTerm * fmAt (fm, t)) + analog2 * noiseAt (info->m_analogNoise2, t, N)) * ah);
+                                  + ((m.feedback + m.fmTerm * fmAt (fm, t, row)) + analog2 * noiseAt (info->m_analogNoise2, t, N)) * ah);
             cell (w) = e;
             m.E[2] = m.E[1];
             m.E[1] = m.E[0];
@@ -599,7 +691,7 @@ struct QuorinFilterWorker
     }
 
     static void svf (const SongInfo* info, Voice::Svf& m, int mode, const float* in, float* out, const float* fm, float gain,
-                     int N, int v)
+                     int N, int v, int row)
     {
         const float k = 0.04f * (8.0f * info->m_smoothing[0]);
         const float amount = 2.0f * (v < info->m_analogNoiseAmount.Count() ? info->m_analogNoiseAmount[v] : 0.0f);
@@ -619,8 +711,8 @@ struct QuorinFilterWorker
             const float nB = nzB != nullptr ? amount * nzB[t] : 0.0f;
             m.drive = m.drive + m.driveStep;
             m.normFreq = m.normFreq + m.normFreqStep;
-            const float fmIn = fm != nullptr ? fm[static_cast<long> (t) * kRow] : 0.0f;
-            const float g = std::min (0.2f, std::fabs (m.normFreq + m.k44 * (m.fmScale * fmIn + 0.01f * nB)));
+            const float fmIn = fmAt (fm, t, row);
+            const float g = SourceMath::RuntimeValue (std::min (0.2f, std::fabs (m.normFreq + m.k44 * (m.fmScale * fmIn + 0.01f * nB))));
             const float F = g * (6.2831855f - 10.335426f * (g * g));
             const float E = (F * F) * 0.16666667f;
 
@@ -651,19 +743,287 @@ struct QuorinFilterWorker
         }
     }
 
+    //------------------------------------------------------------------------------
+    // Vector forms on the policy's vectors, for a whole group: lane j computes
+    // what the per-voice code computes for voice g + j, operation for
+    // operation (clamps as a maximum then a minimum, nothing fused).
+
+    using vec = typename M::vec_float;
+    static vec cv (float x) { return M::set1 (x); }
+    static vec clampv (const vec& x, float lo, float hi) { return M::min (M::max (x, cv (lo)), cv (hi)); }
+    static vec hv (const vec& z)
+    {
+        const vec c = clampv (z, -2.0f, 2.0f);
+        return M::sub (c, M::mul (M::mul (c, M::abs (c)), cv (0.25f)));
+    }
+    static vec Pv (const vec& x)
+    {
+        const vec c = clampv (x, -12.0f, 12.0f);
+        const vec c3 = M::mul (M::mul (c, c), c);
+        return M::add (M::sub (c, M::mul (c3, cv (0.0069444445f))), M::mul (M::mul (c3, M::abs (c)), cv (0.00028935185f)));
+    }
+    static vec Qv (const vec& x, float c) { return M::sub (x, M::mul (M::mul (cv (c), M::mul (x, x)), cv (0.083333336f))); }
+    static vec selectv (int mode, const vec& l, const vec& hp, const vec& b)
+    {
+        switch (mode)
+        {
+            case 0:
+            case 1: return l;
+            case 2:
+            case 3: return hp;
+            case 4:
+            case 5: return b;
+            case 6: return M::sub (l, hp);
+            default: return M::add (l, hp);
+        }
+    }
+
+    //------------------------------------------------------------------------------
+    // The shaper's curves with a one-pole low-pass ("Diode" to "HalfRect")
+    // and "SoftK" (drive's forms).
+
+    static vec diodeV (const vec& u)
+    {
+        const vec v = clampv (u, -1.2f, 1.2f);
+        const vec m = M::sub (M::abs (v), M::mul (cv (0.25f), M::mul (v, v)));
+        return M::select (M::cmp_lt (M::zero(), v), m, M::neg (m));
+    }
+
+    static vec opAmpV (const vec& u, bool halfRect)
+    {
+        const vec L = M::mul (cv (20.1f), u);
+        const vec high = M::mul (M::add (cv (19.0f), hv (M::sub (L, cv (19.0f)))), cv (0.049751244f));
+        const float knee = halfRect ? 1.0f : 19.0f;
+        const vec low = M::mul (M::add (cv (-knee), hv (M::add (L, cv (knee)))), cv (0.049751244f));
+        const vec d = M::select (M::cmp_lt (cv (19.0f), L), high, M::select (M::cmp_lt (L, cv (-knee)), low, u));
+        return halfRect ? d : clampv (d, -26.0f, 26.0f);
+    }
+
+    static void driveGroup (X* node, Voice* voices, int g, int s, int type, int inLine, int outLine, int N)
+    {
+        constexpr std::ptrdiff_t kVoiceBytes = sizeof (Voice);
+        const std::ptrdiff_t laneBytes = static_cast<std::ptrdiff_t> (node->LineLength()) * static_cast<std::ptrdiff_t> (sizeof (float));
+        Voice::Shaper& sh = voices[g].shaper[s];
+        const auto load = [] (float& f) { return M::gather (&f, kVoiceBytes); };
+        const auto keep = [] (const vec& x, float& f) { M::scatter (x, &f, kVoiceBytes); };
+        vec e = load (sh.drive), c = load (sh.lpCoef), st = load (sh.drift);
+        const vec eStep = load (sh.driveStep), cStep = load (sh.lpCoefStep);
+        const vec c0 = c;
+        const vec k = M::div (cv (1.0f), M::add (e, cv (0.016367754f)));
+        vec softLow = load (sh.softLow), softHigh = load (sh.softHigh);
+        const float* in = node->Line (inLine);
+        float* out = node->Line (outLine);
+        for (int t = 0; t < N; ++t)
+        {
+            e = M::add (e, eStep);
+            c = M::add (c, cStep);
+            const vec x = M::gather (in + t, laneBytes);
+            vec y;
+            if (type == 8)
+            {
+                const vec z = M::mul (M::add (e, cv (0.016367754f)), x);
+                const vec p = hv (z);
+                softLow = M::add (softLow, M::mul (c0, M::sub (M::sub (z, p), softLow)));
+                const vec q = M::add (p, softLow);
+                const vec o = hv (q);
+                softHigh = M::add (softHigh, M::mul (c0, M::sub (M::sub (q, o), softHigh)));
+                y = M::mul (M::add (o, softHigh), k);
+            }
+            else
+            {
+                vec d;
+                if (type == 0)
+                    d = diodeV (M::mul (e, x));
+                else if (type == 1)
+                {
+                    const vec u = M::mul (M::mul (cv (16.0f), e), x);
+                    const vec v = M::mul (M::sub (M::abs (M::add (u, cv (6.6666665f))), M::abs (M::sub (u, cv (6.6666665f)))), cv (0.5f));
+                    d = M::mul (M::mul (cv (0.0625f), v),
+                                M::add (cv (1.0f), M::mul (M::mul (v, v), M::sub (M::mul (cv (0.0016875f), M::abs (v)), cv (0.0225f)))));
+                }
+                else
+                    d = opAmpV (M::mul (e, x), type == 3);
+                st = M::add (st, M::mul (c, M::sub (d, st)));
+                y = st;
+            }
+            M::scatter (y, out + t, laneBytes);
+        }
+        keep (e, sh.drive);
+        keep (c, sh.lpCoef);
+        keep (st, sh.drift);
+        keep (softLow, sh.softLow);
+        keep (softHigh, sh.softHigh);
+    }
+
+    /** The "Svf" model (svf's form). */
+    static void svfGroup (const SongInfo* info, X* node, Voice* voices, int g, int s, int mode, int inLine, int outLine,
+                          const float* fm, float gain, int row)
+    {
+        const int N = info->m_blockLength;
+        constexpr std::ptrdiff_t kVoiceBytes = sizeof (Voice);
+        const std::ptrdiff_t laneBytes = static_cast<std::ptrdiff_t> (node->LineLength()) * static_cast<std::ptrdiff_t> (sizeof (float));
+        Voice::Svf& m = voices[g].svf[s];
+        const auto load = [] (float& f) { return M::gather (&f, kVoiceBytes); };
+        const auto keep = [] (const vec& x, float& f) { M::scatter (x, &f, kVoiceBytes); };
+        alignas (64) float amounts[kLanes];
+        for (int j = 0; j < kLanes; ++j)
+            amounts[j] = 2.0f * noiseAmount (info, voices[g + j].m_voiceIndex);
+        const vec amount = M::load (amounts);
+        const vec k = cv (0.04f * (8.0f * info->m_smoothing[0]));
+        const float* nzA = info->m_analogNoise1.Count() >= N ? info->m_analogNoise1.Data() : nullptr;
+        const float* nzB = info->m_analogNoise2.Count() >= N ? info->m_analogNoise2.Data() : nullptr;
+        const bool fourPole = ! (mode == 0 || mode == 2 || mode == 4);
+        vec lA = load (m.drift[0]), lB = load (m.drift[1]), sA = load (m.drift[2]), sB = load (m.drift[3]);
+        vec dA = load (m.driftSum[0]), dB = load (m.driftSum[1]);
+        vec drive = load (m.drive), normFreq = load (m.normFreq);
+        const vec driveStep = load (m.driveStep), normFreqStep = load (m.normFreqStep);
+        const vec k44 = load (m.k44), fmScale = load (m.fmScale);
+        const vec RA = load (m.damping), RB = load (m.dampingTerm);
+        vec bandA = load (m.band[0]), bandB = load (m.band[1]), highA = load (m.high[0]), highB = load (m.high[1]);
+        vec prevA = load (m.previous[0]), prevB = load (m.previous[1]), smoothed = load (m.smoothed);
+        const vec outGain = cv (2.5f * gain);
+        const float* in = node->Line (inLine);
+        float* out = node->Line (outLine);
+        const float* fmRow = fm != nullptr ? fm + g : nullptr;
+        for (int t = 0; t < N; ++t)
+        {
+            const vec nA = nzA != nullptr ? M::mul (amount, cv (nzA[t])) : M::zero();
+            const vec nB = nzB != nullptr ? M::mul (amount, cv (nzB[t])) : M::zero();
+            drive = M::add (drive, driveStep);
+            normFreq = M::add (normFreq, normFreqStep);
+            const vec fmIn = fmRow != nullptr ? M::gather (fmRow + static_cast<long> (t) * row, sizeof (float)) : M::zero();
+            const vec gv = M::min (M::abs (M::add (normFreq, M::mul (k44, M::add (M::mul (fmScale, fmIn), M::mul (cv (0.01f), nB))))),
+                                   cv (0.2f));
+            const vec F = M::mul (gv, M::sub (cv (6.2831855f), M::mul (cv (10.335426f), M::mul (gv, gv))));
+            const vec E = M::mul (M::mul (F, F), cv (0.16666667f));
+
+            vec x = M::sub (M::add (M::mul (M::mul (cv (0.4f), drive), M::gather (in + t, laneBytes)), nB), dA);
+            dA = M::add (dA, M::mul (k, x));
+            const vec FA = M::sub (F, M::mul (RA, E));
+            lA = M::add (lA, M::mul (FA, bandA));
+            highA = M::sub (M::sub (M::sub (x, lA), M::mul (M::sub (RA, M::mul (RA, E)), bandA)),
+                            M::add (M::sub (sA, hv (M::add (sA, cv (0.05f)))), cv (0.05f)));
+            sA = M::add (sA, M::mul (FA, Qv (Pv (M::add (highA, nB)), 0.5f)));
+            bandA = Qv (Pv (M::add (sA, nA)), 0.48f);
+            const vec yA = selectv (mode, lA, highA, sA);
+            const vec zA = M::add (yA, M::mul (M::mul (cv (0.25f), FA), M::sub (prevA, yA)));
+            prevA = yA;
+
+            x = M::sub (M::add (smoothed, nA), dB);
+            dB = M::add (dB, M::mul (k, x));
+            const vec FB = M::sub (F, M::mul (RB, E));
+            lB = M::add (lB, M::mul (FB, bandB));
+            highB = M::sub (M::sub (M::sub (x, lB), M::mul (M::sub (RB, M::mul (RB, E)), bandB)),
+                            M::add (M::sub (sB, hv (M::add (sB, cv (0.05f)))), cv (0.05f)));
+            sB = M::add (sB, M::mul (FB, Qv (Pv (M::add (highB, nA)), 0.49f)));
+            bandB = Qv (Pv (M::add (sB, nB)), 0.47f);
+            const vec yB = selectv (mode, lB, highB, sB);
+            const vec zB = M::add (yB, M::mul (M::mul (cv (0.25f), FB), M::sub (prevB, yB)));
+            prevB = yB;
+            smoothed = zA;
+
+            M::scatter (M::mul (outGain, fourPole ? zB : zA), out + t, laneBytes);
+        }
+        keep (lA, m.drift[0]);
+        keep (lB, m.drift[1]);
+        keep (sA, m.drift[2]);
+        keep (sB, m.drift[3]);
+        keep (dA, m.driftSum[0]);
+        keep (dB, m.driftSum[1]);
+        keep (drive, m.drive);
+        keep (normFreq, m.normFreq);
+        keep (bandA, m.band[0]);
+        keep (bandB, m.band[1]);
+        keep (highA, m.high[0]);
+        keep (highB, m.high[1]);
+        keep (prevA, m.previous[0]);
+        keep (prevB, m.previous[1]);
+        keep (smoothed, m.smoothed);
+    }
+
     //==============================================================================
     // Output stage
 
-    static void outputStage (const SongInfo* info, X* node, Voice& voice, const float* in1, const float* in2, const float* out1,
-                             const float* out2, float* const* outs, int N, int v)
+    /** The eight gains' targets of voice v: slot 1 to outputs 1 to 4, then slot 2. */
+    static void outputTargets (X* node, int v, float* target)
     {
         const auto value = [node, v] (int input) { return node->VoiceValue (input, v); };
         const float s = clampf (value (X::kSpread), -1.0f, 1.0f) * 0.5f + 0.5f;
         const float r1 = value (X::kM1Route), r2 = value (X::kM2Route);
+        const float t[8] = { s * (1.0f - r1), (1.0f - s) * (1.0f - r1), s * r1, (1.0f - s) * r1,
+                             (1.0f - s) * (1.0f - r2), s * (1.0f - r2), (1.0f - s) * r2, s * r2 };
+        std::copy_n (t, 8, target);
+    }
+
+    /** The output stage of a group on the policy's vectors: lane j computes
+        what outputStage computes for voice g + j, operation for operation. */
+    static void outputGroup (const SongInfo* info, X* node, Voice* voices, int g, float* const* outs)
+    {
+        using vec = typename M::vec_float;
+        const int N = info->m_blockLength;
+        const float ramp = info->m_inverseWholeBlockLength;
+        alignas (64) float lane[12][kLanes];
+        for (int j = 0; j < kLanes; ++j)
+        {
+            const int v = voices[g + j].m_voiceIndex;
+            float target[8];
+            outputTargets (node, v, target);
+            for (int i = 0; i < 8; ++i)
+                lane[i][j] = (target[i] - voices[g + j].outputGain[i]) * ramp;
+            lane[8][j] = node->VoiceValue (X::kM1Dry, v);
+            lane[9][j] = node->VoiceValue (X::kM1Wet, v);
+            lane[10][j] = node->VoiceValue (X::kM2Dry, v);
+            lane[11][j] = node->VoiceValue (X::kM2Wet, v);
+        }
+        constexpr std::ptrdiff_t kVoiceBytes = sizeof (Voice);
+        vec step[8], gain[8];
+        for (int i = 0; i < 8; ++i)
+        {
+            step[i] = M::load (lane[i]);
+            gain[i] = M::gather (&voices[g].outputGain[i], kVoiceBytes);
+        }
+        const vec dry1 = M::load (lane[8]), wet1 = M::load (lane[9]);
+        const vec dry2 = M::load (lane[10]), wet2 = M::load (lane[11]);
+        const vec c = M::set1 (info->m_smoothing[0]);
+        vec D1 = M::gather (&voices[g].outputDC[0], kVoiceBytes);
+        vec D2 = M::gather (&voices[g].outputDC[1], kVoiceBytes);
+        const std::ptrdiff_t laneBytes = static_cast<std::ptrdiff_t> (node->LineLength()) * static_cast<std::ptrdiff_t> (sizeof (float));
+        const float* in1 = node->Line (0);
+        const float* in2 = node->Line (1);
+        const float* out1 = node->Line (2);
+        const float* out2 = node->Line (3);
+        for (int t = 0; t < N; ++t)
+        {
+            for (int i = 0; i < 8; ++i)
+                gain[i] = M::add (gain[i], step[i]);
+            const vec a = M::sub (M::add (M::mul (dry1, M::gather (in1 + t, laneBytes)), M::mul (wet1, M::gather (out1 + t, laneBytes))), D1);
+            D1 = M::add (D1, M::mul (c, a));
+            const vec b = M::sub (M::add (M::mul (dry2, M::gather (in2 + t, laneBytes)), M::mul (wet2, M::gather (out2 + t, laneBytes))), D2);
+            D2 = M::add (D2, M::mul (c, b));
+            const long at = static_cast<long> (t) * kRow + g;
+            for (int o = 0; o < 4; ++o)
+                M::store (outs[o] + at, M::add (M::mul (gain[o], a), M::mul (gain[o + 4], b)));
+        }
+        for (int i = 0; i < 8; ++i)
+            M::scatter (gain[i], &voices[g].outputGain[i], kVoiceBytes);
+        M::scatter (D1, &voices[g].outputDC[0], kVoiceBytes);
+        M::scatter (D2, &voices[g].outputDC[1], kVoiceBytes);
+    }
+
+    /** The output stage of one voice, lane `lane` of its group's lines. */
+    static void outputStage (const SongInfo* info, X* node, Voice& voice, int lane, float* const* outs, int row)
+    {
+        const int v = voice.m_voiceIndex;
+        const int N = info->m_blockLength;
+        const float* in1 = node->Line (0, lane);
+        const float* in2 = node->Line (1, lane);
+        const float* out1 = node->Line (2, lane);
+        const float* out2 = node->Line (3, lane);
+        const auto value = [node, v] (int input) { return node->VoiceValue (input, v); };
         const float wet1 = value (X::kM1Wet), dry1 = value (X::kM1Dry);
         const float wet2 = value (X::kM2Wet), dry2 = value (X::kM2Dry);
-        const float target[8] = { s * (1.0f - r1), (1.0f - s) * (1.0f - r1), s * r1, (1.0f - s) * r1,
-                                  (1.0f - s) * (1.0f - r2), s * (1.0f - r2), (1.0f - s) * r2, s * r2 };
+        float target[8];
+        outputTargets (node, v, target);
         const float ramp = info->m_inverseWholeBlockLength;
         float step[8];
         float* gains = voice.outputGain;
@@ -680,7 +1040,7 @@ struct QuorinFilterWorker
             D1 = D1 + c * a;
             const float b = ((dry2 * in2[t] + wet2 * out2[t]) - D2);
             D2 = D2 + c * b;
-            const long at = static_cast<long> (t) * kRow + v;
+            const long at = static_cast<long> (t) * row + v;
             outs[0][at] = gains[0] * a + gains[4] * b;
             outs[1][at] = gains[1] * a + gains[5] * b;
             outs[2][at] = gains[2] * a + gains[6] * b;

@@ -29,6 +29,8 @@ const OscRun kOsc[4] = { &kavi::test::RunQuorinOsc_SSE2, &kavi::test::RunQuorinO
                          &kavi::test::RunQuorinOsc_FMA };
 const FilterRun kFilter[4] = { &kavi::test::RunQuorinFilter_SSE2, &kavi::test::RunQuorinFilter_SSE4,
                                &kavi::test::RunQuorinFilter_AVX, &kavi::test::RunQuorinFilter_FMA };
+const FilterRun kFilterPerLane[4] = { &kavi::test::RunQuorinFilterPerLane_SSE2, &kavi::test::RunQuorinFilterPerLane_SSE4,
+                                      &kavi::test::RunQuorinFilterPerLane_AVX, &kavi::test::RunQuorinFilterPerLane_FMA };
 constexpr int kRow = 32;
 constexpr int kMaxBlock = 4096;
 
@@ -69,11 +71,12 @@ protected:
     }
 };
 
-/** A node of class X with 32 voices of room, four of them playing. */
+/** A node of class X with 32 voices of room, four of them playing (or a
+    mono node: one voice, rows of one sample). */
 template <class X>
 struct NodeRig
 {
-    explicit NodeRig (int block)
+    explicit NodeRig (int block, VDSPNode::eNodeType type = VDSPNode::kNodePoly)
     {
         info.Initialize (0, kRow, kMaxBlock, 96000.0f);
         info.SetSampleRate (48000.0f);
@@ -82,7 +85,7 @@ struct NodeRig
         for (int v = 0; v < kRow; ++v)
             info.m_voiceLevels[v] = 1.0f;
         node = X::New();
-        node->InitializeSongInfo (&info, VDSPNode::kNodePoly);
+        node->InitializeSongInfo (&info, type);
         node->PrepareStream (&info);
     }
     ~NodeRig() { node->Release(); }
@@ -270,7 +273,7 @@ using F = VFilterQuorin2;
 
 struct FilterRig : NodeRig<VFilterQuorin2>
 {
-    explicit FilterRig (int block) : NodeRig (block)
+    explicit FilterRig (int block, VDSPNode::eNodeType type = VDSPNode::kNodePoly) : NodeRig (block, type)
     {
         node->SetAudioInP (0, in1.data());
         node->SetAudioInP (1, in2.data());
@@ -774,4 +777,164 @@ TEST_F (QuorinSources, DynamicNodesAllocateNothingInTheirBlocks)
             EXPECT_EQ (kavi::test::CountedAllocations() - before, 0) << voices << " voices, level " << level;
         }
     }
+}
+
+namespace
+{
+/** Slot 1 a comb after a "FoldSK" shaper (both of its filter sections), slot 2 off. */
+void setCombAfterFold (FilterRig& rig)
+{
+    rig.port (F::k1Type, 5.0f);
+    rig.port (F::k1Freq, 480.0f);
+    rig.port (F::k1Res, 0.9f);
+    rig.port (F::kS1Power, 1.0f);
+    rig.port (F::kS1Type, 7.0f);
+    rig.port (F::kS1Drive, 2.0f);
+    rig.port (F::kPitch, -1.0f);
+}
+} // namespace
+
+// A mono node (one voice over rows of one sample) renders, at every level
+// it can be forced to, the samples of lane 0 of a polyphonic twin run by the
+// same level's worker: its inputs, outputs and comb memory are read at its
+// own row width, and the part's voice count does not matter to it.
+TEST_F (QuorinSources, MonoFilterRendersWhatTheWorkerRendersForOneLane)
+{
+    struct Setting
+    {
+        const char* name;
+        void (*set) (FilterRig&);
+    };
+    const Setting settings[] = { { "svf, SoftK, fat", &setFilter }, { "FoldSK, comb", &setCombAfterFold } };
+    for (const Setting& setting : settings)
+        for (const int level : runnableLevels())
+        {
+            FilterRig mono (100, VDSPNode::kNodeMono), ref (100);
+            ASSERT_EQ (mono.node->AllocatedVoiceCount(), 1);
+            setting.set (mono);
+            setting.set (ref);
+            mono.info.m_voicesToProcess = level == 1 ? 3 : 12;
+            ref.info.m_voicesToProcess = 1;
+            std::vector<float> a, b;
+            for (int block = 0; block < 20; ++block)
+            {
+                feedLanes (ref, block);
+                for (int t = 0; t < 100; ++t)
+                {
+                    mono.in1[static_cast<size_t> (t)] = ref.in1[static_cast<size_t> (t * kRow)];
+                    mono.in2[static_cast<size_t> (t)] = ref.in2[static_cast<size_t> (t * kRow)];
+                    mono.fm[static_cast<size_t> (t)] = ref.fm[static_cast<size_t> (t * kRow)];
+                }
+                ownBlock (mono.node, &mono.info, level);
+                {
+                    EngineMode mode;
+                    kFilter[level - 1](ref.node, &ref.info);
+                }
+                for (int o = 0; o < 4; ++o)
+                    for (int t = 0; t < 100; ++t)
+                    {
+                        a.push_back (mono.node->GetAudioOutPtr (o)[t]);
+                        b.push_back (ref.node->GetAudioOutPtr (o)[t * kRow]);
+                    }
+            }
+            for (size_t i = 0; i < a.size(); ++i)
+                ASSERT_EQ (a[i], b[i]) << setting.name << ", level " << level << ", value " << i;
+            EXPECT_GT (peak (a), 0.05) << setting.name << ", level " << level;
+        }
+}
+
+// The shaper's filter sections ("DiodK" to "FoldSK") hold the filter's only
+// fused sums: there the FMA level stays within 1e-5 of the peak of SSE4.1's
+// output (the shelf's recursion carries each rounding on) and differs from
+// it in the last bits; every other level, and every level for the other
+// shaper types, gives SSE4.1's bits.
+TEST_F (QuorinSources, OnlyTheShapersSectionsFuseAtTheFMALevel)
+{
+    if (! ProcessorRunsMathopsLevel (2))
+        GTEST_SKIP() << "the processor has no SSE4.1, the levels' reference";
+    for (int type = 0; type < VFilterQuorin2::kShaperTypeCount; ++type)
+    {
+        std::vector<float> outs[5];
+        for (const int level : runnableLevels())
+        {
+            FilterRig rig (128);
+            rig.port (F::k1Power, 0.0f); // the shaper alone
+            rig.port (F::kS1Power, 1.0f);
+            rig.port (F::kS1Type, static_cast<float> (type));
+            rig.port (F::kS1Drive, 1.5f);
+            rig.port (F::kS1Lp, 12.0f); // the shelf near +18 dB
+            for (int block = 0; block < 24; ++block)
+            {
+                feedLanes (rig, block);
+                EngineMode mode;
+                kFilter[level - 1](rig.node, &rig.info);
+                for (int t = 0; t < 128; ++t)
+                    for (int v = 0; v < 4; ++v)
+                        outs[level].push_back (rig.node->GetAudioOutPtr (0)[t * kRow + v]);
+            }
+        }
+        const bool sections = type >= 4 && type <= 7;
+        const double bound = 1e-5 * peak (outs[2]);
+        for (const int level : { 1, 3, 4 })
+        {
+            if (outs[level].empty())
+                continue;
+            ASSERT_EQ (outs[level].size(), outs[2].size());
+            double worst = 0.0;
+            for (size_t i = 0; i < outs[2].size(); ++i)
+                worst = std::max (worst, std::fabs (static_cast<double> (outs[level][i]) - outs[2][i]));
+            if (level == 4 && sections)
+            {
+                EXPECT_GT (worst, 0.0) << "type " << type << ": the sections' sums fuse";
+                EXPECT_LE (worst, bound) << "type " << type;
+            }
+            else
+                EXPECT_EQ (worst, 0.0) << "type " << type << ", level " << level;
+        }
+        EXPECT_GT (peak (outs[2]), 0.05) << "type " << type;
+    }
+}
+
+// The filter's vector forms (the output stage, the "Svf" model, the
+// shaper's one-pole curves and "SoftK") give, at every level, the samples of
+// the same stages run voice by voice, in every lane of one group and of a
+// full row: the lanes fed different saws, slot 1 a state-variable filter
+// after "SoftK", slot 2 a fat filter with each vector curve before or after
+// it, driven into its knees, the second mixer routed and spread.
+TEST_F (QuorinSources, VectorFormsRenderWhatTheVoiceByVoiceStagesRender)
+{
+    for (const int curve : { 0, 1, 2, 3, 8 })
+        for (const int voices : { 4, 32 })
+            for (const int level : runnableLevels())
+            {
+                FilterRig vector (100), perLane (100);
+                for (FilterRig* rig : { &vector, &perLane })
+                {
+                    setFilter (*rig);
+                    rig->port (F::kSpread, 0.3f);
+                    rig->port (F::kS2Power, 1.0f);
+                    rig->port (F::kS2Type, static_cast<float> (curve));
+                    rig->port (F::kS2Post, curve % 2 == 0 ? 0.0f : 1.0f);
+                    rig->port (F::kS2Drive, 3.0f);
+                    rig->info.m_voicesToProcess = voices;
+                }
+                std::vector<float> a, b;
+                for (int block = 0; block < 12; ++block)
+                {
+                    feedLanes (vector, block);
+                    feedLanes (perLane, block);
+                    EngineMode mode;
+                    kFilter[level - 1](vector.node, &vector.info);
+                    kFilterPerLane[level - 1](perLane.node, &perLane.info);
+                    for (int o = 0; o < 4; ++o)
+                        for (int k = 0; k < 100 * kRow; ++k)
+                        {
+                            a.push_back (vector.node->GetAudioOutPtr (o)[k]);
+                            b.push_back (perLane.node->GetAudioOutPtr (o)[k]);
+                        }
+                }
+                for (size_t i = 0; i < a.size(); ++i)
+                    ASSERT_EQ (a[i], b[i]) << "curve " << curve << ", " << voices << " voices, level " << level << ", value " << i;
+                EXPECT_GT (peak (a), 0.05) << "curve " << curve << ", " << voices << " voices, level " << level;
+            }
 }

@@ -74,4 +74,10 @@ void KAVI_SIMD_ENTRY (RunQuorinFilter) (VDSP::VFilterQuorin2* node, const VDSP::
     using G = IOGather_VDSP<Mathops_SSExN<KAVI_SIMD_LEVEL, 1>, VDSP::VFilterQuorin2, kQuorinRowLanes>;
     VDSP::VFilterQuorin2::Worker<G>::ProcessBufferLoop (node, info);
 }
+
+void KAVI_SIMD_ENTRY (RunQuorinFilterPerLane) (VDSP::VFilterQuorin2* node, const VDSP::SongInfo* info)
+{
+    using G = IOGather_VDSP<Mathops_SSExN<KAVI_SIMD_LEVEL, 1>, VDSP::VFilterQuorin2, kQuorinRowLanes>;
+    VDSP::VFilterQuorin2::Worker<G>::Run (node, info, false);
+}
 } // namespace kavi::test

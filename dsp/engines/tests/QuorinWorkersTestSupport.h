@@ -4,7 +4,8 @@
 // processor level, for the tests. Voice sums: lanes 1 (the one-voice
 // bucket's form), 4, 8, 16 or 32. Pitch processor: groups of 4, 8, 16 or 32
 // lanes; false for a width the level does not build. Oscillator and filter:
-// their block loops in groups of four lanes.
+// their block loops in groups of four lanes (the filter also with its output
+// stage run voice by voice).
 
 #include "dsp/framework/SongInfo.h"
 #include "dsp/nodes/VControlPitchProc.h"
@@ -20,7 +21,8 @@ namespace kavi::test
     bool RunQuorinPitchProc_##L (VDSP::VControlPitchProc* node, const VDSP::SongInfo* info, int lanes);        \
     bool RunQuorinEnvelope_##L (VDSP::VEnvMultiShape* node, const VDSP::SongInfo* info, int lanes);            \
     void RunQuorinOsc_##L (VDSP::VOscQuorin2* node, const VDSP::SongInfo* info);                                \
-    void RunQuorinFilter_##L (VDSP::VFilterQuorin2* node, const VDSP::SongInfo* info);
+    void RunQuorinFilter_##L (VDSP::VFilterQuorin2* node, const VDSP::SongInfo* info);                          \
+    void RunQuorinFilterPerLane_##L (VDSP::VFilterQuorin2* node, const VDSP::SongInfo* info);
 KAVI_QUORIN_WORKER_ENTRIES (SSE2)
 KAVI_QUORIN_WORKER_ENTRIES (SSE4)
 KAVI_QUORIN_WORKER_ENTRIES (AVX)
