@@ -6,7 +6,7 @@
 
 namespace kavi::plugins
 {
-Randomiser::Randomiser() : Randomiser (juce::Time::getMillisecondCounter()) {}
+Randomiser::Randomiser() : Randomiser (0u) {}
 
 Randomiser::Randomiser (uint32_t milliseconds)
 {

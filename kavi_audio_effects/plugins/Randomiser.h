@@ -10,9 +10,10 @@ namespace kavi::plugins
 class Randomiser
 {
 public:
-    /** Seeds from the millisecond counter. */
+    /** Seeds with a fixed value, never from the clock, so that every render
+        of the same notes sounds the same. */
     Randomiser();
-    /** Seeds from `milliseconds` as the default constructor does from the clock. */
+    /** Seeds from `milliseconds` (any number: the same one gives the same sequence). */
     explicit Randomiser (uint32_t milliseconds);
 
     /** Uniform in [-1, 1). */

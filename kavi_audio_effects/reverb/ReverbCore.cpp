@@ -141,11 +141,7 @@ void ReverbCore::prepare (float rate)
     size.reset (static_cast<int> (std::floor (0.05 * static_cast<double> (rate))));
     coefficient.reset (static_cast<int> (std::floor (static_cast<double> (0.01f) * static_cast<double> (rate))));
 
-    juce::Random random;
-    if (hasSeed)
-        random.setSeed (nextSeed);
-    else
-        random.setSeedRandomly();
+    juce::Random random (hasSeed ? nextSeed : defaultSeed);
 
     const int lineLength = juce::roundToInt (rate);
     for (auto& m : modules)

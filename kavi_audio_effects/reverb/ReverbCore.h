@@ -67,9 +67,11 @@ public:
     ReverbCore();
 
     void prepare (float sampleRate);
-    /** Seeds the oscillator-rate generator used by the next `prepare`
-        (tests use this for repeatable rates). */
+    /** Seeds the oscillator-rate generator used by the next `prepare`.
+        Without a seed it uses a fixed one (never the clock), so that every
+        render of the same notes sounds the same. */
     void setRandomSeed (int64_t seed) noexcept { nextSeed = seed; hasSeed = true; }
+    static constexpr int64_t defaultSeed = 0x52657662; // any fixed value
     void setDamping (float frequencyHz, float gainDb);
     void reset();
     /** Runs the modules' oscillators and the size and diffusion ramps on by
