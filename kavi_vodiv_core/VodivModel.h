@@ -50,6 +50,9 @@ public:
         parameters once after the maps or the chain change, not per call. */
     void handOverModulation();
     void prepare (double sampleRate, int blockSize);
+    /** Audio side, state lock held, before every block: the first block
+        after a prepare starts every slot at its gain. */
+    void startStream();
 
     //==============================================================================
     /** The rack's whole state as a preset document. Holds the document lock,
@@ -77,6 +80,7 @@ public:
 
     int subBlockSize = 100;
     int samplesLeftInSubBlock = 0;
+    bool streamStarted = false; ///< a block has run since the last prepare
     bool isActive = true;
 
 private:

@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <map>
 #include <random>
 #include <thread>
 
@@ -160,10 +161,12 @@ TEST (RepeatableRender, TwoRendersOfTheSameNotesAtTheSameBlocksAreIdentical)
 {
     ASSERT_TRUE (factory::fixture::installOnce().ok()) << factory::fixture::installOnce().errors.joinIntoString ("\n");
 
+    std::map<std::string, Render> withoutBeatRepeat;
     for (const bool beatRepeat : { false, true })
         for (const auto* passage : { &oneKick, &sixteenPads })
             for (const auto& pattern : { BlockPattern { 32, 0 }, BlockPattern { 512, 0 }, BlockPattern { 0, 7 } })
             {
+                const auto key = std::string (passage->name) + pattern.describe();
                 SCOPED_TRACE (std::string (passage->name) + ", " + pattern.describe()
                               + (beatRepeat ? ", beat repeat on" : ""));
                 Render takes[2];
@@ -176,6 +179,10 @@ TEST (RepeatableRender, TwoRendersOfTheSameNotesAtTheSameBlocksAreIdentical)
                 ASSERT_GT (energy (takes[0]), 1.0) << "the passage is silent";
                 const auto parted = differences (takes[0], takes[1]);
                 EXPECT_TRUE (parted.empty()) << "the two renders differ: " << parted;
+                if (! beatRepeat)
+                    withoutBeatRepeat[key] = takes[0];
+                else
+                    EXPECT_FALSE (differences (takes[0], withoutBeatRepeat[key]).empty()) << "the beat repeat did not engage";
             }
 }
 
