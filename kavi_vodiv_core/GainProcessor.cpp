@@ -56,6 +56,21 @@ void GainEffect::prepareToPlay (double sampleRate, int)
     samplesLeftInSubBlock = 0;
 }
 
+float GainEffect::parameterGain() const
+{
+    auto* parameter = manager.getParameters().empty() ? nullptr : manager.getParameters().front();
+    if (parameter == nullptr)
+        return gainSmoother.getTargetValue();
+    const float g = parameter->get();
+    return g > -100.0f ? std::pow (10.0f, g * 0.05f) : 0.0f;
+}
+
+void GainEffect::startAtParameterGain()
+{
+    gainSmoother.setCurrentAndTargetValue (parameterGain());
+    samplesLeftInSubBlock = 0;
+}
+
 bool GainEffect::isBusesLayoutSupported (const BusesLayout& layout) const
 {
     return layout.getMainInputChannelSet() == juce::AudioChannelSet::stereo()

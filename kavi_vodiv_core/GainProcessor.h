@@ -52,6 +52,10 @@ public:
 
     void setState (const ModdableParameterManager::StoredState&);
 
+    /** Starts at the parameter's gain, with no ramp: a rack whose stream
+        begins anew has nothing to fade its slots in from. (A slot added
+        while the rack plays starts silent and fades in.) */
+    void startAtParameterGain();
     /** Moves the gain ramp and the sub-block count on by n samples without
         audio, as processBlock would over silence. */
     void advance (int numSamples);
@@ -66,6 +70,7 @@ public:
 private:
     static BusesProperties stereoBuses();
     void applyGain (juce::AudioBuffer<float>&, int start, int numSamples);
+    float parameterGain() const;
 
     juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> gainSmoother { 0.0f };
     ModdableParameterManager manager;

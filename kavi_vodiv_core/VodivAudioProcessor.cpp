@@ -147,6 +147,7 @@ void VodivAudioProcessor::processChunk (juce::AudioBuffer<float>& buffer, juce::
         }
         else
         {
+            model.startStream();
             const bool active = activeParameter->get() < 0.5f;
             if (active != model.isActive)
             {

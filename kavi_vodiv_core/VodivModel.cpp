@@ -133,6 +133,18 @@ void VodivModel::prepare (double sampleRate, int blockSize)
     currentSampleRate = sampleRate;
 
     chain.prepare (sampleRate, juce::jmax (blockSize, subBlockSize));
+    streamStarted = false;
+}
+
+void VodivModel::startStream()
+{
+    if (streamStarted)
+        return;
+    streamStarted = true;
+    // Nothing has sounded yet: every slot, also one built since the prepare,
+    // plays at its gain from the first sample instead of fading in.
+    for (auto& [slot, node] : chain.getSlots())
+        slot->getGainProcessor().getGainEffect().startAtParameterGain();
 }
 
 void VodivModel::reset()

@@ -53,6 +53,9 @@ public:
     /** Audio side, state lock held: the sources, the sub-block grid and the
         effects start again as after loading. */
     void reset();
+    /** Audio side, state lock held, before every block: the first block
+        after a prepare starts every slot at its gain. */
+    void startStream();
 
     //==============================================================================
     /** The rack's whole state as a preset document. Holds the document lock,
@@ -80,6 +83,7 @@ public:
 
     int subBlockSize = 100;
     int samplesLeftInSubBlock = 0;
+    bool streamStarted = false; ///< a block has run since the last prepare
     bool isActive = true;
 
 private:

@@ -483,6 +483,15 @@ void SynthWendrimMulti::UIRequestPublishStateToDSP()
                 manager.Slot (i).hostValue = manager.Slot (i).deviceValue = state.preset.values[static_cast<size_t> (i)];
     }
     stateFlushCountdown = 3;
+    if (processCallCount == 0)
+    {
+        // No block has run: the parameters go to the engine now, as the
+        // watchdog's tick would do only hundreds of milliseconds later, so
+        // that a render starting at once plays the state from its first sample.
+        watchdogCounter = 999;
+        stateFlushCountdown = 2;
+        WatchdogTimer();
+    }
     suppressDisplayUpdate = wasBusy;
     updateDisplay();
 }

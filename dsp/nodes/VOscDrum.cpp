@@ -202,13 +202,24 @@ void VOscDrum::Voice::PreProcessBuffer (const SongInfo* info)
 
     node.unisonMax = node.unisonMax > u ? node.unisonMax : u;
 
-    // The FM noise's low-pass sits at the FM oscillator's pitch.
-    if (! (noiseFilter.type == VFilterEQCommonSingle::kLowPass && std::fabs (lastFMPitch - fmPitch) < 0.000001f))
+    // The FM noise's low-pass sits at the FM oscillator's pitch. The noise is
+    // white at the internal rate, so the share of its power below a given
+    // frequency falls as the rate rises (9 dB from 48 to 384 kHz): its level
+    // goes with the square root of the rate, as at 48 kHz at every rate.
+    const float rate = info->m_internalSampleRate;
+    if (! (noiseFilter.type == VFilterEQCommonSingle::kLowPass && std::fabs (lastFMPitch - fmPitch) < 0.000001f
+           && noiseRate == rate))
     {
         lastFMPitch = fmPitch;
+        noiseRate = rate;
         float f = info->m_referenceFrequency * info->m_inverseInternalSampleRate * SourceMath::Exp2Cubic (fmPitch);
         f = f < 1.0f ? f : 1.0f;
+        noiseFilter.freq = -1.0f; // designed afresh: the coefficients are scaled below
         noiseFilter.SetCoeffs (VFilterEQCommonSingle::kLowPass, f, 0.75f, 24.0f);
+        const float level = std::sqrt (rate / kNoiseReferenceRate);
+        noiseFilter.b0 *= level;
+        noiseFilter.b1 *= level;
+        noiseFilter.b2 *= level;
     }
 }
 } // namespace VDSP

@@ -48,6 +48,8 @@ class VOscDrum : public VDSPNodeTmpl<VOscDrum>
     };
 
     static constexpr int kUnisonSlots = 4;
+    /** The rate at which the FM noise has its designed level (Voice::PreProcessBuffer). */
+    static constexpr float kNoiseReferenceRate = 48000.0f;
 
     VOscDrum();
     VOscDrum& operator= (const VOscDrum& other);
@@ -95,6 +97,7 @@ class VOscDrum : public VDSPNodeTmpl<VOscDrum>
         UnisonVoice unison[kUnisonSlots] = {};
         VFilterEQCommonSingle noiseFilter; ///< no type set until the first block
         float lastFMPitch = 0.0f;
+        float noiseRate = 0.0f; ///< the internal rate the noise filter was designed for
         float fmPhase = 0.0f;
         std::uint32_t noiseState = 1; ///< reseeded only when a stream is prepared
     };

@@ -96,6 +96,17 @@ void PluginProcessor::prepareToPlay (double sampleRate, int maximumBlockSize)
 
     timetone::prepareOversampler (*oversampling, maximumBlockSize, *this);
     scratchBuffer.setSize (2, juce::jmax (maximumBlockSize, 200));
+
+    // The stream starts at the parameters' values: the ladders' cutoff
+    // ramps would otherwise glide in from the rate an earlier prepare left,
+    // so that the first notes would depend on how often the host prepared.
+    readParameters();
+    lowPassLadder.reset();
+    highPassLadder.reset();
+    driveCurrent = driveTarget;
+    inputGainCurrent = inputGainTarget;
+    outputGainCurrent = outputGainTarget;
+    mixSmoother.setCurrentAndTargetValue (mixSmoother.getTargetValue());
 }
 
 void PluginProcessor::reset()

@@ -336,3 +336,26 @@ TEST (VodivProcessor, ASilentEffectIsSkippedOnlyAfterItsTailHasDiedAway)
     EXPECT_GT (hit.getMagnitude (0, 10, block - 10), 1.0e-3f);
     EXPECT_LT (hit.getMagnitude (0, 0, 10), 1.0e-8f); // what the lines kept, below the threshold
 }
+
+TEST (VodivProcessor, APreparedRackSoundsAtItsGainsFromTheFirstSampleAndANewSlotFadesIn)
+{
+    // A beat repeat that is not engaged passes its input: the slot's output
+    // is the input at the slot's post-output gain. The slot is built after
+    // the prepare, before the first block (as a preset that loads while a
+    // host waits to render).
+    Rack rack (48000.0, 64);
+    rack.model().getChain().replaceSlots ({ slotOf (Effect::Kind::beatRepeat) });
+    setPlain (rack.model().getChain().getSlots().front().first->getGainProcessor().getGainEffect().getGainParameter(), -6.0f);
+    const float gain = std::pow (10.0f, -6.0f / 20.0f);
+
+    auto first = constantBuffer (64, 0.5f);
+    rack.process (first);
+    for (const int i : { 0, 63 })
+        EXPECT_NEAR (first.getSample (0, i), 0.5f * gain, 1.0e-6f) << i;
+
+    // While it plays, a new chain of slots starts silent and fades in.
+    rack.model().getChain().replaceSlots ({ slotOf (Effect::Kind::beatRepeat) });
+    auto next = constantBuffer (64, 0.5f);
+    rack.process (next);
+    EXPECT_EQ (next.getSample (0, 0), 0.0f);
+}

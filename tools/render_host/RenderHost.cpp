@@ -29,7 +29,14 @@ juce::String loadKit (juce::AudioPluginInstance& instance, const juce::File& kit
     auto engine = chain.getChildWithName ("Ombrelith");
     if (! engine.isValid())
         return "the plug-in has no drum engine to load a kit into";
-    engine.setProperty ("stateData", kitFile.getFullPathName(), nullptr);
+    // The engine's state data, as the sound library gives it for a kit: the
+    // kit file's path, NUL-terminated, in the framework's Base64 form. (A bare
+    // path does not decode, and the engine kept whatever kit it had.)
+    const auto path = kitFile.getFullPathName();
+    juce::MemoryBlock pathBytes (path.toRawUTF8(), path.getNumBytesAsUTF8());
+    const char terminator = 0;
+    pathBytes.append (&terminator, 1);
+    engine.setProperty ("stateData", pathBytes.toBase64Encoding(), nullptr);
     engine.setProperty ("presetUid", kitXml->getStringAttribute ("uuid"), nullptr);
 
     juce::MemoryOutputStream changed;

@@ -59,7 +59,7 @@ struct DrumModel
     {
         float inc = 0, phase = 0, gain = 0, target = 0, ratio = 0;
     };
-    float lastGate = 0, cachedU = 0, cachedS = 0, lastFMPitch = 0, fmPhase = 0;
+    float lastGate = 0, cachedU = 0, cachedS = 0, lastFMPitch = 0, noiseRate = 0, fmPhase = 0;
     Slot slot[4];
     VFilterEQCommonSingle band {};
     std::uint32_t noise = 1;
@@ -111,11 +111,18 @@ struct DrumModel
                 slot[j].ratio = 1.0f + e * k[j];
         }
         unisonMax = std::max (unisonMax, u);
-        if (! (band.type == 3 && std::fabs (lastFMPitch - c[kFMPitch]) < 0.000001f))
+        if (! (band.type == 3 && std::fabs (lastFMPitch - c[kFMPitch]) < 0.000001f && noiseRate == info.m_internalSampleRate))
         {
             lastFMPitch = c[kFMPitch];
+            noiseRate = info.m_internalSampleRate;
             const float f = info.m_referenceFrequency * info.m_inverseInternalSampleRate * SM::Exp2Cubic (c[kFMPitch]);
+            band.freq = -1.0f;
             band.SetCoeffs (3, std::min (f, 1.0f), 0.75f, 24.0f);
+            // White noise: its level goes with the square root of the rate.
+            const float level = std::sqrt (noiseRate / 48000.0f);
+            band.b0 *= level;
+            band.b1 *= level;
+            band.b2 *= level;
         }
     }
 
@@ -473,6 +480,35 @@ TEST_F (OscDrum, NoiseModeIsBoundedLowPassedNoiseAndDeepFMStaysBounded)
     EXPECT_GT (peakFM, 0.01f);
     EXPECT_LT (peakFM, 2.0f);
     EXPECT_LE (peak, 1.5f);
+}
+
+TEST_F (OscDrum, NoiseModeHasTheSameLevelBelowItsCutoffAtEveryRate)
+{
+    // White noise at a higher rate spreads the same power over a wider band:
+    // below the filter's fixed cutoff it must not grow quieter with the rate.
+    FloatEnvironment env (true);
+    auto rmsAt = [] (float rate) {
+        constexpr int voices = 32, block = 32;
+        DrumRig rig (voices);
+        rig.info.SetSampleRate (rate);
+        rig.info.m_voicesToProcess = voices;
+        rig.setAll (VOscDrum::kFMModeInput, 3.0f);
+        rig.setAll (VOscDrum::kFMDepthInput, 1.0f);
+        rig.setAll (VOscDrum::kFMPitchInput, 2.0f); // a cutoff of some kHz
+        double sum = 0.0;
+        const int blocks = (int) (0.25f * rate) / block;
+        for (int b = 0; b < blocks; ++b)
+        {
+            rig.node->ProcessBuffer (&rig.info);
+            for (int k = 0; k < block * voices; ++k)
+                sum += (double) rig.out (1)[k] * rig.out (1)[k];
+        }
+        return 10.0 * std::log10 (sum / ((double) blocks * block * voices));
+    };
+    const double reference = rmsAt (48000.0f);
+    EXPECT_GT (reference, -40.0);
+    for (const float rate : { 44100.0f, 96000.0f, 192000.0f, 384000.0f })
+        EXPECT_NEAR (rmsAt (rate), reference, 0.5) << rate << " Hz";
 }
 
 TEST_F (OscDrum, NothingStaleWhereNothingIsRendered)
