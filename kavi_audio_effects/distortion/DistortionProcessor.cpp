@@ -86,11 +86,10 @@ void PluginProcessor::prepareToPlay (double sampleRate, int maximumBlockSize)
     dcBlockState[0] = dcBlockState[1] = 0.0f;
     tube.setSampleRate (rate);
 
-    const juce::dsp::ProcessSpec spec { static_cast<double> (rate), static_cast<juce::uint32> (2 * juce::jmax (1, maximumBlockSize)), 2 };
-    lowPassLadder.prepare (spec);
-    highPassLadder.prepare (spec);
-    lowPassLadder.setMode (juce::dsp::LadderFilterMode::LPF24);
-    highPassLadder.setMode (juce::dsp::LadderFilterMode::HPF24);
+    lowPassLadder.prepare (rate);
+    highPassLadder.prepare (rate);
+    lowPassLadder.setMode (plugins::SaturatingLadder::Mode::lowPass24);
+    highPassLadder.setMode (plugins::SaturatingLadder::Mode::highPass24);
     lowPassLadder.setResonance (0.15f);
     highPassLadder.setResonance (0.15f);
 
@@ -309,10 +308,7 @@ void PluginProcessor::processSegment (juce::AudioBuffer<float>& buffer, int star
             }
         }
 
-        float* chunkChannels[2] = { sL, sR };
-        juce::dsp::AudioBlock<float> chunk (chunkChannels, 2, static_cast<size_t> (m));
-        lowPassLadder.process (juce::dsp::ProcessContextReplacing<float> (chunk));
-        highPassLadder.process (juce::dsp::ProcessContextReplacing<float> (chunk));
+        plugins::SaturatingLadder::processSeries (lowPassLadder, highPassLadder, sL, sR, m);
 
         rampGain (sL, sR, sL, sR, m, outputGainCurrent, outputGainTarget);
 

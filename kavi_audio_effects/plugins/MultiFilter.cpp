@@ -409,7 +409,7 @@ void MultiFilter::setSampleRate (float sampleRate, int rampLength)
     for (auto* m : { &acid, &juno, &ladder, &ms20, static_cast<FourPoleModel*> (&ecoLadderBandPass), static_cast<FourPoleModel*> (&sh101) })
         m->setSampleRate (sampleRate, rampLength);
     svf.setSampleRate (sampleRate);
-    ecoLadder.prepare ({ static_cast<double> (sampleRate), 4096u, 2u });
+    ecoLadder.prepare (sampleRate);
 }
 
 void MultiFilter::reset()
@@ -441,12 +441,12 @@ void MultiFilter::setState (float cutoffHz, float res, FilterMode::Mode mode, Fi
                 ecoLadderMode = m;
                 if (m == FilterMode::lowPass)
                 {
-                    ecoLadder.setMode (juce::dsp::LadderFilterMode::LPF24);
+                    ecoLadder.setMode (SaturatingLadder::Mode::lowPass24);
                     ecoLadder.reset();
                 }
                 else if (m == FilterMode::highPass)
                 {
-                    ecoLadder.setMode (juce::dsp::LadderFilterMode::HPF24);
+                    ecoLadder.setMode (SaturatingLadder::Mode::highPass24);
                     ecoLadder.reset();
                 }
             }
@@ -476,9 +476,7 @@ void MultiFilter::process (const float* inLeft, const float* inRight, float* out
                     juce::FloatVectorOperations::copy (outLeft, inLeft, numSamples);
                 if (outRight != inRight)
                     juce::FloatVectorOperations::copy (outRight, inRight, numSamples);
-                float* channels[2] = { outLeft, outRight };
-                juce::dsp::AudioBlock<float> block (channels, 2, static_cast<size_t> (numSamples));
-                ecoLadder.process (juce::dsp::ProcessContextReplacing<float> (block));
+                ecoLadder.process (outLeft, outRight, numSamples);
             }
             break;
         default: break;

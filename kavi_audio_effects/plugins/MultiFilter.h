@@ -4,6 +4,8 @@
 // band-pass or high-pass mode. All models exist side by side and keep their
 // state; choosing a type only redirects processing.
 
+#include "kavi_audio_effects/plugins/SaturatingLadder.h"
+
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_dsp/juce_dsp.h>
 
@@ -148,7 +150,7 @@ public:
     FourPoleModel ms20 { FourPoleModel::Circuit::ms20 };
     SvfModel svf;
     int ecoLadderMode = -1; // not yet configured: the first setState sets the ladder's mode
-    juce::dsp::LadderFilter<float> ecoLadder;
+    SaturatingLadder ecoLadder;
     FilterSH101 ecoLadderBandPass;
     FilterSH101 sh101;
     int type = 2;
