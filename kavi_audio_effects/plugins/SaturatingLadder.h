@@ -2,12 +2,14 @@
 
 // A stereo four-stage ladder filter with tanh saturation at its input and in
 // its feedback, in 24 dB low-pass or high-pass mode: the arithmetic of
-// juce::dsp::LadderFilter<float> (the same operations in the same order, so
-// the same output to the bit), with the channels' states held in registers
-// over a block, the saturation table read inline, and the cutoff and
-// resonance ramps advanced per sample only while they move.
+// juce::dsp::LadderFilter<float> (the same operations in the same order on
+// the same table, so the same output to the bit), with the channels' states
+// held in registers over a block, the saturation table read inline, and the
+// cutoff and resonance ramps advanced per sample only while they move. Two
+// ladders in series at rest run as four vector lanes: the first ladder's
+// channels on a sample beside the second's on the sample before.
 
-#include <juce_dsp/juce_dsp.h>
+#include <juce_core/juce_core.h>
 
 namespace kavi::plugins
 {
@@ -38,6 +40,13 @@ public:
     /** `first` then `second` over both channels in place, as their two
         process calls give it, in one pass (their recursions overlap). */
     static void processSeries (SaturatingLadder& first, SaturatingLadder& second, float* left, float* right, int numSamples) noexcept;
+
+    /** The saturation: tanh over -5 ... 5 at 128 points and a guard point,
+        read with linear interpolation (the library's lookup-table
+        transform), index = scaler * clamped input + offset. */
+    static constexpr int tablePoints = 128;
+    static constexpr float tableScaler = static_cast<float> (tablePoints - 1) / (5.0f - -5.0f);
+    static constexpr float tableOffset = 5.0f * tableScaler;
 
 private:
     /** juce::SmoothedValue's linear ramp. */
@@ -103,6 +112,8 @@ private:
     float cutoffScaler = 0.0f;
     Mode mode = Mode::lowPass24;
     bool modeSet = false;
-    juce::dsp::LookupTableTransform<float> saturation { [] (float x) { return std::tanh (x); }, -5.0f, 5.0f, 128 };
+    float saturation[tablePoints + 1];
+
+    static void runSeriesAtRest (SaturatingLadder& first, SaturatingLadder& second, float* left, float* right, int numSamples) noexcept;
 };
 } // namespace kavi::plugins
