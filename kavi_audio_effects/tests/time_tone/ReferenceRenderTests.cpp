@@ -1,4 +1,4 @@
-// Renders of the distortion, filter and compressor effects pinned to stored
+// Renders of the distortion, filter, compressor and reverb effects pinned to stored
 // values: a fixed drum-like input, fixed settings, and settings that move
 // while the effect sounds (modulation offsets changed between blocks of
 // varying length). They hold what the effects sound like while their inner
@@ -14,6 +14,7 @@
 #include "kavi_audio_effects/compressor/CompressorProcessor.h"
 #include "kavi_audio_effects/distortion/DistortionProcessor.h"
 #include "kavi_audio_effects/filter/FilterProcessor.h"
+#include "kavi_audio_effects/reverb/ReverbProcessor.h"
 
 #include <gtest/gtest.h>
 
@@ -166,6 +167,18 @@ std::vector<RenderCase> makeCases()
                        { { "ratio", 0.6f }, { "threshold", -30.0f }, { "attack", 0.05f }, { "release", 0.2f },
                          { "inputGain", 12.0f }, { "mix", 1.0f } },
                        { { "threshold", 0.2f }, { "ratio", 0.3f }, { "outputGain", 0.05f } }, 12000 });
+
+    // The "Drum Room" rack's reverb, then one with a moving size and decay.
+    const auto reverbEffect = []
+    {
+        auto effect = std::make_unique<reverb::PluginProcessor>();
+        effect->setRandomSeed (1);
+        return effect;
+    };
+    cases.push_back ({ "reverb drum room", reverbEffect,
+                       { { "roomSize", 0.3f }, { "decay", 0.25f }, { "density", 0.7f }, { "mix", 0.15f } }, {}, 12000 });
+    cases.push_back ({ "reverb moving", reverbEffect,
+                       { { "roomSize", 0.5f }, { "decay", 0.5f }, { "mix", 0.6f } }, { { "roomSize", 0.2f }, { "decay", 0.2f } }, 12000 });
     return cases;
 }
 
