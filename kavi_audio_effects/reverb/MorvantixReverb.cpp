@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace kavi::reverb
 {
@@ -43,6 +44,42 @@ void softClipBlock (float* data, int numSamples) noexcept
 } // namespace
 
 //==============================================================================
+namespace
+{
+typedef float Vec4 __attribute__ ((vector_size (16)));
+
+/** out[i] += g * line[i], four at a time. */
+void addScaled (float* out, const float* line, float g, unsigned n) noexcept
+{
+    const Vec4 gains { g, g, g, g };
+    unsigned i = 0;
+    for (; i + 4 <= n; i += 4)
+    {
+        Vec4 o, l;
+        std::memcpy (&o, out + i, sizeof (o));
+        std::memcpy (&l, line + i, sizeof (l));
+        o = o + gains * l;
+        std::memcpy (out + i, &o, sizeof (o));
+    }
+    for (; i < n; ++i)
+        out[i] += g * line[i];
+}
+
+/** out[i] += g * line[(start + i) & mask]: the positions run in at most two
+    stretches, before and after the line's end. */
+void addTap (float* out, const float* line, int start, int mask, float g, unsigned n) noexcept
+{
+    unsigned done = 0;
+    while (done < n)
+    {
+        const unsigned run = std::min (n - done, static_cast<unsigned> (mask + 1 - start));
+        addScaled (out + done, line + start, g, run);
+        done += run;
+        start = 0;
+    }
+}
+} // namespace
+
 void EarlyReflector::process (const float* inL, const float* inR, float* outL, float* outR, unsigned numSamples, float inverseNumSamples)
 {
     float stepDelayL[numTaps], stepDelayR[numTaps], stepGain[numTaps];
@@ -78,16 +115,8 @@ void EarlyReflector::process (const float* inL, const float* inR, float* outL, f
             outL[i] = outR[i] = 0.0f;
         for (int k = 0; k < numTaps; ++k)
         {
-            const float g = gain[k];
-            int readL = writeIndex - tapL[k];
-            int readR = writeIndex - tapR[k];
-            for (unsigned i = 0; i < numSamples; ++i)
-            {
-                ++readL;
-                ++readR;
-                outL[i] += g * lineL[readL & mask];
-                outR[i] += g * lineR[readR & mask];
-            }
+            addTap (outL, lineL, (writeIndex - tapL[k] + 1) & mask, mask, gain[k], numSamples);
+            addTap (outR, lineR, (writeIndex - tapR[k] + 1) & mask, mask, gain[k], numSamples);
         }
         for (unsigned i = 0; i < numSamples; ++i)
         {
