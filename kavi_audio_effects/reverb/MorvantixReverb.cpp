@@ -106,28 +106,36 @@ void EarlyReflector::process (const float* inL, const float* inR, float* outL, f
     int shortestTap = mask;
     for (int k = 0; k < numTaps; ++k)
         shortestTap = std::min ({ shortestTap, tapL[k], tapR[k] });
-    if (! ramped && shortestTap > static_cast<int> (numSamples))
+    if (! ramped && shortestTap > 1)
     {
-        // Every tap reads what was written before this block: the taps run a
-        // whole block each (the same sums, in the same tap order), then the
-        // block's input and feedback are written.
-        for (unsigned i = 0; i < numSamples; ++i)
-            outL[i] = outR[i] = 0.0f;
-        for (int k = 0; k < numTaps; ++k)
+        // Every tap reads what was written before the stretch it works on
+        // (a stretch is shorter than the shortest tap): the taps run over a
+        // whole stretch each (the same sums, in the same tap order), then the
+        // stretch's input and feedback are written.
+        const unsigned stretch = static_cast<unsigned> (shortestTap - 1);
+        for (unsigned start = 0; start < numSamples; start += stretch)
         {
-            addTap (outL, lineL, (writeIndex - tapL[k] + 1) & mask, mask, gain[k], numSamples);
-            addTap (outR, lineR, (writeIndex - tapR[k] + 1) & mask, mask, gain[k], numSamples);
-        }
-        for (unsigned i = 0; i < numSamples; ++i)
-        {
-            const float sumL = outL[i], sumR = outR[i];
-            writeIndex = (writeIndex + 1) & mask;
-            lineL[writeIndex] = feedbackCurrent * lastOutL + inL[i];
-            lineR[writeIndex] = feedbackCurrent * lastOutR + inR[i];
-            outL[i] = sumL * 0.8f + sumR * 0.2f;
-            outR[i] = sumR * 0.8f + sumL * 0.2f;
-            lastOutL = outL[i];
-            lastOutR = outR[i];
+            const unsigned n = std::min (stretch, numSamples - start);
+            float* sumsL = outL + start;
+            float* sumsR = outR + start;
+            for (unsigned i = 0; i < n; ++i)
+                sumsL[i] = sumsR[i] = 0.0f;
+            for (int k = 0; k < numTaps; ++k)
+            {
+                addTap (sumsL, lineL, (writeIndex - tapL[k] + 1) & mask, mask, gain[k], n);
+                addTap (sumsR, lineR, (writeIndex - tapR[k] + 1) & mask, mask, gain[k], n);
+            }
+            for (unsigned i = 0; i < n; ++i)
+            {
+                const float sumL = sumsL[i], sumR = sumsR[i];
+                writeIndex = (writeIndex + 1) & mask;
+                lineL[writeIndex] = feedbackCurrent * lastOutL + inL[start + i];
+                lineR[writeIndex] = feedbackCurrent * lastOutR + inR[start + i];
+                sumsL[i] = sumL * 0.8f + sumR * 0.2f;
+                sumsR[i] = sumR * 0.8f + sumL * 0.2f;
+                lastOutL = sumsL[i];
+                lastOutR = sumsR[i];
+            }
         }
         return;
     }
@@ -158,6 +166,22 @@ void EarlyReflector::process (const float* inL, const float* inR, float* outL, f
         outR[i] = sumR * 0.8f + sumL * 0.2f;
         lastOutL = outL[i];
         lastOutR = outR[i];
+    }
+
+    if (ramped)
+    {
+        // The ramps end on their targets. Summed step by step they fall
+        // short by their rounding, which started a new ramp (and taps read
+        // per sample) at every following block.
+        for (int k = 0; k < numTaps; ++k)
+        {
+            delayL[k] = targetDelayL[k];
+            delayR[k] = targetDelayR[k];
+            gain[k] = targetGain[k];
+            tapL[k] = static_cast<int> (std::floor (delayL[k]));
+            tapR[k] = static_cast<int> (std::floor (delayR[k]));
+        }
+        feedbackCurrent = feedbackTarget;
     }
 }
 
