@@ -3,8 +3,6 @@
 #include "kavi_audio_effects/SoftClip.h"
 
 #include <cmath>
-#include <cstdint>
-#include <cstring>
 
 namespace kavi::compressor
 {
@@ -18,46 +16,6 @@ float decibelsToGainOrZero (float decibels) noexcept
 float halfTimeCoefficient (float seconds, float sampleRate) noexcept
 {
     return (float) std::exp (std::log (0.5) / ((double) seconds * (double) sampleRate));
-}
-
-// log2 and exp2 for the gain computer, without the library calls: within
-// about 1e-7 of the true values over the range they are used in (a level
-// above the threshold, a gain of at most 1).
-
-/** log2 x for a positive, normal x. */
-inline float log2Positive (float x) noexcept
-{
-    std::int32_t bits;
-    std::memcpy (&bits, &x, sizeof (bits));
-    int exponent = ((bits >> 23) & 255) - 127;
-    bits = (bits & 0x007fffff) | 0x3f800000;
-    float m;
-    std::memcpy (&m, &bits, sizeof (m));
-    if (m > 1.41421356f) // keep m within [1/sqrt 2, sqrt 2)
-    {
-        m *= 0.5f;
-        ++exponent;
-    }
-    // log2 m = 2 / ln 2 (t + t^3/3 + t^5/5 + t^7/7 + ...), t = (m - 1) / (m + 1), |t| < 0.172
-    const float t = (m - 1.0f) / (m + 1.0f);
-    const float t2 = t * t;
-    const float series = t * (2.88539008f + t2 * (0.961796694f + t2 * (0.577078016f + t2 * 0.412198583f)));
-    return static_cast<float> (exponent) + series;
-}
-
-/** 2^y for y <= 0 (2^-126 below -126). */
-inline float exp2NonPositive (float y) noexcept
-{
-    y = y > -126.0f ? y : -126.0f;
-    const float z = y + 0.5f; // n = floor (y + 0.5), the nearest integer
-    int n = static_cast<int> (z);
-    n -= static_cast<float> (n) > z ? 1 : 0;
-    const float f = (y - static_cast<float> (n)) * 0.693147181f; // |f| <= ln 2 / 2
-    const float p = 1.0f + f * (1.0f + f * (0.5f + f * (0.166666667f + f * (0.0416666667f + f * (0.00833333333f + f * (0.00138888889f + f * 0.000198412698f))))));
-    const std::int32_t bits = (n + 127) << 23;
-    float scale;
-    std::memcpy (&scale, &bits, sizeof (scale));
-    return p * scale;
 }
 } // namespace
 
@@ -113,6 +71,7 @@ void PluginProcessor::recompute()
     const auto q = parameters.getParameterValue (ratio);
 
     slope = 1.0f / appliedRatio (q);
+    thresholdDecibels = t;
     thresholdLinear = decibelsToGainOrZero (t);
     attackCoefficient = halfTimeCoefficient (attackSeconds (a), sampleRate);
     releaseCoefficient = halfTimeCoefficient (releaseSeconds (r), sampleRate);
@@ -211,31 +170,20 @@ void PluginProcessor::processSegment (juce::AudioBuffer<float>& buffer, int star
         juce::FloatVectorOperations::add (detector, keyA + s, keyB + s, n);
         juce::FloatVectorOperations::multiply (detector, 0.5f, n);
 
-        // The detector, then the gain computer over the chunk: above the
-        // threshold the level in decibels e is brought to
-        // t + (e - t) * slope, a gain of (envelope / threshold)^(slope - 1).
-        const float threshold = thresholdLinear;
-        const float attack = attackCoefficient, release = releaseCoefficient;
-        float env = envelope;
         for (int i = 0; i < n; ++i)
         {
-            const auto level = juce::jmax (threshold, std::abs (detector[i]));
-            const auto c = level > env ? attack : release;
-            env += (level - env) * (1.0f - c);
-            detector[i] = env;
-        }
-        envelope = env;
-        const float inverseThreshold = 1.0f / threshold;
-        const float exponent = slope - 1.0f;
-        for (int i = 0; i < n; ++i)
-        {
-            const float e = detector[i];
-            detector[i] = e >= threshold ? exp2NonPositive (exponent * log2Positive (e * inverseThreshold)) : 1.0f;
-        }
-        for (int i = 0; i < n; ++i)
-        {
-            wet0[i] *= detector[i];
-            wet1[i] *= detector[i];
+            const auto level = juce::jmax (thresholdLinear, std::abs (detector[i]));
+            const auto c = level > envelope ? attackCoefficient : releaseCoefficient;
+            envelope += (level - envelope) * (1.0f - c);
+
+            if (envelope >= thresholdLinear)
+            {
+                const auto e = 20.0f * std::log10 (envelope);
+                const auto t = thresholdDecibels;
+                const auto gain = std::pow (10.0f, -0.05f * (e - (t + (e - t) * slope)));
+                wet0[i] *= gain;
+                wet1[i] *= gain;
+            }
         }
 
         applyGainRamp (wet0, wet1, n, outputGainCurrent, outputGainTarget, rampStep);
@@ -246,24 +194,12 @@ void PluginProcessor::processSegment (juce::AudioBuffer<float>& buffer, int star
             wet1[i] = plugins::softClip (wet1[i]);
         }
 
-        if (mixSmoother.isSmoothing())
-        {
-            for (int i = 0; i < n; ++i)
-            {
-                const auto m = juce::jlimit (0.0f, 1.0f, mixSmoother.getCurrentValue());
-                outL[s + i] = (1.0f - m) * inL[s + i] + m * wet0[i];
-                outR[s + i] = (1.0f - m) * inR[s + i] + m * wet1[i];
-                mixSmoother.getNextValue();
-            }
-        }
-        else
+        for (int i = 0; i < n; ++i)
         {
             const auto m = juce::jlimit (0.0f, 1.0f, mixSmoother.getCurrentValue());
-            for (int i = 0; i < n; ++i)
-            {
-                outL[s + i] = (1.0f - m) * inL[s + i] + m * wet0[i];
-                outR[s + i] = (1.0f - m) * inR[s + i] + m * wet1[i];
-            }
+            outL[s + i] = (1.0f - m) * inL[s + i] + m * wet0[i];
+            outR[s + i] = (1.0f - m) * inR[s + i] + m * wet1[i];
+            mixSmoother.getNextValue();
         }
     }
 

@@ -44,6 +44,7 @@ private:
 
     float attackCoefficient = 0.0f;
     float releaseCoefficient = 0.0f;
+    float thresholdDecibels = -20.0f;
     float thresholdLinear = 0.25f;
     float slope = 0.25f;
     float envelope = 0.25f;
