@@ -170,6 +170,7 @@ void PluginProcessor::processSegment (juce::AudioBuffer<float>& buffer, int star
         juce::FloatVectorOperations::add (detector, keyA + s, keyB + s, n);
         juce::FloatVectorOperations::multiply (detector, 0.5f, n);
 
+        const float inverseThreshold = 1.0f / thresholdLinear;
         for (int i = 0; i < n; ++i)
         {
             const auto level = juce::jmax (thresholdLinear, std::abs (detector[i]));
@@ -178,9 +179,8 @@ void PluginProcessor::processSegment (juce::AudioBuffer<float>& buffer, int star
 
             if (envelope >= thresholdLinear)
             {
-                const auto e = 20.0f * std::log10 (envelope);
-                const auto t = thresholdDecibels;
-                const auto gain = std::pow (10.0f, -0.05f * (e - (t + (e - t) * slope)));
+                // e - (t + (e - t) slope) decibels down: (envelope / threshold)^(slope - 1)
+                const auto gain = std::pow (envelope * inverseThreshold, slope - 1.0f);
                 wet0[i] *= gain;
                 wet1[i] *= gain;
             }

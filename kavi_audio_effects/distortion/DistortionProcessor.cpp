@@ -86,11 +86,10 @@ void PluginProcessor::prepareToPlay (double sampleRate, int maximumBlockSize)
     dcBlockState[0] = dcBlockState[1] = 0.0f;
     tube.setSampleRate (rate);
 
-    const juce::dsp::ProcessSpec spec { static_cast<double> (rate), static_cast<juce::uint32> (2 * juce::jmax (1, maximumBlockSize)), 2 };
-    lowPassLadder.prepare (spec);
-    highPassLadder.prepare (spec);
-    lowPassLadder.setMode (juce::dsp::LadderFilterMode::LPF24);
-    highPassLadder.setMode (juce::dsp::LadderFilterMode::HPF24);
+    lowPassLadder.prepare (rate);
+    highPassLadder.prepare (rate);
+    lowPassLadder.setMode (plugins::SaturatingLadder::Mode::lowPass24);
+    highPassLadder.setMode (plugins::SaturatingLadder::Mode::highPass24);
     lowPassLadder.setResonance (0.15f);
     highPassLadder.setResonance (0.15f);
 
@@ -148,15 +147,12 @@ void PluginProcessor::distortChunk (float* left, float* right, int m)
         return;
     }
 
-    float* channels[2] = { left, right };
-    for (int j = 0; j < m; ++j)
+    if (typeIndex == 24)
     {
-        driveCurrent += delta;
-        const float d = driveCurrent;
-
-        if (typeIndex == 24)
+        for (int j = 0; j < m; ++j)
         {
-            const float e = 1.0f - d;
+            driveCurrent += delta;
+            const float e = 1.0f - driveCurrent;
             holdPhase += 0.99f * e * e * e + 0.01f;
             if (holdPhase >= 1.0f)
             {
@@ -166,112 +162,133 @@ void PluginProcessor::distortChunk (float* left, float* right, int m)
             }
             left[j] = holdValue[0];
             right[j] = holdValue[1];
-            continue;
         }
-
-        for (auto* channel : channels)
-        {
-            const float x = channel[j];
-            float y = x;
-            switch (typeIndex)
-            {
-                case 0: y = softClip ((1.0f + 39.0f * d * d) * x); break;
-                case 1: y = Analog::diodelimClip ((1.0f + 4.0f * d * d) * x); break;
-                case 2: y = Analog::mooglim ((1.0f + 4.0f * d * d) * x); break;
-                case 3: y = Analog::jfetlimClip ((1.0f + 3.0f * d * d) * x); break;
-                case 4: y = Analog::transisterlim ((1.0f + 4.0f * d * d) * x); break;
-                case 5: y = Analog::otalimSymmetric ((1.0f + 4.0f * d * d) * x); break;
-                case 9:
-                {
-                    float g = 16.0f * pow10 ((1.0f + 59.0f * d) / 20.0f) * x;
-                    if (g > 2.0f)
-                        g = 3.0f - 1.0f / (g - 1.0f);
-                    else if (g < -15.0f)
-                        g = -16.0f - 1.0f / (g + 14.0f);
-                    y = g / 16.0f;
-                    break;
-                }
-                case 10:
-                {
-                    const float z = pow10 ((1.0f + 59.0f * d) / 20.0f) * x;
-                    const float s = z < 0.0f ? -1.0f : 1.0f;
-                    y = s - 1.0f / (z + s);
-                    break;
-                }
-                case 11:
-                {
-                    const float l = 1.0f + d * d * 0.4f * 5.812921f;
-                    y = softClip (l * l * l * x);
-                    break;
-                }
-                case 12:
-                {
-                    const float l = 1.0f + d * d * 0.5f * 5.812921f;
-                    const float mm = l * l * l;
-                    const float z = mm * x;
-                    y = softClip ((3.0f * softClip (z) - 2.0f * z) / softClip (mm));
-                    break;
-                }
-                case 13: y = juce::jlimit (-1.0f, 1.0f, (1.0f + 19.0f * d * d * d) * x); break;
-                case 14:
-                {
-                    const float c = juce::jlimit (-1.5f, 1.5f, pow10 ((1.0f + 59.0f * d * d) / 60.0f) * x);
-                    y = c - 0.14814815f * c * c * c;
-                    break;
-                }
-                case 15: y = juce::jlimit (-1.0f, 1.0f, (1.0f + 9.0f * d * d * d) * x); break;
-                case 16: y = juce::jlimit (0.0f, 1.0f, (1.0f + 19.0f * d * d * d) * x); break;
-                case 17:
-                {
-                    const float g = pow10 ((1.0f + 11.0f * d) / 12.0f);
-                    const float h = (std::max (g / 30.0f, 0.0f) - 1.0f) * (std::max (g / 30.0f, 0.0f) - 1.0f);
-                    y = juce::jlimit (-h, 1.0f, g * x);
-                    break;
-                }
-                case 18:
-                {
-                    const float g = pow10 ((1.0f + 11.0f * d) / 12.0f);
-                    const float c = juce::jlimit (-1.0f, 1.0f, g * x);
-                    const float h = (1.0f - std::max (g / 30.0f, 0.0f)) * (1.0f - std::max (g / 30.0f, 0.0f));
-                    y = h * c + (1.0f - h) * std::abs (c);
-                    break;
-                }
-                case 19:
-                {
-                    const float z = (1.0f + 1.5f * d * d) * x + 1.0e-8f;
-                    y = std::abs (z) < polyZeroZone ? 0.0f : z * z * std::sin (1.0f / (0.5f * z));
-                    break;
-                }
-                case 20:
-                {
-                    const float z = (1.0f + 3.0f * d * d) * x + 1.0e-8f;
-                    y = std::abs (z) < polyZeroZone ? 0.0f : 0.5f * z * std::sin (1.0f / (0.5f * z)) + 0.5f * z;
-                    break;
-                }
-                case 21:
-                {
-                    const float z = (1.0f + 2.5f * d * d) * x + 1.0e-8f;
-                    y = 0.8f * z + 0.2f * z * std::sin (20.0f * z);
-                    break;
-                }
-                case 22:
-                {
-                    const float z = (1.0f + 2.5f * d * d) * x + 1.0e-8f;
-                    y = 0.8f * z + 0.2f * z * std::sin (40.0f * z * z * z);
-                    break;
-                }
-                case 23:
-                {
-                    const float q = std::exp2 (16.0f * std::pow (1.0f - d, 2.5f) + 2.0f);
-                    y = std::floor (q * x) / q;
-                    break;
-                }
-                default: break;
-            }
-            channel[j] = y;
-        }
+        driveCurrent = driveTarget;
+        return;
     }
-    driveCurrent = driveTarget;
+
+    // The type is chosen once per chunk; each runs its own loop over the
+    // samples, the drive stepping per sample, left before right.
+    auto apply = [&] (auto curve)
+    {
+        float d = driveCurrent;
+        for (int j = 0; j < m; ++j)
+        {
+            d += delta;
+            left[j] = curve (left[j], d);
+            right[j] = curve (right[j], d);
+        }
+        driveCurrent = driveTarget;
+    };
+
+    const auto& tables = Analog::tables();
+    switch (typeIndex)
+    {
+        case 0: apply ([] (float x, float d) { return softClip ((1.0f + 39.0f * d * d) * x); }); break;
+        case 1: apply ([t = tables.diode] (float x, float d) { return Analog::read (t, (1.0f + 4.0f * d * d) * x); }); break;
+        case 2: apply ([t = tables.moog] (float x, float d) { return Analog::read (t, (1.0f + 4.0f * d * d) * x); }); break;
+        case 3: apply ([t = tables.jfet] (float x, float d) { return Analog::read (t, (1.0f + 3.0f * d * d) * x); }); break;
+        case 4: apply ([t = tables.transistor] (float x, float d) { return Analog::read (t, (1.0f + 4.0f * d * d) * x); }); break;
+        case 5: apply ([t = tables.otaSymmetric] (float x, float d) { return Analog::read (t, (1.0f + 4.0f * d * d) * x); }); break;
+        case 9:
+            apply ([] (float x, float d)
+                   {
+                       float g = 16.0f * pow10 ((1.0f + 59.0f * d) / 20.0f) * x;
+                       if (g > 2.0f)
+                           g = 3.0f - 1.0f / (g - 1.0f);
+                       else if (g < -15.0f)
+                           g = -16.0f - 1.0f / (g + 14.0f);
+                       return g / 16.0f;
+                   });
+            break;
+        case 10:
+            apply ([] (float x, float d)
+                   {
+                       const float z = pow10 ((1.0f + 59.0f * d) / 20.0f) * x;
+                       const float s = z < 0.0f ? -1.0f : 1.0f;
+                       return s - 1.0f / (z + s);
+                   });
+            break;
+        case 11:
+            apply ([] (float x, float d)
+                   {
+                       const float l = 1.0f + d * d * 0.4f * 5.812921f;
+                       return softClip (l * l * l * x);
+                   });
+            break;
+        case 12:
+            apply ([] (float x, float d)
+                   {
+                       const float l = 1.0f + d * d * 0.5f * 5.812921f;
+                       const float mm = l * l * l;
+                       const float z = mm * x;
+                       return softClip ((3.0f * softClip (z) - 2.0f * z) / softClip (mm));
+                   });
+            break;
+        case 13: apply ([] (float x, float d) { return juce::jlimit (-1.0f, 1.0f, (1.0f + 19.0f * d * d * d) * x); }); break;
+        case 14:
+            apply ([] (float x, float d)
+                   {
+                       const float c = juce::jlimit (-1.5f, 1.5f, pow10 ((1.0f + 59.0f * d * d) / 60.0f) * x);
+                       return c - 0.14814815f * c * c * c;
+                   });
+            break;
+        case 15: apply ([] (float x, float d) { return juce::jlimit (-1.0f, 1.0f, (1.0f + 9.0f * d * d * d) * x); }); break;
+        case 16: apply ([] (float x, float d) { return juce::jlimit (0.0f, 1.0f, (1.0f + 19.0f * d * d * d) * x); }); break;
+        case 17:
+            apply ([] (float x, float d)
+                   {
+                       const float g = pow10 ((1.0f + 11.0f * d) / 12.0f);
+                       const float h = (std::max (g / 30.0f, 0.0f) - 1.0f) * (std::max (g / 30.0f, 0.0f) - 1.0f);
+                       return juce::jlimit (-h, 1.0f, g * x);
+                   });
+            break;
+        case 18:
+            apply ([] (float x, float d)
+                   {
+                       const float g = pow10 ((1.0f + 11.0f * d) / 12.0f);
+                       const float c = juce::jlimit (-1.0f, 1.0f, g * x);
+                       const float h = (1.0f - std::max (g / 30.0f, 0.0f)) * (1.0f - std::max (g / 30.0f, 0.0f));
+                       return h * c + (1.0f - h) * std::abs (c);
+                   });
+            break;
+        case 19:
+            apply ([] (float x, float d)
+                   {
+                       const float z = (1.0f + 1.5f * d * d) * x + 1.0e-8f;
+                       return std::abs (z) < polyZeroZone ? 0.0f : z * z * std::sin (1.0f / (0.5f * z));
+                   });
+            break;
+        case 20:
+            apply ([] (float x, float d)
+                   {
+                       const float z = (1.0f + 3.0f * d * d) * x + 1.0e-8f;
+                       return std::abs (z) < polyZeroZone ? 0.0f : 0.5f * z * std::sin (1.0f / (0.5f * z)) + 0.5f * z;
+                   });
+            break;
+        case 21:
+            apply ([] (float x, float d)
+                   {
+                       const float z = (1.0f + 2.5f * d * d) * x + 1.0e-8f;
+                       return 0.8f * z + 0.2f * z * std::sin (20.0f * z);
+                   });
+            break;
+        case 22:
+            apply ([] (float x, float d)
+                   {
+                       const float z = (1.0f + 2.5f * d * d) * x + 1.0e-8f;
+                       return 0.8f * z + 0.2f * z * std::sin (40.0f * z * z * z);
+                   });
+            break;
+        case 23:
+            apply ([] (float x, float d)
+                   {
+                       const float q = std::exp2 (16.0f * std::pow (1.0f - d, 2.5f) + 2.0f);
+                       return std::floor (q * x) / q;
+                   });
+            break;
+        default: driveCurrent = driveTarget; break;
+    }
 }
 
 void PluginProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
@@ -309,30 +326,41 @@ void PluginProcessor::processSegment (juce::AudioBuffer<float>& buffer, int star
         rampGain (sL, sR, uL + pos, uR + pos, m, inputGainCurrent, inputGainTarget);
         distortChunk (sL, sR, m);
 
+        float dcLeft = dcBlockState[0], dcRight = dcBlockState[1];
         for (int j = 0; j < m; ++j)
         {
-            float* values[2] = { sL + j, sR + j };
-            for (int c = 0; c < 2; ++c)
-            {
-                const float y = *values[c] - dcBlockState[c];
-                dcBlockState[c] += dcBlockCoefficient * y;
-                *values[c] = y;
-            }
+            const float yl = sL[j] - dcLeft;
+            dcLeft += dcBlockCoefficient * yl;
+            sL[j] = yl;
+            const float yr = sR[j] - dcRight;
+            dcRight += dcBlockCoefficient * yr;
+            sR[j] = yr;
         }
+        dcBlockState[0] = dcLeft;
+        dcBlockState[1] = dcRight;
 
-        float* chunkChannels[2] = { sL, sR };
-        juce::dsp::AudioBlock<float> chunk (chunkChannels, 2, static_cast<size_t> (m));
-        lowPassLadder.process (juce::dsp::ProcessContextReplacing<float> (chunk));
-        highPassLadder.process (juce::dsp::ProcessContextReplacing<float> (chunk));
+        plugins::SaturatingLadder::processSeries (lowPassLadder, highPassLadder, sL, sR, m);
 
         rampGain (sL, sR, sL, sR, m, outputGainCurrent, outputGainTarget);
 
-        for (int j = 0; j < m; ++j)
+        if (mixSmoother.isSmoothing())
+        {
+            for (int j = 0; j < m; ++j)
+            {
+                const float w = juce::jlimit (0.0f, 1.0f, mixSmoother.getCurrentValue());
+                uL[pos + j] = (1.0f - w) * uL[pos + j] + w * sL[j];
+                uR[pos + j] = (1.0f - w) * uR[pos + j] + w * sR[j];
+                mixSmoother.getNextValue();
+            }
+        }
+        else
         {
             const float w = juce::jlimit (0.0f, 1.0f, mixSmoother.getCurrentValue());
-            uL[pos + j] = (1.0f - w) * uL[pos + j] + w * sL[j];
-            uR[pos + j] = (1.0f - w) * uR[pos + j] + w * sR[j];
-            mixSmoother.getNextValue();
+            for (int j = 0; j < m; ++j)
+            {
+                uL[pos + j] = (1.0f - w) * uL[pos + j] + w * sL[j];
+                uR[pos + j] = (1.0f - w) * uR[pos + j] + w * sR[j];
+            }
         }
     }
 

@@ -9,6 +9,7 @@
 #include "kavi_audio_effects/distortion/DistortionParameters.h"
 #include "kavi_audio_effects/distortion/DistortionStages.h"
 #include "kavi_audio_effects/plugins/EffectFrame.h"
+#include "kavi_audio_effects/plugins/SaturatingLadder.h"
 
 namespace kavi::distortion
 {
@@ -50,8 +51,8 @@ private:
     RectifyDistortion halfRectifier { 1.0f };
     RectifyDistortion differentialRectifier { 19.0f };
     TubeSaturator tube;
-    juce::dsp::LadderFilter<float> lowPassLadder;
-    juce::dsp::LadderFilter<float> highPassLadder;
+    plugins::SaturatingLadder lowPassLadder;
+    plugins::SaturatingLadder highPassLadder;
     float inputGainCurrent = 1.0f, inputGainTarget = 1.0f;
     float outputGainCurrent = 1.0f, outputGainTarget = 1.0f;
     timetone::LinearSmoother mixSmoother;

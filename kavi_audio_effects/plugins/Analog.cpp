@@ -23,14 +23,7 @@ Table buildTable (Curve curve)
 
 float readTable (const Table& t, float x) noexcept
 {
-    const float index = 32.0f * x + 1024.0f;
-    if (! (index >= 0.0f)) // below the table, or not a number
-        return t[0];
-    if (index >= 2049.0f)
-        return t[2049];
-    const int i = static_cast<int> (index);
-    const float frac = index - static_cast<float> (i);
-    return t[static_cast<size_t> (i)] + frac * (t[static_cast<size_t> (i + 1)] - t[static_cast<size_t> (i)]);
+    return Analog::read (t.data(), x);
 }
 
 // 1 / (a e^-2y + b) - 1 / (b e^2y + a), a + b = 2.
@@ -134,8 +127,16 @@ float Analog::otalim (float x) noexcept { return readTable (otaTable(), x); }
 float Analog::otalim1Clip (float x) noexcept { return readTable (ota1Table(), x); }
 float Analog::otalimSymmetric (float x) noexcept { return readTable (otaSymmetricTable(), x); }
 
+const Analog::Tables& Analog::tables() noexcept
+{
+    static const Tables t { diodeTable().data(), jfetTable().data(), transistorTable().data(), moogTable().data(),
+                            otaTable().data(), ota1Table().data(), otaSymmetricTable().data() };
+    return t;
+}
+
 void Analog::warmUp() noexcept
 {
+    (void) tables();
     (void) diodeTable();
     (void) jfetTable();
     (void) transistorTable();

@@ -21,5 +21,32 @@ struct Analog
     static void warmUp() noexcept;
 
     static constexpr int tableSize = 2050;
+
+    /** The tables themselves, for loops that fetch them once and read them
+        inline (read() gives what the functions above give). */
+    struct Tables
+    {
+        const float* diode;
+        const float* jfet;
+        const float* transistor;
+        const float* moog;
+        const float* ota;
+        const float* ota1;
+        const float* otaSymmetric;
+    };
+    static const Tables& tables() noexcept;
+
+    /** Linear interpolation in one of the tables. */
+    static float read (const float* table, float x) noexcept
+    {
+        const float index = 32.0f * x + 1024.0f;
+        if (! (index >= 0.0f)) // below the table, or not a number
+            return table[0];
+        if (index >= 2049.0f)
+            return table[2049];
+        const int i = static_cast<int> (index);
+        const float frac = index - static_cast<float> (i);
+        return table[i] + frac * (table[i + 1] - table[i]);
+    }
 };
 } // namespace kavi::plugins

@@ -156,22 +156,39 @@ void FourPoleModel::setState (float cutoffHz, float res, int modeToUse)
         updateCoefficients (cutoff.getCurrentValue(), resonance.getCurrentValue());
 }
 
-void FourPoleModel::updateCoefficients (float cutoffHz, float res) noexcept
+template <FourPoleModel::Circuit c>
+inline __attribute__ ((always_inline)) void FourPoleModel::computeCoefficients (float cutoffHz, float res, float& g, float& k, float& kc) noexcept
 {
     const float h = cutoffShape (cutoffHz, inverseSampleRate);
     const float r = juce::jlimit (0.0f, 1.0f, res);
-    float g, k, kc;
-    if (circuit == Circuit::ms20)
+    if (! (r == coefficientResonance))
+    {
+        coefficientResonance = r;
+        coefficientK = c == Circuit::ms20 ? std::min (2.0f * std::sqrt (r), 16.0f) : 4.02f * r;
+    }
+    k = coefficientK;
+    if constexpr (c == Circuit::ms20)
     {
         g = h;
-        k = std::min (2.0f * std::sqrt (r), 16.0f);
         kc = k;
     }
     else
     {
         g = h * (0.991549f + h * (0.111105f + h * (-0.131474f + h * 0.393442f)));
-        k = 4.02f * r;
         kc = k * (1.00175f + h * (-0.0635353f + h * (-0.0408209f - 0.22f * h)));
+    }
+}
+
+void FourPoleModel::updateCoefficients (float cutoffHz, float res) noexcept
+{
+    float g = 0.0f, k = 0.0f, kc = 0.0f;
+    switch (circuit)
+    {
+        case Circuit::acid: computeCoefficients<Circuit::acid> (cutoffHz, res, g, k, kc); break;
+        case Circuit::juno: computeCoefficients<Circuit::juno> (cutoffHz, res, g, k, kc); break;
+        case Circuit::ms20: computeCoefficients<Circuit::ms20> (cutoffHz, res, g, k, kc); break;
+        case Circuit::ladder: computeCoefficients<Circuit::ladder> (cutoffHz, res, g, k, kc); break;
+        case Circuit::sh101: computeCoefficients<Circuit::sh101> (cutoffHz, res, g, k, kc); break;
     }
     for (auto* ch : { &left, &right })
     {
@@ -181,95 +198,122 @@ void FourPoleModel::updateCoefficients (float cutoffHz, float res) noexcept
     }
 }
 
-float FourPoleModel::tick (FourPoleChannel& ch, float in) noexcept
+template <FourPoleModel::Circuit circuit>
+inline __attribute__ ((always_inline)) float FourPoleModel::tick (const Analog::Tables& t, FourPoleChannel& ch, float in) noexcept
 {
     const float g = ch.cutoffCoefficient;
     const float* c = ch.mix;
     float* y = ch.stage;
     float* s = ch.integrator;
 
-    switch (circuit)
+    if constexpr (circuit == Circuit::acid || circuit == Circuit::juno)
     {
-        case Circuit::acid:
-        case Circuit::juno:
+        constexpr bool acidCircuit = circuit == Circuit::acid;
+        const float k = ch.resonanceGain;
+        const float x = acidCircuit ? dcBlock (softClip (in), ch.inputDcState, ch.inputDcCoefficient)
+                                    : dcBlock (0.5f * in, ch.inputDcState, ch.inputDcCoefficient);
+        const float u = x - Analog::read (t.ota1, k * y[4]);
+        const float y0 = acidCircuit ? Analog::read (t.ota1, u) : u + 0.01f * u * u;
+        float vPrev = ch.previousInput, v = u;
+        for (int i = 1; i <= 4; ++i)
         {
-            const bool acidCircuit = circuit == Circuit::acid;
-            const float k = ch.resonanceGain;
-            const float x = acidCircuit ? dcBlock (softClip (in), ch.inputDcState, ch.inputDcCoefficient)
-                                        : dcBlock (0.5f * in, ch.inputDcState, ch.inputDcCoefficient);
-            const float u = x - Analog::otalim1Clip (k * y[4]);
-            const float y0 = acidCircuit ? Analog::otalim1Clip (u) : u + 0.01f * u * u;
-            float vPrev = ch.previousInput, v = u;
-            for (int i = 1; i <= 4; ++i)
-            {
-                s[i - 1] += g * Analog::mooglim (0.26f * vPrev + 0.74f * v - y[i]);
-                const float newY = Analog::transisterlim (s[i - 1]);
-                vPrev = y[i];
-                v = newY;
-                y[i] = newY;
-            }
-            y[0] = y0;
-            ch.previousInput = u;
-            float sum = c[0] * y[0] + c[1] * y[1] + c[2] * y[2] + c[3] * y[3] + c[4] * y[4];
-            if (! acidCircuit)
-                sum *= (k + 1.0f);
-            return dcBlock (Analog::otalim (sum), ch.outputDcState, ch.outputDcCoefficient);
+            s[i - 1] += g * Analog::read (t.moog, 0.26f * vPrev + 0.74f * v - y[i]);
+            const float newY = Analog::read (t.transistor, s[i - 1]);
+            vPrev = y[i];
+            v = newY;
+            y[i] = newY;
         }
-
-        case Circuit::ladder:
-        {
-            const float x = dcBlock (in, ch.inputDcState, ch.inputDcCoefficient);
-            const float u = x - ch.compensatedResonance * y[4];
-            const float y0 = Analog::otalim (u);
-            float vPrev = y[0], v = y0;
-            for (int i = 1; i <= 4; ++i)
-            {
-                s[i - 1] += g * (0.26f * vPrev + 0.74f * v - y[i]);
-                const float newY = Analog::otalim (s[i - 1]);
-                vPrev = y[i];
-                v = newY;
-                y[i] = newY;
-            }
-            y[0] = y0;
-            ch.previousInput = u;
-            const float sum = c[0] * y[0] + c[1] * y[1] + c[2] * y[2] + c[3] * y[3] + c[4] * y[4];
-            return dcBlock (Analog::otalim (sum), ch.outputDcState, ch.outputDcCoefficient);
-        }
-
-        case Circuit::sh101:
-        {
-            const float x = dcBlock (in, ch.inputDcState, ch.inputDcCoefficient);
-            const float u = x - Analog::diodelimClip (ch.compensatedResonance * s[3]);
-            float inPrev = ch.previousInput, inNow = u;
-            for (int i = 0; i < 4; ++i)
-            {
-                const float old = s[i];
-                s[i] += g * sat (0.26f * inPrev + 0.74f * inNow - old);
-                inPrev = old;
-                inNow = s[i];
-                y[i + 1] = s[i];
-            }
-            y[0] = u;
-            ch.previousInput = u;
-            const float sum = c[0] * u + c[1] * s[0] + c[2] * s[1] + c[3] * s[2] + c[4] * s[3];
-            return dcBlock (Analog::diodelimClip (sum), ch.outputDcState, ch.outputDcCoefficient);
-        }
-
-        case Circuit::ms20:
-        {
-            const float k = ch.resonanceGain;
-            const float w = std::min (k / 4.0f, 1.0f);
-            const float x = 0.5f * in;
-            const float previousFeedback = k * y[0];
-            const float A = Analog::diodelimClip (s[1]);
-            const float f = k * A;
-            s[0] += g * padeTanh (c[0] * x - w * f - (1.0f - w) * previousFeedback - s[0]);
-            s[1] += g * padeTanh (s[0] + c[1] * x + f - s[1]);
-            y[0] = A;
-            return dcBlock (Analog::otalim (c[2] * x + A), ch.outputDcState, ch.outputDcCoefficient);
-        }
+        y[0] = y0;
+        ch.previousInput = u;
+        float sum = c[0] * y[0] + c[1] * y[1] + c[2] * y[2] + c[3] * y[3] + c[4] * y[4];
+        if (! acidCircuit)
+            sum *= (k + 1.0f);
+        return dcBlock (Analog::read (t.ota, sum), ch.outputDcState, ch.outputDcCoefficient);
     }
-    return 0.0f;
+    else if constexpr (circuit == Circuit::ladder)
+    {
+        const float x = dcBlock (in, ch.inputDcState, ch.inputDcCoefficient);
+        const float u = x - ch.compensatedResonance * y[4];
+        const float y0 = Analog::read (t.ota, u);
+        float vPrev = y[0], v = y0;
+        for (int i = 1; i <= 4; ++i)
+        {
+            s[i - 1] += g * (0.26f * vPrev + 0.74f * v - y[i]);
+            const float newY = Analog::read (t.ota, s[i - 1]);
+            vPrev = y[i];
+            v = newY;
+            y[i] = newY;
+        }
+        y[0] = y0;
+        ch.previousInput = u;
+        const float sum = c[0] * y[0] + c[1] * y[1] + c[2] * y[2] + c[3] * y[3] + c[4] * y[4];
+        return dcBlock (Analog::read (t.ota, sum), ch.outputDcState, ch.outputDcCoefficient);
+    }
+    else if constexpr (circuit == Circuit::sh101)
+    {
+        const float x = dcBlock (in, ch.inputDcState, ch.inputDcCoefficient);
+        const float u = x - Analog::read (t.diode, ch.compensatedResonance * s[3]);
+        float inPrev = ch.previousInput, inNow = u;
+        for (int i = 0; i < 4; ++i)
+        {
+            const float old = s[i];
+            s[i] += g * sat (0.26f * inPrev + 0.74f * inNow - old);
+            inPrev = old;
+            inNow = s[i];
+            y[i + 1] = s[i];
+        }
+        y[0] = u;
+        ch.previousInput = u;
+        const float sum = c[0] * u + c[1] * s[0] + c[2] * s[1] + c[3] * s[2] + c[4] * s[3];
+        return dcBlock (Analog::read (t.diode, sum), ch.outputDcState, ch.outputDcCoefficient);
+    }
+    else
+    {
+        const float k = ch.resonanceGain;
+        const float w = std::min (k / 4.0f, 1.0f);
+        const float x = 0.5f * in;
+        const float previousFeedback = k * y[0];
+        const float A = Analog::read (t.diode, s[1]);
+        const float f = k * A;
+        s[0] += g * padeTanh (c[0] * x - w * f - (1.0f - w) * previousFeedback - s[0]);
+        s[1] += g * padeTanh (s[0] + c[1] * x + f - s[1]);
+        y[0] = A;
+        return dcBlock (Analog::read (t.ota, c[2] * x + A), ch.outputDcState, ch.outputDcCoefficient);
+    }
+}
+
+template <FourPoleModel::Circuit circuit>
+void FourPoleModel::run (const float* inLeft, const float* inRight, float* outLeft, float* outRight, int numSamples) noexcept
+{
+    // The states and ramps are worked on as local copies, so that writing
+    // the output does not make the compiler reload them every sample.
+    const auto& tables = Analog::tables();
+    FourPoleChannel l = left, r = right;
+    auto cutoffRamp = cutoff;
+    auto resonanceRamp = resonance;
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const bool moving = cutoffRamp.isSmoothing() || resonanceRamp.isSmoothing();
+        const float c = cutoffRamp.getNextValue();
+        const float q = resonanceRamp.getNextValue();
+        if (moving)
+        {
+            float g, k, kc;
+            computeCoefficients<circuit> (c, q, g, k, kc);
+            l.cutoffCoefficient = r.cutoffCoefficient = g;
+            l.resonanceGain = r.resonanceGain = k;
+            l.compensatedResonance = r.compensatedResonance = kc;
+        }
+        const float inL = inLeft[i], inR = inRight[i];
+        outLeft[i] = tick<circuit> (tables, l, inL);
+        outRight[i] = tick<circuit> (tables, r, inR);
+    }
+
+    left = l;
+    right = r;
+    cutoff = cutoffRamp;
+    resonance = resonanceRamp;
 }
 
 void FourPoleModel::process (const float* inLeft, const float* inRight, float* outLeft, float* outRight, int numSamples)
@@ -283,16 +327,13 @@ void FourPoleModel::process (const float* inLeft, const float* inRight, float* o
         ch->denormalOffset = -ch->denormalOffset;
     }
 
-    for (int i = 0; i < numSamples; ++i)
+    switch (circuit)
     {
-        const bool moving = cutoff.isSmoothing() || resonance.isSmoothing();
-        const float c = cutoff.getNextValue();
-        const float r = resonance.getNextValue();
-        if (moving)
-            updateCoefficients (c, r);
-        const float l = inLeft[i], rr = inRight[i];
-        outLeft[i] = tick (left, l);
-        outRight[i] = tick (right, rr);
+        case Circuit::acid: run<Circuit::acid> (inLeft, inRight, outLeft, outRight, numSamples); break;
+        case Circuit::juno: run<Circuit::juno> (inLeft, inRight, outLeft, outRight, numSamples); break;
+        case Circuit::ms20: run<Circuit::ms20> (inLeft, inRight, outLeft, outRight, numSamples); break;
+        case Circuit::ladder: run<Circuit::ladder> (inLeft, inRight, outLeft, outRight, numSamples); break;
+        case Circuit::sh101: run<Circuit::sh101> (inLeft, inRight, outLeft, outRight, numSamples); break;
     }
 }
 
@@ -409,7 +450,7 @@ void MultiFilter::setSampleRate (float sampleRate, int rampLength)
     for (auto* m : { &acid, &juno, &ladder, &ms20, static_cast<FourPoleModel*> (&ecoLadderBandPass), static_cast<FourPoleModel*> (&sh101) })
         m->setSampleRate (sampleRate, rampLength);
     svf.setSampleRate (sampleRate);
-    ecoLadder.prepare ({ static_cast<double> (sampleRate), 4096u, 2u });
+    ecoLadder.prepare (sampleRate);
 }
 
 void MultiFilter::reset()
@@ -441,12 +482,12 @@ void MultiFilter::setState (float cutoffHz, float res, FilterMode::Mode mode, Fi
                 ecoLadderMode = m;
                 if (m == FilterMode::lowPass)
                 {
-                    ecoLadder.setMode (juce::dsp::LadderFilterMode::LPF24);
+                    ecoLadder.setMode (SaturatingLadder::Mode::lowPass24);
                     ecoLadder.reset();
                 }
                 else if (m == FilterMode::highPass)
                 {
-                    ecoLadder.setMode (juce::dsp::LadderFilterMode::HPF24);
+                    ecoLadder.setMode (SaturatingLadder::Mode::highPass24);
                     ecoLadder.reset();
                 }
             }
@@ -476,9 +517,7 @@ void MultiFilter::process (const float* inLeft, const float* inRight, float* out
                     juce::FloatVectorOperations::copy (outLeft, inLeft, numSamples);
                 if (outRight != inRight)
                     juce::FloatVectorOperations::copy (outRight, inRight, numSamples);
-                float* channels[2] = { outLeft, outRight };
-                juce::dsp::AudioBlock<float> block (channels, 2, static_cast<size_t> (numSamples));
-                ecoLadder.process (juce::dsp::ProcessContextReplacing<float> (block));
+                ecoLadder.process (outLeft, outRight, numSamples);
             }
             break;
         default: break;

@@ -4,6 +4,9 @@
 // band-pass or high-pass mode. All models exist side by side and keep their
 // state; choosing a type only redirects processing.
 
+#include "kavi_audio_effects/plugins/Analog.h"
+#include "kavi_audio_effects/plugins/SaturatingLadder.h"
+
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_dsp/juce_dsp.h>
 
@@ -82,7 +85,18 @@ public:
 private:
     void setMixing (int modeToUse) noexcept;
     void updateCoefficients (float cutoffHz, float res) noexcept;
-    float tick (FourPoleChannel& ch, float in) noexcept;
+    /** Cut-off and resonance coefficients: g, k and the compensated k. */
+    template <Circuit>
+    void computeCoefficients (float cutoffHz, float res, float& g, float& k, float& kc) noexcept;
+    template <Circuit>
+    void run (const float* inLeft, const float* inRight, float* outLeft, float* outRight, int numSamples) noexcept;
+    template <Circuit>
+    static float tick (const Analog::Tables&, FourPoleChannel& ch, float in) noexcept;
+
+    // The resonance coefficient of the last resonance seen (it moves less
+    // often than the cut-off).
+    float coefficientResonance = -1.0f;
+    float coefficientK = 0.0f;
 
     Circuit circuit;
 };
@@ -148,7 +162,7 @@ public:
     FourPoleModel ms20 { FourPoleModel::Circuit::ms20 };
     SvfModel svf;
     int ecoLadderMode = -1; // not yet configured: the first setState sets the ladder's mode
-    juce::dsp::LadderFilter<float> ecoLadder;
+    SaturatingLadder ecoLadder;
     FilterSH101 ecoLadderBandPass;
     FilterSH101 sh101;
     int type = 2;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace kavi::reverb
 {
@@ -43,6 +44,42 @@ void softClipBlock (float* data, int numSamples) noexcept
 } // namespace
 
 //==============================================================================
+namespace
+{
+typedef float Vec4 __attribute__ ((vector_size (16)));
+
+/** out[i] += g * line[i], four at a time. */
+void addScaled (float* out, const float* line, float g, unsigned n) noexcept
+{
+    const Vec4 gains { g, g, g, g };
+    unsigned i = 0;
+    for (; i + 4 <= n; i += 4)
+    {
+        Vec4 o, l;
+        std::memcpy (&o, out + i, sizeof (o));
+        std::memcpy (&l, line + i, sizeof (l));
+        o = o + gains * l;
+        std::memcpy (out + i, &o, sizeof (o));
+    }
+    for (; i < n; ++i)
+        out[i] += g * line[i];
+}
+
+/** out[i] += g * line[(start + i) & mask]: the positions run in at most two
+    stretches, before and after the line's end. */
+void addTap (float* out, const float* line, int start, int mask, float g, unsigned n) noexcept
+{
+    unsigned done = 0;
+    while (done < n)
+    {
+        const unsigned run = std::min (n - done, static_cast<unsigned> (mask + 1 - start));
+        addScaled (out + done, line + start, g, run);
+        done += run;
+        start = 0;
+    }
+}
+} // namespace
+
 void EarlyReflector::process (const float* inL, const float* inR, float* outL, float* outR, unsigned numSamples, float inverseNumSamples)
 {
     float stepDelayL[numTaps], stepDelayR[numTaps], stepGain[numTaps];
@@ -69,36 +106,36 @@ void EarlyReflector::process (const float* inL, const float* inR, float* outL, f
     int shortestTap = mask;
     for (int k = 0; k < numTaps; ++k)
         shortestTap = std::min ({ shortestTap, tapL[k], tapR[k] });
-    if (! ramped && shortestTap > static_cast<int> (numSamples))
+    if (! ramped && shortestTap > 1)
     {
-        // Every tap reads what was written before this block: the taps run a
-        // whole block each (the same sums, in the same tap order), then the
-        // block's input and feedback are written.
-        for (unsigned i = 0; i < numSamples; ++i)
-            outL[i] = outR[i] = 0.0f;
-        for (int k = 0; k < numTaps; ++k)
+        // Every tap reads what was written before the stretch it works on
+        // (a stretch is shorter than the shortest tap): the taps run over a
+        // whole stretch each (the same sums, in the same tap order), then the
+        // stretch's input and feedback are written.
+        const unsigned stretch = static_cast<unsigned> (shortestTap - 1);
+        for (unsigned start = 0; start < numSamples; start += stretch)
         {
-            const float g = gain[k];
-            int readL = writeIndex - tapL[k];
-            int readR = writeIndex - tapR[k];
-            for (unsigned i = 0; i < numSamples; ++i)
+            const unsigned n = std::min (stretch, numSamples - start);
+            float* sumsL = outL + start;
+            float* sumsR = outR + start;
+            for (unsigned i = 0; i < n; ++i)
+                sumsL[i] = sumsR[i] = 0.0f;
+            for (int k = 0; k < numTaps; ++k)
             {
-                ++readL;
-                ++readR;
-                outL[i] += g * lineL[readL & mask];
-                outR[i] += g * lineR[readR & mask];
+                addTap (sumsL, lineL, (writeIndex - tapL[k] + 1) & mask, mask, gain[k], n);
+                addTap (sumsR, lineR, (writeIndex - tapR[k] + 1) & mask, mask, gain[k], n);
             }
-        }
-        for (unsigned i = 0; i < numSamples; ++i)
-        {
-            const float sumL = outL[i], sumR = outR[i];
-            writeIndex = (writeIndex + 1) & mask;
-            lineL[writeIndex] = feedbackCurrent * lastOutL + inL[i];
-            lineR[writeIndex] = feedbackCurrent * lastOutR + inR[i];
-            outL[i] = sumL * 0.8f + sumR * 0.2f;
-            outR[i] = sumR * 0.8f + sumL * 0.2f;
-            lastOutL = outL[i];
-            lastOutR = outR[i];
+            for (unsigned i = 0; i < n; ++i)
+            {
+                const float sumL = sumsL[i], sumR = sumsR[i];
+                writeIndex = (writeIndex + 1) & mask;
+                lineL[writeIndex] = feedbackCurrent * lastOutL + inL[start + i];
+                lineR[writeIndex] = feedbackCurrent * lastOutR + inR[start + i];
+                sumsL[i] = sumL * 0.8f + sumR * 0.2f;
+                sumsR[i] = sumR * 0.8f + sumL * 0.2f;
+                lastOutL = sumsL[i];
+                lastOutR = sumsR[i];
+            }
         }
         return;
     }
@@ -129,6 +166,22 @@ void EarlyReflector::process (const float* inL, const float* inR, float* outL, f
         outR[i] = sumR * 0.8f + sumL * 0.2f;
         lastOutL = outL[i];
         lastOutR = outR[i];
+    }
+
+    if (ramped)
+    {
+        // The ramps end on their targets. Summed step by step they fall
+        // short by their rounding, which started a new ramp (and taps read
+        // per sample) at every following block.
+        for (int k = 0; k < numTaps; ++k)
+        {
+            delayL[k] = targetDelayL[k];
+            delayR[k] = targetDelayR[k];
+            gain[k] = targetGain[k];
+            tapL[k] = static_cast<int> (std::floor (delayL[k]));
+            tapR[k] = static_cast<int> (std::floor (delayR[k]));
+        }
+        feedbackCurrent = feedbackTarget;
     }
 }
 

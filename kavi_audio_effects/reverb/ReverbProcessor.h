@@ -31,6 +31,9 @@ public:
     void skipSilentBlock (int numSamples) override;
 
     const MorvantixReverb& getEngine() const noexcept { return engine; }
+    /** Seeds the late lines' modulation rates chosen by the next prepare, for
+        renders that must repeat exactly. */
+    void setRandomSeed (int64_t seed) noexcept { engine.core.setRandomSeed (seed); }
 
 private:
     void applySettings();

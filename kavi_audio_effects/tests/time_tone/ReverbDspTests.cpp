@@ -123,6 +123,36 @@ TEST (ReverbEngine, EarlyReflectionTimingAndDecaySettings)
     EXPECT_FLOAT_EQ (outR[static_cast<size_t> (first)], 0.2f * er.gain[0]);
 }
 
+TEST (ReverbEngine, EarlyTapsEndTheirRampOnTheTargetsAndThenRest)
+{
+    MorvantixReverb engine;
+    engine.prepare (48000.0, 512);
+    engine.setDecay (0.25f);
+    engine.setEarlyReflections (0.3f, 10.0f, 0.25f);
+    auto& er = engine.earlyReflector;
+    std::vector<float> inL (512), inR (512), outL (512), outR (512);
+    for (size_t i = 0; i < inL.size(); ++i)
+        inL[i] = inR[i] = std::sin (0.01f * static_cast<float> (i));
+
+    for (const unsigned n : { 512u, 64u, 512u })
+    {
+        er.process (inL.data(), inR.data(), outL.data(), outR.data(), n, 1.0f / static_cast<float> (n));
+        for (int k = 0; k < EarlyReflector::numTaps; ++k)
+        {
+            EXPECT_EQ (er.delayL[k], er.targetDelayL[k]) << k;
+            EXPECT_EQ (er.delayR[k], er.targetDelayR[k]) << k;
+            EXPECT_EQ (er.gain[k], er.targetGain[k]) << k;
+            EXPECT_EQ (er.tapL[k], static_cast<int> (std::floor (er.targetDelayL[k]))) << k;
+        }
+        EXPECT_EQ (er.feedbackCurrent, er.feedbackTarget);
+    }
+
+    // A new target is reached within one block as well.
+    engine.setEarlyReflections (0.5f, 10.0f, 0.25f);
+    er.process (inL.data(), inR.data(), outL.data(), outR.data(), 100, 1.0f / 100.0f);
+    EXPECT_EQ (er.delayL[3], er.targetDelayL[3]);
+}
+
 TEST (ReverbEngine, SilentAfterResetUntilLevelsAreSet)
 {
     MorvantixReverb engine;
