@@ -8,6 +8,10 @@
 // Its character pointers also trust every UTF-8 lead byte and step over the
 // end of the text on a broken sequence: text that is not valid UTF-8 is
 // decoded and encoded again (valid text stays as it is) before parsing.
+// An attribute named "base64:..." becomes a block of bytes in
+// juce::ValueTree::fromXml, sized from its length prefix alone: one whose
+// text is not well formed (see Base64Text.h) is dropped from the parsed
+// document, logged.
 
 #include <juce_core/juce_core.h>
 
@@ -23,6 +27,11 @@ bool hasInstructionInsideDocument (const juce::String& text);
     `onlyOuterElement`); null when it does not parse or holds a processing
     instruction inside the document (logged, headed by `what`). */
 std::unique_ptr<juce::XmlElement> parse (const juce::String& text, const juce::String& what = "XML", bool onlyOuterElement = false);
+
+/** The framework's binary form of XML (a magic number, the text's length,
+    the text), as juce::AudioProcessor::copyXmlToBinary writes it, parsed as
+    above; null for anything else. */
+std::unique_ptr<juce::XmlElement> parseBinary (const void* data, int sizeInBytes, const juce::String& what = "XML");
 
 /** The same for a file's text; null for a file that cannot be read. */
 std::unique_ptr<juce::XmlElement> parseFile (const juce::File& file, bool onlyOuterElement = false);
