@@ -1850,8 +1850,15 @@ private:
         {
             ++onsetChecks;
             if (block.firstAudibleSample < firstOn->offset)
-                return format ("block of %d: audio at sample %d, before the first note-on at %d", (int) n,
-                               block.firstAudibleSample, (int) firstOn->offset);
+            {
+                float peak = 0.0f;
+                for (size_t c = 0; c < runner.numOutputChannels(); ++c)
+                    for (int i = 0; i < (int) firstOn->offset; ++i)
+                        peak = std::max (peak, std::fabs (runner.channel (c)[i]));
+                return format ("block of %d: audio at sample %d, before the first note-on at %d (peak %.1f dBFS there)",
+                               (int) n, block.firstAudibleSample, (int) firstOn->offset,
+                               20.0 * std::log10 (std::max (1.0e-30, (double) peak)));
+            }
         }
         return {};
     }
