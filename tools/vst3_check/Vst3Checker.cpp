@@ -1269,6 +1269,18 @@ private:
         it passes MIDI through again (at most ten seconds). */
     void waitUntilPlaying (Instance& instance)
     {
+        // MIDI passing through in real time does not tell that the restore
+        // has been applied: on a busy machine the chain from before it still
+        // plays, and the restore lands seconds later, in the middle of the
+        // next check (its chain rebuilt under the notes: blocks that drop
+        // their MIDI, new effects and pads starting in the middle of a
+        // block). An offline block waits until the instance has applied what
+        // it was handed and finished building, as a bounce does.
+        {
+            ProcessRunner offline (instance);
+            if (offline.start (48000.0, 256, Vst::kOffline).empty())
+                offline.process (256, {}, nullptr);
+        }
         ProcessRunner runner (instance);
         if (! runner.start (48000.0, 256, Vst::kRealtime).empty())
             return;
