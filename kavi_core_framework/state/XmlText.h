@@ -7,7 +7,8 @@
 // before the parser sees it; no document this system writes holds one.
 // Its character pointers also trust every UTF-8 lead byte and step over the
 // end of the text on a broken sequence: text that is not valid UTF-8 is
-// decoded and encoded again (valid text stays as it is) before parsing.
+// read with U+FFFD for each byte of a broken sequence (valid text stays as
+// it is) before parsing.
 // An attribute named "base64:..." becomes a block of bytes in
 // juce::ValueTree::fromXml, sized from its length prefix alone: one whose
 // text is not well formed (see Base64Text.h) is dropped from the parsed

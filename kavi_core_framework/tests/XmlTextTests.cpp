@@ -118,3 +118,27 @@ TEST (XmlText, MalformedBase64AttributesAreDroppedBeforeValueTreeReadsThem)
     }
     EXPECT_EQ (kavi::XmlText::parseBinary ("VC2!", 4), nullptr);
 }
+
+TEST (XmlText, BinaryXmlWithBrokenUtf8ReadsWithinItsBytes)
+{
+    // JUCE's decoding trusts a lead byte: one at the very end of the bytes
+    // made it read past them.
+    const auto binary = [] (const std::string& text) {
+        juce::MemoryBlock block;
+        block.append ("VC2!", 4);
+        const auto length = (juce::uint32) text.size();
+        block.append (&length, 4);
+        block.append (text.data(), text.size());
+        return block;
+    };
+    const auto trailing = binary ("<a v=\"ok\"/>\xf0");
+    const auto xml = kavi::XmlText::parseBinary (trailing.getData(), (int) trailing.getSize(), "test");
+    ASSERT_NE (xml, nullptr);
+    EXPECT_EQ (xml->getStringAttribute ("v"), "ok");
+
+    const auto cut = binary ("<a v=\"\xe2\x82\" w=\"caf\xc3\xa9\"/>");
+    const auto repaired = kavi::XmlText::parseBinary (cut.getData(), (int) cut.getSize(), "test");
+    ASSERT_NE (repaired, nullptr);
+    EXPECT_EQ (repaired->getStringAttribute ("v"), juce::String::repeatedString (juce::String::charToString ((juce::juce_wchar) 0xfffd), 2));
+    EXPECT_EQ (repaired->getStringAttribute ("w"), juce::String (juce::CharPointer_UTF8 ("caf\xc3\xa9")));
+}
