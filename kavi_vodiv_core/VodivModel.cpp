@@ -43,7 +43,7 @@ std::optional<SlotState> readSlot (const juce::XmlElement& element)
     if (auto* stateElement = gain->getChildByName ("State"))
     {
         if (const auto effectBytes = Base64Text::decode (stateElement->getAllSubText().trim()))
-            if (auto effectXml = XmlText::parse (effectBytes->toString(), "Vodiv"))
+            if (auto effectXml = XmlText::parseBytes (effectBytes->getData(), effectBytes->getSize(), "Vodiv"))
                 state.effectState = ModdableParameterManager::StoredState::fromStoredData (juce::ValueTree::fromXml (*effectXml));
     }
 

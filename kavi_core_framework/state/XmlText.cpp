@@ -95,19 +95,26 @@ bool hasInstructionInsideDocument (const juce::String& text)
 
 std::unique_ptr<juce::XmlElement> parse (const juce::String& text, const juce::String& what, bool onlyOuterElement)
 {
-    if (hasInstructionInsideDocument (text))
+    // Each byte of a broken sequence becomes U+FFFD before anything walks
+    // the text; the rest reads as it is.
+    const auto* bytes = text.toRawUTF8();
+    const auto size = std::strlen (bytes);
+    const auto valid = juce::CharPointer_UTF8::isValidString (bytes, (int) juce::jmin (size, (size_t) std::numeric_limits<int>::max()));
+    const auto repaired = valid ? text : textFromUtf8 (bytes, size);
+
+    if (hasInstructionInsideDocument (repaired))
     {
         juce::Logger::writeToLog (what + ": refused: a processing instruction inside the document");
         return nullptr;
     }
-    const auto* bytes = text.toRawUTF8();
-    if (! juce::CharPointer_UTF8::isValidString (bytes, (int) std::strlen (bytes)))
-    {
-        // Each byte of a broken sequence becomes U+FFFD; the rest reads as it is.
-        const auto repaired = textFromUtf8 (bytes, std::strlen (bytes));
-        return dropMalformedBase64 (juce::XmlDocument (repaired).getDocumentElement (onlyOuterElement), what);
-    }
-    return dropMalformedBase64 (juce::XmlDocument (text).getDocumentElement (onlyOuterElement), what);
+    return dropMalformedBase64 (juce::XmlDocument (repaired).getDocumentElement (onlyOuterElement), what);
+}
+
+std::unique_ptr<juce::XmlElement> parseBytes (const void* data, size_t size, const juce::String& what)
+{
+    if (data == nullptr)
+        return nullptr;
+    return parse (textFromUtf8 (static_cast<const char*> (data), size), what);
 }
 
 std::unique_ptr<juce::XmlElement> parseBinary (const void* data, int sizeInBytes, const juce::String& what)

@@ -29,6 +29,9 @@ bool hasInstructionInsideDocument (const juce::String& text);
     instruction inside the document (logged, headed by `what`). */
 std::unique_ptr<juce::XmlElement> parse (const juce::String& text, const juce::String& what = "XML", bool onlyOuterElement = false);
 
+/** XML text given as bytes (e.g. decoded from base64), read within them. */
+std::unique_ptr<juce::XmlElement> parseBytes (const void* data, size_t size, const juce::String& what = "XML");
+
 /** The framework's binary form of XML (a magic number, the text's length,
     the text), as juce::AudioProcessor::copyXmlToBinary writes it, parsed as
     above; null for anything else. */
