@@ -1,5 +1,7 @@
 #include "kavi_plugin_chain/PluginChain.h"
 
+#include "kavi_core_framework/state/Base64Text.h"
+
 #include "kavi_internal_plugins/InternalPluginCatalogue.h"
 #include "kavi_internal_plugins/PluginTypes.h"
 #include "kavi_internal_plugins/PluginWrapper.h"
@@ -63,9 +65,8 @@ std::optional<juce::MemoryBlock> decodeStateData (const juce::ValueTree& entry)
     if (text.isEmpty())
         return std::nullopt;
 
-    juce::MemoryBlock block;
-    if (! block.fromBase64Encoding (text) || block.getSize() == 0
-        || block.getSize() > static_cast<size_t> (std::numeric_limits<int>::max()))
+    auto block = Base64Text::decode (text);
+    if (! block || block->getSize() == 0)
         return std::nullopt;
     return block;
 }

@@ -1,5 +1,7 @@
 #include "kavi_vodiv_core/GainProcessor.h"
 
+#include "kavi_core_framework/state/XmlText.h"
+
 namespace kavi::vodiv
 {
 const juce::Identifier GainEffect::treeType { "gain" };
@@ -20,7 +22,7 @@ std::unique_ptr<juce::XmlElement> parseBinaryXml (const void* data, int size)
 {
     if (data == nullptr || size <= 0)
         return {};
-    return juce::AudioProcessor::getXmlFromBinary (data, size);
+    return XmlText::parseBinary (data, size, "Vodiv gain");
 }
 } // namespace
 

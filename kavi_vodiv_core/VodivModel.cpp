@@ -1,4 +1,5 @@
 #include "kavi_vodiv_core/VodivModel.h"
+#include "kavi_core_framework/state/Base64Text.h"
 #include "kavi_core_framework/state/XmlText.h"
 
 #include "kavi_core_framework/state/StandardPluginSerialisation.h"
@@ -24,11 +25,9 @@ void writeLine (const juce::String& text)
     payload does not decode. */
 std::optional<SlotState> readSlot (const juce::XmlElement& element)
 {
-    juce::MemoryBlock bytes;
     std::unique_ptr<juce::XmlElement> gain;
-    if (bytes.fromBase64Encoding (element.getAllSubText().trim()) && bytes.getSize() > 0
-        && bytes.getSize() <= (size_t) std::numeric_limits<int>::max())
-        gain = juce::AudioProcessor::getXmlFromBinary (bytes.getData(), (int) bytes.getSize());
+    if (const auto bytes = Base64Text::decode (element.getAllSubText().trim()); bytes && bytes->getSize() > 0)
+        gain = XmlText::parseBinary (bytes->getData(), (int) bytes->getSize(), "Vodiv");
 
     if (gain == nullptr)
     {
@@ -43,9 +42,8 @@ std::optional<SlotState> readSlot (const juce::XmlElement& element)
 
     if (auto* stateElement = gain->getChildByName ("State"))
     {
-        juce::MemoryBlock effectBytes;
-        if (effectBytes.fromBase64Encoding (stateElement->getAllSubText().trim()))
-            if (auto effectXml = XmlText::parse (effectBytes.toString(), "Vodiv"))
+        if (const auto effectBytes = Base64Text::decode (stateElement->getAllSubText().trim()))
+            if (auto effectXml = XmlText::parseBytes (effectBytes->getData(), effectBytes->getSize(), "Vodiv"))
                 state.effectState = ModdableParameterManager::StoredState::fromStoredData (juce::ValueTree::fromXml (*effectXml));
     }
 

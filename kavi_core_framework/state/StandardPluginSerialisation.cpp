@@ -144,14 +144,7 @@ std::pair<std::unique_ptr<juce::XmlElement>, bool> readXml (const void* data, in
         return { nullptr, false };
 
     if (sizeInBytes >= 9 && juce::ByteOrder::littleEndianInt (data) == binaryXmlMagic)
-    {
-        // The framework's binary form: the magic, the text's length, the text.
-        const auto length = static_cast<int> (juce::ByteOrder::littleEndianInt (static_cast<const char*> (data) + 4));
-        if (length <= 0)
-            return { nullptr, false };
-        const auto text = juce::String::fromUTF8 (static_cast<const char*> (data) + 8, juce::jmin (sizeInBytes - 8, length));
-        return { XmlText::parse (text, "StandardPluginSerialisation"), false };
-    }
+        return { XmlText::parseBinary (data, sizeInBytes, "StandardPluginSerialisation"), false };
 
     const auto text = juce::String::createStringFromData (data, sizeInBytes);
     const auto first = text[0];

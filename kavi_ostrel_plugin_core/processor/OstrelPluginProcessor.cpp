@@ -72,6 +72,8 @@ public:
         void handleAsyncUpdate() override;
         /** Whether a handed-over state still waits for the message thread. */
         bool isPending() const noexcept { return pending.load(); }
+        /** The state handed over last while it still waits; invalid otherwise. */
+        juce::ValueTree getPendingState();
 
     private:
         /** With the state lock held: applies the state handed over last. */
@@ -402,8 +404,20 @@ void OstrelPluginProcessor::Impl::getStateInformation (juce::MemoryBlock& destin
     // A host that saves right after restoring must get what it restored, not
     // the state before, so the save waits (bounded) for that to happen.
     if (stateApplicator.isPending() && ! waitForMessageThread (graphRebuildTimeoutMs))
-        juce::Logger::writeToLog ("Kavi Kelvane Rodev: the message thread did not answer while saving; "
-                                  "the saved state may not hold the state restored just before");
+    {
+        // Still not applied (a busy machine): what the host restored is
+        // what it saves, not the state from before.
+        if (auto restored = stateApplicator.getPendingState(); restored.isValid())
+        {
+            juce::Logger::writeToLog ("Kavi Kelvane Rodev: the message thread did not answer while saving; "
+                                      "the state restored just before is saved as it was handed over");
+            for (auto child : restored.getChildWithName (ids::PluginGraph::typeId))
+                child.removeProperty (ids::PluginGraph::graphNodeId, nullptr);
+            juce::MemoryOutputStream stream (destination, false);
+            restored.writeToStream (stream);
+            return;
+        }
+    }
 
     const juce::SpinLock::ScopedLockType lock (stateLock);
 
@@ -484,6 +498,12 @@ void OstrelPluginProcessor::Impl::AsyncStateApplicator::handOver (const juce::Va
     {
         triggerAsyncUpdate();
     }
+}
+
+juce::ValueTree OstrelPluginProcessor::Impl::AsyncStateApplicator::getPendingState()
+{
+    const juce::ScopedLock sl (lock);
+    return pending ? pendingState.createCopy() : juce::ValueTree();
 }
 
 void OstrelPluginProcessor::Impl::AsyncStateApplicator::handleAsyncUpdate()

@@ -388,6 +388,40 @@ TEST (SavedState, HostThreadSaveRightAfterRestoreGivesTheRestoredState)
     EXPECT_TRUE (saved == juce::MemoryBlock (changedBytes.getData(), changedBytes.getDataSize()));
 }
 
+TEST (SavedState, SaveWhileTheMessageThreadIsBusyGivesTheRestoredState)
+{
+    OstrelPluginProcessor processor;
+    ASSERT_TRUE (waitUntilBuilt (processor));
+
+    auto changed = readState (processor);
+    auto keyboard = changed.getChildWithName (ids::OstrelState::typeId).getChildWithName (ids::KeyboardState::typeId);
+    ASSERT_TRUE (keyboard.isValid());
+    keyboard.setProperty (ids::KeyboardState::hardwareOctave, 2, nullptr);
+    juce::MemoryOutputStream changedBytes;
+    changed.writeToStream (changedBytes);
+
+    // The message thread (this one) stays busy until the save has given up
+    // waiting for it: the restore is still pending when the host saves.
+    juce::MemoryBlock saved;
+    std::atomic<bool> done { false };
+    std::thread host ([&] {
+        processor.setStateInformation (changedBytes.getData(), (int) changedBytes.getDataSize());
+        processor.getStateInformation (saved);
+        done = true;
+    });
+    const auto end = juce::Time::getMillisecondCounter() + 20000;
+    while (! done && juce::Time::getMillisecondCounter() < end)
+        juce::Thread::sleep (10);
+    EXPECT_TRUE (done.load()) << "the save waits for a busy message thread without bound";
+    EXPECT_TRUE (test::pumpUntil ([&] { return done.load(); }, 5000));
+    host.join();
+
+    EXPECT_TRUE (saved == juce::MemoryBlock (changedBytes.getData(), changedBytes.getDataSize()));
+    // Applied once the message thread is free again.
+    EXPECT_TRUE (waitUntilBuilt (processor));
+    EXPECT_TRUE (test::pumpUntil ([&] { return (int) processor.getCoreDependencies().state.keyboardState.hardwareOctave.getValue() == 2; }, 5000));
+}
+
 TEST (SavedState, StoredParameterValuesSkipUnknownAndNonNumbers)
 {
     OstrelPluginProcessor processor;

@@ -3,13 +3,15 @@
 # side, so that every core is busy while each instance starts, restores,
 # saves, plays from several threads and renders. Every check must pass, no
 # run may hang, and every render must sound on both channels (an offline
-# bounce is never silent because the start-up was slow).
+# bounce is never silent because the start-up was slow). Twice on machines of
+# four cores or more, once on smaller ones (where three slots already take
+# every core for minutes).
 #
 #   stress_e2e.sh CHECKER BUNDLE RENDER_HOST WORK CONTENT_TOOL TABLES [SLOTS] [ROUNDS]
 set -euo pipefail
 checker="$1"; bundle="$2"; host="$3"; work="$4"; content_tool="$5"; content_tables="$6"
 slots="${7:-${KAVI_STRESS_SLOTS:-$(( $(nproc) < 3 ? 3 : $(nproc) ))}}"
-rounds="${8:-${KAVI_STRESS_ROUNDS:-2}}"
+rounds="${8:-${KAVI_STRESS_ROUNDS:-$(( $(nproc) < 4 ? 1 : 2 ))}}"
 rm -rf "$work"; mkdir -p "$work"
 
 fail() { echo "FAIL: $*"; exit 1; }

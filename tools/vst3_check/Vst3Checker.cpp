@@ -1270,6 +1270,18 @@ private:
         it passes MIDI through again (at most ten seconds). */
     void waitUntilPlaying (Instance& instance)
     {
+        // MIDI passing through in real time does not tell that the restore
+        // has been applied: on a busy machine the chain from before it still
+        // plays, and the restore lands seconds later, in the middle of the
+        // next check (its chain rebuilt under the notes: blocks that drop
+        // their MIDI, new effects and pads starting in the middle of a
+        // block). An offline block waits until the instance has applied what
+        // it was handed and finished building, as a bounce does.
+        {
+            ProcessRunner offline (instance);
+            if (offline.start (48000.0, 256, Vst::kOffline).empty())
+                offline.process (256, {}, nullptr);
+        }
         ProcessRunner runner (instance);
         if (! runner.start (48000.0, 256, Vst::kRealtime).empty())
             return;
@@ -1936,8 +1948,15 @@ private:
         {
             ++onsetChecks;
             if (block.firstAudibleSample < firstOn->offset)
-                return format ("block of %d: audio at sample %d, before the first note-on at %d", (int) n,
-                               block.firstAudibleSample, (int) firstOn->offset);
+            {
+                float peak = 0.0f;
+                for (size_t c = 0; c < runner.numOutputChannels(); ++c)
+                    for (int i = 0; i < (int) firstOn->offset; ++i)
+                        peak = std::max (peak, std::fabs (runner.channel (c)[i]));
+                return format ("block of %d: audio at sample %d, before the first note-on at %d (peak %.1f dBFS there)",
+                               (int) n, block.firstAudibleSample, (int) firstOn->offset,
+                               20.0 * std::log10 (std::max (1.0e-30, (double) peak)));
+            }
         }
         return {};
     }
