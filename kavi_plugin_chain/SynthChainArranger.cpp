@@ -121,7 +121,15 @@ void SynthChainArranger::setSynthBypassed (bool shouldBeBypassed)
         return;
 
     if (shouldBeBypassed)
+    {
+        // The reset rewrites the engine's voices: it must not meet one of its
+        // blocks. The chain's blocks run under the graph's callback lock,
+        // which a real-time block only tries (staying silent while it is
+        // busy), so holding it here for the reset keeps both apart without
+        // the audio thread ever waiting for this one.
+        const juce::ScopedLock sl (chain.getGraph().getCallbackLock());
         node->getProcessor()->reset();
+    }
 
     node->setBypassed (shouldBeBypassed);
 }

@@ -368,8 +368,41 @@ void SynthWendrimMulti::CheckAndUpdateProcessLevel (int hostLevel)
     ready = 0;
 }
 
+bool SynthWendrimMulti::takeEngineTurn (EngineTurn who)
+{
+    int expected = engineFree;
+    return engineTurn.compare_exchange_strong (expected, who);
+}
+
+bool SynthWendrimMulti::takeEngineTurnForBlock()
+{
+    if (takeEngineTurn (engineBlock))
+        return true;
+    const VstIntPtr level = getCurrentProcessLevel();
+    if (level != 4 && level != 6)
+        return false;
+    // Offline a silent block would end up in the bounce; the tick is done
+    // within moments.
+    for (int i = 0; i < 5000; ++i)
+    {
+        VFoundation::VThread::Sleep (1);
+        if (takeEngineTurn (engineBlock))
+            return true;
+    }
+    return false;
+}
+
 void SynthWendrimMulti::WatchdogTimer()
 {
+    // A block under way has the engine to itself; the tick comes again.
+    if (! takeEngineTurn (engineWatchdog))
+        return;
+    struct EndOfTurn
+    {
+        std::atomic<int>& turn;
+        ~EndOfTurn() { turn.store (engineFree); }
+    } endOfTurn { engineTurn };
+
     if (watchdogCounter < 16)
         ++watchdogCounter;
     else
@@ -458,6 +491,19 @@ void SynthWendrimMulti::processReplacing (float** inputs, float** outputs, int s
 {
     ScopedEngineFPMode mode (true);
     ++processCallCount;
+    if (! takeEngineTurnForBlock())
+    {
+        VDSP::VDSPAdaptor::ProcessBlank (inputs, outputs, 2, sampleFrames, true);
+        ProcessCollectedMIDIEvents (sampleFrames, true, true); // discard
+        for (auto& q : padQueues)
+            q.Clear();
+        return;
+    }
+    struct EndOfTurn
+    {
+        std::atomic<int>& turn;
+        ~EndOfTurn() { turn.store (engineFree); }
+    } endOfTurn { engineTurn };
     UpdatePreProcess (sampleFrames);
 
     drainQueue.Clear();

@@ -298,6 +298,16 @@ private:
     int noteHolding[128];
     bool notesChanged = false;
     std::atomic<int> watchdogCounter { 999 };
+    /** Whose turn it is with the engine's block-side state (the parameter
+        queues, the roots, the pending level): nobody's, a block's, or the
+        watchdog tick's, which stands in for the blocks while none come.
+        Taken by compare-and-swap only: the tick skips when a block has it;
+        a real-time block that finds the tick inside stays silent, an offline
+        one waits for it (the tick holds it for a moment and waits for nothing). */
+    enum EngineTurn : int { engineFree = 0, engineBlock = 1, engineWatchdog = 2 };
+    std::atomic<int> engineTurn { engineFree };
+    bool takeEngineTurn (EngineTurn who);
+    bool takeEngineTurnForBlock();
     std::atomic<int> processCallCount { 0 };
     MidiQueue drainQueue;
     std::atomic<int> ready { 1 };

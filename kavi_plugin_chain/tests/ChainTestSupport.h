@@ -42,7 +42,20 @@ public:
             for (int c = 0; c < getTotalNumOutputChannels(); ++c)
                 juce::FloatVectorOperations::fill (buffer.getWritePointer (c), 0.5f, buffer.getNumSamples());
     }
-    void reset() override { ++resets; }
+    /** Rewrites the instance as a restore does, and is counted like one when
+        it meets a block or a save. */
+    void reset() override
+    {
+        restoring = true;
+        if (active > 0)
+            ++overlaps();
+        if (restoreMilliseconds() > 0)
+            juce::Thread::sleep (restoreMilliseconds());
+        ++resets;
+        if (active > 0)
+            ++overlaps();
+        restoring = false;
+    }
     bool acceptsMidi() const override { return true; }
     bool producesMidi() const override { return midiFx; }
     bool isMidiEffect() const override { return midiFx; }

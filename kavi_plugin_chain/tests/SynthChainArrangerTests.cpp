@@ -3,7 +3,9 @@
 #include "kavi_plugin_chain/SynthChainArranger.h"
 #include "kavi_plugin_chain/tests/ChainTestSupport.h"
 
+#include <atomic>
 #include <climits>
+#include <thread>
 
 using namespace kavi;
 using namespace kavi::test;
@@ -184,6 +186,48 @@ TEST_F (ArrangerFixture, BypassesTheSynthOnceAndListensToIt)
     synth->updateHostDisplay();
     EXPECT_EQ (listener.stateChanges, 1);
     arranger.removeListener (&listener);
+}
+
+TEST_F (ArrangerFixture, BypassingTheSynthWhilePlayingNeverResetsItDuringABlock)
+{
+    // The engine switch is flipped on this (the message) thread while a host
+    // plays in real time on its own; every reset takes a while, so that a
+    // reset meeting a block is seen.
+    add (PluginType::MidiInspector);
+    addTest ("TestSynth");
+    chain->getGraph().prepareToPlay (44100.0, 64);
+    ASSERT_TRUE (waitForState (*chain, PluginChain::connected));
+    auto* synth = chain->getProcessorOfType<TestProcessor>();
+    ASSERT_NE (synth, nullptr);
+
+    TestProcessor::restoreMilliseconds() = 2;
+    TestProcessor::overlaps() = 0;
+    std::atomic<bool> done { false };
+    std::atomic<int> blocks { 0 };
+    std::thread audio ([&] {
+        juce::AudioBuffer<float> buffer (2, 64);
+        juce::MidiBuffer midi;
+        while (! done)
+        {
+            chain->processBlock (buffer, midi, false);
+            ++blocks;
+        }
+    });
+
+    const int resets = synth->resets;
+    for (int i = 0; i < 40; ++i)
+    {
+        arranger.setSynthBypassed (i % 2 == 0);
+        const int before = blocks;
+        while (blocks - before < 2)
+            std::this_thread::yield();
+    }
+    done = true;
+    audio.join();
+    TestProcessor::restoreMilliseconds() = 0;
+
+    EXPECT_EQ (synth->resets, resets + 20);
+    EXPECT_EQ (TestProcessor::overlaps().load(), 0);
 }
 
 TEST_F (ArrangerFixture, InsertionsCanBeUndone)

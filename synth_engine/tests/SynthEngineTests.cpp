@@ -17,6 +17,8 @@
 
 #include <cfenv>
 #include <algorithm>
+#include <atomic>
+#include <functional>
 #include <cmath>
 #include <thread>
 #include <cstring>
@@ -33,9 +35,14 @@ std::vector<int> g_hostOpcodes;
 VstTimeInfo g_timeInfo {};
 bool g_answerTime = false;
 
+/** Called when the synth asks for the process level (in the middle of a block). */
+std::function<void()> g_onProcessLevelQuestion;
+
 VstIntPtr host (AEffect*, int opcode, int, VstIntPtr, void*, float)
 {
     g_hostOpcodes.push_back (opcode);
+    if (opcode == 23 && g_onProcessLevelQuestion)
+        g_onProcessLevelQuestion();
     if (opcode == 23)
         return g_processLevel;
     if (opcode == 7)
@@ -331,6 +338,34 @@ TEST_F (SynthTest, AProcessLevelChangeOffTheMainThreadNeverWaitsOnTheAudioThread
     EXPECT_EQ (synth->PendingProcessLevel(), 4);
     synth->WatchdogTimer(); // the main thread's tick applies the level
     EXPECT_TRUE (synth->IsReady());
+}
+
+TEST_F (SynthTest, TheWatchdogNeverStandsInForABlockUnderWay)
+{
+    render();
+    // The host's answer to the block's process-level question holds the
+    // block up midway, long enough for many watchdog ticks.
+    std::atomic<bool> holding { true }, held { false };
+    g_onProcessLevelQuestion = [&] {
+        held = true;
+        while (holding)
+            std::this_thread::yield();
+    };
+    std::thread audio ([&] { render(); });
+    while (! held)
+        std::this_thread::yield();
+
+    synth->ParamManager (0).SetParameterHost (3, 0.5f);
+    for (int i = 0; i < 40; ++i)
+        synth->WatchdogTimer();
+    const int dirtyDuringTheBlock = synth->ParamManager (0).Slot (3).dirty;
+    holding = false;
+    audio.join();
+    g_onProcessLevelQuestion = nullptr;
+
+    EXPECT_NE (dirtyDuringTheBlock, 2); // the block's parameter queue is not read by the tick meanwhile
+    render();
+    EXPECT_EQ (synth->ParamManager (0).Slot (3).dirty, 2); // the next block applies it
 }
 
 TEST_F (SynthTest, SettingsFilesAndUIScaling)
