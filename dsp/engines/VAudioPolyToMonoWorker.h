@@ -90,25 +90,32 @@ namespace KAVI_SIMD_NS
             for (int v = 0; v < N && v < node->AccumulatorCount(); ++v)
                 stored[v] = acc[v];
 
-            // The voice levels move once per cell of the control grid: a
-            // sub-block that continues a cell (the host block ended inside it)
-            // only adds the cell's gain if the cell had none yet, so that when
-            // a quiet voice is let go does not depend on the host's blocks.
-            const float threshold = static_cast<float> (n) * info->m_killThreshold;
+            // The voice levels move once per cell of the control grid: a cell
+            // that a host block's end split is judged on its whole sum when
+            // it ends, so that when a quiet voice is let go does not depend on
+            // where the host's blocks end.
             const int levels = OneVoice ? 1 : N;
             auto* voices = node->Voices();
-            const bool continues = info->m_cellContinues;
             for (int v = 0; v < levels && v < info->m_voiceLevels.Count(); ++v)
             {
-                const bool active = acc[v] > threshold && info->m_voiceCount > v;
+                float sum = acc[v];
+                int samples = n;
+                if (voices != nullptr && v < node->AllocatedVoiceCount())
+                {
+                    auto& record = voices[v];
+                    if (info->m_cellContinues)
+                    {
+                        sum += record.cellSum;
+                        samples += record.cellSamples;
+                    }
+                    record.cellSum = info->m_cellEnds ? 0.0f : sum;
+                    record.cellSamples = info->m_cellEnds ? 0 : samples;
+                    if (! info->m_cellEnds)
+                        continue;
+                }
+                const bool active = sum > static_cast<float> (samples) * info->m_killThreshold && info->m_voiceCount > v;
                 float& level = info->m_voiceLevels.Data()[v];
-                bool* had = voices != nullptr && v < node->AllocatedVoiceCount() ? &voices[v].cellActive : nullptr;
-                if (! continues || had == nullptr)
-                    level = level * info->m_levelDecay + (active ? info->m_levelGain : 0.0f);
-                else if (active && ! *had)
-                    level += info->m_levelGain;
-                if (had != nullptr)
-                    *had = continues ? (*had || active) : active;
+                level = level * info->m_levelDecay + (active ? info->m_levelGain : 0.0f);
             }
         }
     };

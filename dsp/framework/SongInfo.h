@@ -63,6 +63,10 @@ public:
         earlier sub-block (the end of the previous host block) began: per-block
         targets and ramp steps set at the cell's start carry on unchanged. */
     bool m_cellContinues = false;
+    /** False while the host block ends inside the sub-block's cell: the next
+        block's first sub-block continues it. Work done once per cell (the
+        voice levels) waits for the sub-block that ends the cell. */
+    bool m_cellEnds = true;
     float m_smoothing[4] = { 0.0f, 0.0f, 0.0f, 0.0f }; ///< one-pole coefficients at 2.5, 5, 10, 20 Hz
     float m_rateScale = 0.0f;
     float m_inverseRateScale = 0.0f;

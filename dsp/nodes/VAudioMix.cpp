@@ -187,7 +187,8 @@ void VAudioMixDSyn::Voice::Reset()
     for (VFilterEQCommonSingle* b : { &eq1, &eq2, &eq3L, &eq3R, &eq4 })
         ClearBandHistory (*b);
     for (int k = 0; k < kSections; ++k)
-        level[k] = share1[k] = share2[k] = 0.0f;
+        level[k] = share1[k] = share2[k] = levelStep[k] = routeStep[k] = directStep[k] = depth1[k] = depth2[k] = 0.0f;
+    noiseWidth = 0.0f;
 }
 
 void VAudioMixDSyn::Voice::ProcessBuffer (const SongInfo* info)
@@ -206,11 +207,14 @@ void VAudioMixDSyn::Voice::ProcessBuffer (const SongInfo* info)
         if (o.m_buffer == nullptr)
             return;
 
-    float levelStep[4], routeStep[4], directStep[4], depth1[4], depth2[4];
     VFilterEQCommonSingle* const bands[5] = { &eq1, &eq2, &eq3L, &eq3R, &eq4 };
     const int bandSection[5] = { 0, 1, 2, 2, 3 };
     const float invN = info->m_inverseBlockLength;
-    for (int k = 0; k < kSections; ++k)
+    // A sub-block that continues a cell of the control grid keeps the cell's
+    // steps, depths, bands and noise width, so that where the host's block
+    // ended does not change the ramps.
+    const bool continues = info->m_cellContinues;
+    for (int k = 0; k < kSections && ! continues; ++k)
     {
         const bool muted = node.m_mute[k].GetVoiceValue (v) >= 0.5f;
         const float lev = node.m_lev[k].GetVoiceValue (v);
@@ -226,7 +230,7 @@ void VAudioMixDSyn::Voice::ProcessBuffer (const SongInfo* info)
         depth1[k] = m1 * m1 * m1;
         depth2[k] = m2 * m2 * m2;
     }
-    for (int b = 0; b < 5; ++b)
+    for (int b = 0; b < 5 && ! continues; ++b)
     {
         const int k = bandSection[b];
         const float mode = SourceMath::Clamp (node.m_fmode[k].GetVoiceValue (v), -1.0f, 9.0f);
@@ -235,7 +239,9 @@ void VAudioMixDSyn::Voice::ProcessBuffer (const SongInfo* info)
         bands[b]->SetCoeffs (static_cast<int> (mode), freq, node.m_fq[k].GetVoiceValue (v),
                              node.m_fgain[k].GetVoiceValue (v));
     }
-    const float w = node.m_noiseWidth.GetVoiceValue (v);
+    if (! continues)
+        noiseWidth = node.m_noiseWidth.GetVoiceValue (v);
+    const float w = noiseWidth;
 
     const float* in1 = InputOrSilence (node.m_in[0], info);
     const float* in2 = InputOrSilence (node.m_in[1], info);

@@ -54,6 +54,15 @@ class VAudioMixDSyn : public VDSPNodeTmpl<VAudioMixDSyn>
         float level[4] = {};
         float share2[4] = {};
         float share1[4] = {};
+        // The current cell of the control grid: the per-sample steps, the
+        // modulation depths and the noise width, which a sub-block that
+        // continues the cell carries on instead of taking new targets.
+        float levelStep[4] = {};
+        float routeStep[4] = {};
+        float directStep[4] = {};
+        float depth1[4] = {};
+        float depth2[4] = {};
+        float noiseWidth = 0.0f;
     };
 
     enum

@@ -37,12 +37,17 @@ class VAudioPolyToMono : public VDSPNodeTmpl<VAudioPolyToMono>
     class Voice : public VDSPVoiceTmpl<VAudioPolyToMono>
     {
     public:
-        void Reset() { cellActive = false; }
+        void Reset()
+        {
+            cellSum = 0.0f;
+            cellSamples = 0;
+        }
         void ProcessBuffer (const SongInfo*) {}
 
-        /** The voice's level has had its gain in the current cell of the
-            control grid. */
-        bool cellActive = false;
+        /** What the voice summed so far in a cell of the control grid that a
+            host block's end split: its level moves once, when the cell ends. */
+        float cellSum = 0.0f;
+        int cellSamples = 0;
     };
 
     SPortAudioIn m_in { "In" };

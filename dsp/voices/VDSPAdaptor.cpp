@@ -898,6 +898,7 @@ void VDSPAdaptor::Process (float**, float** outputs, int sampleCount, bool repla
         info.m_cellContinues = ! freshStart && cell != 0;
         m_streamPosition += w;
         m_cellOpen = ! cutInside && end == sampleCount && m_blockLength > 0 && m_streamPosition % m_blockLength != 0;
+        info.m_cellEnds = ! m_cellOpen;
         freshStart = cutInside;
 
         // A pad woken from sleep by a note-on in this block sleeps on until
@@ -929,6 +930,7 @@ void VDSPAdaptor::Process (float**, float** outputs, int sampleCount, bool repla
 
     info.SetBlockLength (m_blockLength, false);
     info.m_cellContinues = false;
+    info.m_cellEnds = true;
     m_queuedEventTotal = 0;
     m_queuedCount = 0;
 }
