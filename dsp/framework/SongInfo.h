@@ -119,9 +119,13 @@ public:
     float m_levelGain = 0.2f;
     float m_levelDecay = 0.9999f;
 
-    // Modulation frame (rows of 32 lanes), set by the root from its matrix
+    // Modulation frame, set by the root from its matrix: m_modSlotCount rows
+    // of m_modRowPitch lanes each. A generated graph's rows are as wide as its
+    // voice rows (4 for the drum graph), a dynamic graph's 32: readers step
+    // by the published pitch and read no further than slots x pitch floats.
     float* m_modFrame = nullptr;
     std::int32_t m_modSlotCount = 0;
+    std::int32_t m_modRowPitch = 0;
 
     std::int32_t m_requestedOversample = 1;
 

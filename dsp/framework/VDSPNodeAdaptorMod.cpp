@@ -192,16 +192,20 @@ void VDSPNodeAdaptorMod::ProcessCommon (const SongInfo* constInfo, bool values)
         return;
 
     const int n = values ? state->GetParameterCount() : 0;
+    // The frame holds slots rows of pitch lanes, as the root published it:
+    // a row narrower than 32 lanes (the drum graph's 4) must not be stepped
+    // through as 32, or the reads run past the matrix's buffer.
     const float* frame = info->m_modFrame;
     const int slots = std::min (info->m_modSlotCount, static_cast<int> (kModSlots));
+    const int pitch = info->m_modRowPitch;
     const int column = info->m_arpVoiceIndex >= 0 ? info->m_arpVoiceIndex : info->m_newestVoice;
-    const bool modulated = frame != nullptr && slots >= 1 && column >= 0 && column < kModRowWidth;
+    const bool modulated = frame != nullptr && slots >= 1 && column >= 0 && column < pitch;
     for (int i = 0; i < n; ++i)
     {
         float sum = state->m_value01[i].load();
         if (modulated)
             for (int s = 0; s < slots; ++s)
-                sum += state->m_modDepth01[i][s].load() * frame[s * kModRowWidth + column];
+                sum += state->m_modDepth01[i][s].load() * frame[s * pitch + column];
         if (sum != sum)
             sum = 0.0f;
         sum = sum < 0.0f ? 0.0f : (sum > 1.0f ? 1.0f : sum);

@@ -45,11 +45,6 @@ class VDSPNodeAdaptorMod : public VFoundation::VObject, public CAutoTimerCallbac
 {
     V_DECLARE_CLASS (VDSPNodeAdaptorMod)
 
-    enum
-    {
-        kModRowWidth = 32 ///< lanes in one row of the modulation frame
-    };
-
     VDSPNodeAdaptorMod (IDSPSlotOwner* owner, bool isArpeggiator, int seqFeatureLevel);
     ~VDSPNodeAdaptorMod() override;
     VDSPNodeAdaptorMod (const VDSPNodeAdaptorMod&) = delete;

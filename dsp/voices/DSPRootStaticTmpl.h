@@ -150,6 +150,7 @@ namespace VDSP
             m_transmod.SetModSources();
             m_songInfo.m_modFrame = m_transmod.GetTransmodPointer();
             m_songInfo.m_modSlotCount = S;
+            m_songInfo.m_modRowPitch = transmod_t::kRowPitch;
             m_graph.SetModSources (&m_transmod);
         }
 

@@ -242,6 +242,7 @@ void VDSPGraphRoot::SetModSources()
 
     m_songInfo.m_modFrame = m_transmod.GetTransmodPointer();
     m_songInfo.m_modSlotCount = m_transmod.GetModCount();
+    m_songInfo.m_modRowPitch = TransmodDyn::kLaneCount;
 }
 
 //==============================================================================

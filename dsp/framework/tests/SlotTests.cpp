@@ -5,10 +5,12 @@
 #include "dsp/framework/VDSPNodeAdaptorMod.h"
 #include "dsp/framework/VDSPNodeBlank.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
 #include <thread>
+#include <vector>
 
 using namespace VDSP;
 using namespace VFoundation;
@@ -134,40 +136,59 @@ TEST_F (SlotTest, SameClassKeepsTheRunningNodeOtherClassIsPreparedFirst)
     EXPECT_EQ (block (slot), (std::vector<float> { 1, 2, 3, 4 }));
 }
 
-TEST_F (SlotTest, ModulationReadsRowsOf32Lanes)
+// The frame is slots rows of the pitch the root published with it: 32 lanes
+// for a dynamic graph, 4 for the drum graph. Each frame below is followed by
+// a guard of large values, so a slot that steps by another width, or reads
+// past the last row, lands in the guard and clamps to 1.
+TEST_F (SlotTest, ModulationStepsThroughTheFrameByItsPublishedRowPitch)
 {
     VDSPNodeAdaptorMod slot (this, false, 0);
     slot.InitializeSongInfo (&info);
     auto fx = fxState (slot);
     fx->SetParameterValue01 (0, 0.25f);
     fx->SetParameterValueMod01 (0, 1, 0.5f);
+    for (int s = 2; s < 16; ++s)
+        fx->SetParameterValueMod01 (0, s, 0.3f); // rows that hold zeros
     slot.PublishNode (fx.get());
-
-    std::vector<float> frame (32 * 4, 0.0f);
-    frame[1 * 32 + 2] = 1.0f;  // slot 1, voice 2
-    frame[1 * 4 + 2] = 100.0f; // where a row width of 4 voices would read
-    info.m_newestVoice = 2;
     info.m_arpVoiceIndex = -1;
 
     struct Case
     {
-        float* frame;
-        int slots;
+        int pitch, slots, column;
+        bool frame;
         float expected;
     };
     const Case cases[] = {
-        { nullptr, 4, 0.25f },
-        { frame.data(), 0, 0.25f },
-        { frame.data(), 2, 0.75f },
+        { 32, 2, 2, true, 0.75f },  // dynamic graph
+        { 4, 2, 2, true, 0.75f },   // drum graph
+        { 4, 16, 2, true, 0.75f },  // every row of a drum frame
+        { 4, 16, 4, true, 0.25f },  // a column past the row
+        { 0, 2, 2, true, 0.25f },   // no pitch published
+        { 32, 0, 2, true, 0.25f },  // no slots
+        { 32, 4, 2, false, 0.25f }, // no frame
     };
     for (const Case& c : cases)
     {
-        info.m_modFrame = c.frame;
+        const size_t size = static_cast<size_t> (c.slots * c.pitch);
+        std::vector<float> buffer (size + 32 * 32, 100.0f);
+        std::fill_n (buffer.begin(), size, 0.0f);
+        if (c.slots > 1 && c.pitch > 2)
+            buffer[static_cast<size_t> (1 * c.pitch + 2)] = 1.0f; // slot 1, voice 2
+        info.m_modFrame = c.frame ? buffer.data() : nullptr;
         info.m_modSlotCount = c.slots;
+        info.m_modRowPitch = c.pitch;
+        info.m_newestVoice = c.column;
         slot.ProcessCommon (&info);
-        EXPECT_FLOAT_EQ (slot.ParamValue (0), c.expected) << c.slots;
+        EXPECT_FLOAT_EQ (slot.ParamValue (0), c.expected) << "pitch " << c.pitch << " slots " << c.slots
+                                                          << " column " << c.column;
     }
 
+    std::vector<float> frame (32 * 2, 0.0f);
+    frame[1 * 32 + 2] = 1.0f;
+    info.m_modFrame = frame.data();
+    info.m_modSlotCount = 2;
+    info.m_modRowPitch = 32;
+    info.m_newestVoice = 2;
     info.m_arpVoiceIndex = 3; // the arpeggiator's voice wins over the newest
     slot.ProcessCommon (&info);
     EXPECT_FLOAT_EQ (slot.ParamValue (0), 0.25f);

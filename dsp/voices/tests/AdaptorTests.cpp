@@ -4,6 +4,8 @@
 // insert slots in the output chain.
 
 #include "dsp/voices/tests/GraphBuildingSupport.h"
+#include "dsp/voices/tests/StaticSelfTestEngines.h"
+#include "dsp/voices/DSPRootFactory.h"
 #include "dsp/voices/VDSPAdaptor.h"
 #include "dsp/voices/VDSPNodeDispatch.h"
 
@@ -18,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -378,6 +381,7 @@ TEST_F (Adaptor, DynamicGraphOfFewVoicesHasRowsOf32Lanes)
     auto a = make(); // a part of 4 voices
     ASSERT_NE (a->GetRoot(), nullptr);
     EXPECT_EQ (a->GetSongInfo()->m_maxVoices, kDispatchRowLanes);
+    EXPECT_EQ (a->GetSongInfo()->m_modRowPitch, kDispatchRowLanes);
     EXPECT_EQ (a->GetRoot()->GetGraph()->NodeNamed ("Voice")->AllocatedVoiceCount(), kDispatchRowLanes);
     EXPECT_EQ (a->GetVoiceCount(), 4);
     a->GetSettings().SetParameterValue (0, 12.0f);
@@ -526,6 +530,42 @@ TEST_F (Adaptor, InsertSlotsRunInTheChainWhenSwitchedOn)
         const auto out = render (*a, midi, 32 * 200, 32); // the wet ramp closes 1/8 per block
         EXPECT_NEAR (out.back(), c.expected, 1e-4f) << c.fxPower1 << " " << c.globalFxPower;
     }
+}
+
+// A generated drum graph's matrix is 16 rows of 4 lanes, 64 floats in all:
+// the insert slots step through it by the row pitch the root publishes, so
+// they read the voice's own lane and never run past the matrix's buffer.
+TEST_F (Adaptor, InsertSlotsReadAGeneratedGraphsNarrowModulationRows)
+{
+    ASSERT_TRUE (RegisterStaticSelfTestEngines());
+    VDSPAdaptor::SetRootFactory (&DSPRootFactory::NewDSPRoot);
+    VDSPEngineFlags flags = drumFlags();
+    VDSPAdaptor a (kStaticSelfTestEngine4, nullptr, flags, 4, 1, 1, 32, 32, 96000.0f, 44100.0f, 2, 8, true);
+    ASSERT_NE (a.GetRoot(), nullptr);
+    SongInfo* info = a.GetSongInfo();
+    ASSERT_EQ (info->m_modFrame, a.GetRoot()->GetTransmod()->GetTransmodPointer());
+    ASSERT_EQ (info->m_modSlotCount, 16);
+    ASSERT_EQ (info->m_modRowPitch, 4);
+
+    float* frame = info->m_modFrame;
+    std::fill_n (frame, 16 * 4, 0.0f);
+    frame[1 * 4 + 2] = 1.0f;  // slot 1, voice 2
+    frame[15 * 4 + 2] = 0.5f; // slot 15, voice 2: the last float but one
+    VDSPNodeAdaptorMod* slot = a.GetInsertSlot (0);
+    VDSPNodeAdaptorMod::NodeStringState saved;
+    saved.m_effectClass = "AdaptorTestFx";
+    auto state = slot->CreateNodeStateFromStringState (saved, nullptr);
+    ASSERT_NE (state->GetNode(), nullptr);
+    state->SetParameterValue01 (0, 0.25f);
+    state->SetParameterValueMod01 (0, 1, 0.5f);
+    state->SetParameterValueMod01 (0, 15, 0.2f);
+    slot->PublishNode (state.get());
+
+    info->m_newestVoice = 2;
+    info->m_arpVoiceIndex = -1;
+    slot->ProcessCommon (info);
+    ASSERT_EQ (slot->GetNodeDSP(), state.get());
+    EXPECT_FLOAT_EQ (slot->ParamValue (0), state->GetNode()->ControlIn (0)->GetValueFromValue01 (0.85f));
 }
 
 TEST_F (Adaptor, SustainControllerSetsHoldBeforeTheMidiRoot)

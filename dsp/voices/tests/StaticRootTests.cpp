@@ -242,6 +242,11 @@ TEST_F (StaticRoot, VoiceBucketsAndLanes)
             ITransmod& m = rig.matrix();
             const int last = m.GetModCount() - 1;
             const int pitch = c.maxVoices == 4 ? 4 : 32; // the row pitch
+            // Published with the frame: the insert slots step by it.
+            const SongInfo* info = rig.root->GetSongInfo();
+            EXPECT_EQ (info->m_modFrame, m.GetTransmodPointer());
+            EXPECT_EQ (info->m_modRowPitch, pitch);
+            EXPECT_EQ (info->m_modSlotCount, m.GetModCount());
             m.SetModSourceIndex (0, last, kLevelOut);
             m.SetModSourceIndex (1, last, kLevelOut);
             rig.root->SetModSources();
