@@ -20,6 +20,14 @@ namespace
         return n < 0 ? 0 : (n > info->m_blockLengthMax ? info->m_blockLengthMax : n);
     }
 
+    /** Samples from a sub-block's start to the end of its cell of the
+        control grid (the sub-block's own length outside the grid). */
+    int CellSamples (const SongInfo* info)
+    {
+        const float r = info->m_inverseBlockLength;
+        return r > 0.0f ? static_cast<int> (std::lround (1.0f / r)) : BlockSamples (info);
+    }
+
     /** Zeroes every control output value and, when given, the audio output rows. */
     void ZeroNodeOutputs (VDSPNode& node, float* audio, const SongInfo* info)
     {
@@ -152,6 +160,11 @@ void SHADSRVoice<X, Audio>::Reset()
 template <class X, bool Audio>
 void SHADSRVoice<X, Audio>::ProcessBuffer (const SongInfo* info)
 {
+    // The control-rate member moves once per cell of the control grid, by
+    // the whole rest of the cell: a sub-block that continues the cell leaves
+    // it (and its outputs) as the cell's start set them.
+    if (! Audio && info->m_cellContinues)
+        return;
     X& node = *this->m_node;
     const int v = this->m_voiceIndex;
     const float G = node.m_gate.GetVoiceValue (v);
@@ -167,9 +180,9 @@ void SHADSRVoice<X, Audio>::ProcessBuffer (const SongInfo* info)
 
     // The audio-rate member steps once per sample, so its amounts are those of
     // one sample whatever the block's length: a short sub-block moves it no
-    // slower than a whole one. The control-rate member steps once per block
-    // by the block's own length.
-    const int n = BlockSamples (info);
+    // slower than a whole one. The control-rate member steps once per cell
+    // by the rest of the cell.
+    const int n = Audio ? BlockSamples (info) : CellSamples (info);
     const float T = info->m_inverseInternalSampleRate;
     const float span = Audio ? T : static_cast<float> (n) * T;
     const bool all = Audio ? Differs (T, appliedPeriod) : n != lastSamples;
@@ -499,7 +512,13 @@ void VEnvMultiShape::Voice::ProcessBuffer (const SongInfo* info)
     const float G = node.m_gate.GetVoiceValue (v);
     const bool P = node.m_repeat.GetVoiceValue (v) >= 0.5f;
     const float T = info->m_inverseInternalSampleRate;
-    const int n = BlockSamples (info);
+    // The envelope moves once per cell of the control grid, by the rest of
+    // the cell; a sub-block that continues the cell keeps its outputs. (An
+    // event that cuts a cell starts the next move from where the cut cell's
+    // move ended: a lead of less than a cell, the same in every layout.)
+    if (info->m_cellContinues)
+        return;
+    const int n = CellSamples (info);
     const float nf = static_cast<float> (n);
     const float target[3] = { 1.5f, S, 0.0f };
 
@@ -743,6 +762,8 @@ namespace
 template <class X, bool Dual, bool Audio>
 void VEnvRampBase<X, Dual, Audio>::Voice::ProcessBuffer (const SongInfo* info)
 {
+    if (! Audio && info->m_cellContinues)
+        return; // control rate: once per cell of the control grid
     X& node = *this->m_node;
     const int v = this->m_voiceIndex;
     const float gate = node.m_gate.GetVoiceValue (v);
@@ -785,9 +806,9 @@ void VEnvRampBase<X, Dual, Audio>::Voice::ProcessBuffer (const SongInfo* info)
     const float rateDelay2 = Dual ? RampRate (node.m_delay2.GetVoiceValue (v), beats, bps) : 0.0f;
     const float rateRise2 = Dual ? RampRate (node.m_rise2.GetVoiceValue (v), beats, bps) : 0.0f;
     const float T = info->m_inverseInternalSampleRate;
-    // Control-rate members step once per block by the samples it holds, so a
-    // short sub-block advances them no further than its own length.
-    const float L = Audio ? T : static_cast<float> (BlockSamples (info)) * T;
+    // Control-rate members step once per cell of the control grid by the rest
+    // of the cell, whatever sub-blocks the host's blocks cut it into.
+    const float L = Audio ? T : static_cast<float> (CellSamples (info)) * T;
     const float s1 = L / SourceMath::Clamp (mult1, 0.000001f, 2.0f);
     const float s2 = L / SourceMath::Clamp (mult2, 0.000001f, 2.0f);
     const bool loop = node.m_loop.GetVoiceValue (v) >= 0.5f;

@@ -376,6 +376,8 @@ void VFilterQuorin2::Voice::Reset()
     }
     for (float& gain : outputGain)
         gain = 0.0f;
+    for (float& step : outputStep)
+        step = 0.0f;
 }
 
 float VFilterQuorin2::Voice::draw (int generator) { return NoiseStepValue (noise[generator]); }
@@ -383,6 +385,10 @@ float VFilterQuorin2::Voice::draw (int generator) { return NoiseStepValue (noise
 void VFilterQuorin2::Voice::PreProcessBuffer (const SongInfo* info)
 {
     if (info == nullptr || m_node == nullptr)
+        return;
+    // A sub-block that continues a cell of the control grid keeps the cell's
+    // set-up: its steps, coefficients and random draws.
+    if (info->m_cellContinues)
         return;
     for (int s = 0; s < 2; ++s)
         setUpShaper (s, *m_node, *info);

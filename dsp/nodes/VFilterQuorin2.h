@@ -228,7 +228,7 @@ class VFilterQuorin2 : public VDSPNodeTmpl<VFilterQuorin2>
         struct Fat
         {
             std::int32_t active, mode, initialised;
-            float coef, resonance, loopGainLimit;
+            float coef, resonance, loopGainLimit, loopGainStep;
             float drive, driveStep;
             float fmScale, k44, freq, resInput;
             float A1, B1, R1, A2, B2, R2, dc; ///< the two sections' integrators and shaped outputs, the output DC
@@ -239,6 +239,7 @@ class VFilterQuorin2 : public VDSPNodeTmpl<VFilterQuorin2>
             float resonance, fmScale, normFreq;
             float drive, driveStep, freq;
             float F, Gr, J, S[4], M, P, O, E, T[5]; ///< cutoff, feedback, ladder, trackers, level, tap weights
+            float FStep, GrStep, TStep[5]; ///< the cell's steps of F, Gr and T
         };
         struct Comb
         {
@@ -265,6 +266,7 @@ class VFilterQuorin2 : public VDSPNodeTmpl<VFilterQuorin2>
         float outputDC[2] = {};
         std::int32_t lastType[2] = { -1, -1 };
         float outputGain[8] = {};
+        float outputStep[8] = {}; ///< the cell's steps of the eight gains
 
     private:
         void setUpShaper (int slot, const VFilterQuorin2& node, const SongInfo& info);

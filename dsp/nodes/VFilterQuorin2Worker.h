@@ -502,7 +502,9 @@ struct QuorinFilterWorker
         const float inA = mix[0], inB = mix[1], mixIn = mix[2], mixOut = mix[3], outA = mix[4], outB = mix[5];
         const float c = m.coef;
         const float target = std::min (1.0f, c + (c * c) * (0.5f + c * (0.333f + 0.25f * c)));
-        const float gcStep = (target - m.loopGainLimit) * info->m_inverseWholeBlockLength;
+        if (! info->m_cellContinues)
+            m.loopGainStep = (target - m.loopGainLimit) * info->m_inverseWholeBlockLength;
+        const float gcStep = m.loopGainStep;
         const float k = m.resonance;
         const float wNow = std::min (1.0f, k * 0.25f), wPrev = 1.0f - wNow;
         const float analog2 = 2.0f * noiseAmount (info, v);
@@ -551,11 +553,18 @@ struct QuorinFilterWorker
                      int N, int v, int row)
     {
         const float ramp = info->m_inverseWholeBlockLength;
-        const float dF = (m.normFreq - m.F) * ramp;
-        const float dG = (clampf (4.03f * m.resonance, 0.0f, 32.0f) - m.Gr) * ramp;
+        if (! info->m_cellContinues)
+        {
+            m.FStep = (m.normFreq - m.F) * ramp;
+            m.GrStep = (clampf (4.03f * m.resonance, 0.0f, 32.0f) - m.Gr) * ramp;
+            for (int j = 0; j < 5; ++j)
+                m.TStep[j] = (2.0f * X::ladder_tap_mix_coeffs[std::min (7, std::max (0, mode))][j] - m.T[j]) * 0.1f * ramp;
+        }
+        const float dF = m.FStep;
+        const float dG = m.GrStep;
         float dT[5];
         for (int j = 0; j < 5; ++j)
-            dT[j] = (2.0f * X::ladder_tap_mix_coeffs[std::min (7, std::max (0, mode))][j] - m.T[j]) * 0.1f * ramp;
+            dT[j] = m.TStep[j];
         const float a = noiseAmount (info, v);
         const float rate = 44100.0f * info->m_inverseInternalSampleRate;
         const float X2 = info->m_smoothing[0];
@@ -969,7 +978,11 @@ struct QuorinFilterWorker
             float target[8];
             outputTargets (node, v, target);
             for (int i = 0; i < 8; ++i)
-                lane[i][j] = (target[i] - voices[g + j].outputGain[i]) * ramp;
+            {
+                if (! info->m_cellContinues)
+                    voices[g + j].outputStep[i] = (target[i] - voices[g + j].outputGain[i]) * ramp;
+                lane[i][j] = voices[g + j].outputStep[i];
+            }
             lane[8][j] = node->VoiceValue (X::kM1Dry, v);
             lane[9][j] = node->VoiceValue (X::kM1Wet, v);
             lane[10][j] = node->VoiceValue (X::kM2Dry, v);
@@ -1028,7 +1041,11 @@ struct QuorinFilterWorker
         float step[8];
         float* gains = voice.outputGain;
         for (int i = 0; i < 8; ++i)
-            step[i] = (target[i] - gains[i]) * ramp;
+        {
+            if (! info->m_cellContinues)
+                voice.outputStep[i] = (target[i] - gains[i]) * ramp;
+            step[i] = voice.outputStep[i];
+        }
         const float c = info->m_smoothing[0];
         float& D1 = voice.outputDC[0];
         float& D2 = voice.outputDC[1];

@@ -181,6 +181,8 @@ void VFilterVelmar2::Voice::Reset()
     cutoff = 0.0f;
     drive = makeup = level = 1.0f;
     std::memset (mix, 0, sizeof (mix));
+    std::memset (mixStep, 0, sizeof (mixStep));
+    cutoffStep = driveStep = resStep = makeupStep = 0.0f;
     noise = SourceMath::kNoiseSeed + 0x9E3779B9u * static_cast<std::uint32_t> (m_voiceIndex);
 }
 

@@ -85,6 +85,10 @@ class VFilterVelmar2 : public VDSPNodeTmpl<VFilterVelmar2>
         float mix[5] = {};   ///< current tap weights
         float makeup = 1.0f; ///< make-up gain reached
         float level = 1.0f;  ///< level follower
+        /** The per-sample steps set where a cell of the control grid began,
+            kept for the sub-blocks that continue it. */
+        float mixStep[5] = {};
+        float cutoffStep = 0.0f, driveStep = 0.0f, resStep = 0.0f, makeupStep = 0.0f;
         /** The ladder's noise generator (every group runs voice 0's);
             seeded from the voice index at every reset. */
         std::uint32_t noise = 0;

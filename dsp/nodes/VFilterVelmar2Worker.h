@@ -110,6 +110,14 @@ struct FilterVelmarWorker
 
         const vec rampFactor = c (info->m_inverseWholeBlockLength);
         const float T = info->m_inverseInternalSampleRate;
+        // A sub-block that continues a cell of the control grid keeps the
+        // steps set where the cell began.
+        const bool continues = info->m_cellContinues;
+        const auto keep = [vr, continues] (float Voice::*field, const vec& fresh) {
+            const vec step = continues ? gatherField (vr, field) : fresh;
+            M::scatter (step, &(vr->*field), kVoiceBytes);
+            return step;
+        };
 
         // Tap weights: a tenth of the way to twice the table per nominal block.
         vec w[5], wStep[5];
@@ -128,7 +136,9 @@ struct FilterVelmarWorker
             for (int j = 0; j < 5; ++j)
             {
                 w[j] = M::gather (&vr->mix[j], kVoiceBytes);
-                wStep[j] = M::mul (M::mul (M::sub (M::load (target[j]), w[j]), c (0.1f)), rampFactor);
+                wStep[j] = continues ? M::gather (&vr->mixStep[j], kVoiceBytes)
+                                     : M::mul (M::mul (M::sub (M::load (target[j]), w[j]), c (0.1f)), rampFactor);
+                M::scatter (wStep[j], &vr->mixStep[j], kVoiceBytes);
             }
         }
 
@@ -140,19 +150,20 @@ struct FilterVelmarWorker
             V::clamp (M::mul (V::exp2Quartic (V::clamp (voiceValues (node, VFilterVelmar2::kPitchInput, first), -12.0f, 12.0f)),
                               c (info->m_referenceFrequency * T)),
                       0.0f, 1.0f);
-        const vec cutoffStep = M::mul (M::sub (cutoffTarget, cutoff), rampFactor);
+        const vec cutoffStep = keep (&Voice::cutoffStep, M::mul (M::sub (cutoffTarget, cutoff), rampFactor));
 
         const vec driveValue = M::min (voiceValues (node, VFilterVelmar2::kDriveInput, first), c (10.0f));
         const vec driveTarget = M::mul (M::max (M::sub (V::exp2Cubic (driveValue), c (0.016367754f)), M::zero()), c (0.5f));
-        const vec driveStep = M::mul (M::sub (driveTarget, drive), rampFactor);
+        const vec driveStep = keep (&Voice::driveStep, M::mul (M::sub (driveTarget, drive), rampFactor));
 
         const vec resTarget =
             M::max (M::min (M::mul (c (4.03f), voiceValues (node, VFilterVelmar2::kResInput, first)), c (32.0f)), M::zero());
-        const vec resStep = M::mul (M::sub (resTarget, res), rampFactor);
+        const vec resStep = keep (&Voice::resStep, M::mul (M::sub (resTarget, res), rampFactor));
 
         // Make-up gain: the inverse of the drive gain, at most 8.
         vec makeup = gatherField (vr, &Voice::makeup);
-        const vec makeupStep = M::mul (M::sub (M::min (M::div (c (1.0f), driveTarget), c (8.0f)), makeup), rampFactor);
+        const vec makeupStep =
+            keep (&Voice::makeupStep, M::mul (M::sub (M::min (M::div (c (1.0f), driveTarget), c (8.0f)), makeup), rampFactor));
         vec level = gatherField (vr, &Voice::level);
 
         // Bleed: Bleed^3 of the dry input joins the output (added only when

@@ -133,6 +133,10 @@ void VLFOQuorin2::Voice::Reset()
 
 void VLFOQuorin2::Voice::ProcessBuffer (const SongInfo* info)
 {
+    // One evaluation per cell of the control grid: a sub-block that continues
+    // the cell keeps the outputs its start set.
+    if (info->m_cellContinues)
+        return;
     VLFOQuorin2& node = *m_node;
     const int v = m_voiceIndex;
     auto value = [&node, v] (int input) { return node.m_in[input].GetVoiceValue (v); };
@@ -169,7 +173,7 @@ void VLFOQuorin2::Voice::ProcessBuffer (const SongInfo* info)
     const int syncIndex = LFO::RoundIndex (value (kSync), 1);
     float f = LFO::RateHz (syncIndex, value (kFreq), info->m_quarterNotesPerSecond);
     f = LFO::QuantiseRate (f, info->m_internalSampleRate * info->m_inverseWholeBlockLength);
-    increment = LFO::Increment (info->m_blockLength, info->m_inverseInternalSampleRate, f);
+    increment = LFO::Increment (LFO::CellSamples (info->m_inverseBlockLength, info->m_blockLength), info->m_inverseInternalSampleRate, f);
 
     // Phase: main in tap 0, sub in tap 6.
     double& phase = taps[0].phase;

@@ -125,6 +125,10 @@ void VLFOVelmar2::Voice::Reset()
 
 void VLFOVelmar2::Voice::ProcessBuffer (const SongInfo* info)
 {
+    // One evaluation per cell of the control grid: a sub-block that continues
+    // the cell keeps the outputs its start set.
+    if (info->m_cellContinues)
+        return;
     VLFOVelmar2& node = *m_node;
     const int v = m_voiceIndex;
     auto value = [&node, v] (int input) { return node.m_in[input].GetVoiceValue (v); };
@@ -163,7 +167,7 @@ void VLFOVelmar2::Voice::ProcessBuffer (const SongInfo* info)
     const int syncIndex = LFO::RoundIndex (value (kSync), 1);
     float f = LFO::RateHz (syncIndex, value (kFreq), info->m_quarterNotesPerSecond);
     f = LFO::QuantiseRate (f, info->m_internalSampleRate * blockRateScale);
-    increment = LFO::Increment (info->m_blockLength, info->m_inverseInternalSampleRate, f);
+    increment = LFO::Increment (LFO::CellSamples (info->m_inverseBlockLength, info->m_blockLength), info->m_inverseInternalSampleRate, f);
 
     // 4. Phase.
     const double P = SourceMath::Clamp (0.5f * value (kPhase), 0.0f, 1.0f);

@@ -220,6 +220,8 @@ void VOscQuorin2::Voice::Reset()
         pastKnee[n] = pastSlope[n] = shapeOffset[n] = shapeOffsetSquared[n] = 0.0f;
         level[n] = increment[n] = offset[n] = 0.0f;
         pink[n][0] = pink[n][1] = pink[n][2] = 0.0f;
+        incStep[n] = 0.0;
+        levelStep[n] = phaseStep[n] = 0.0f;
     }
     for (auto& word : workerState)
         word = 0;

@@ -137,6 +137,11 @@ class VOscQuorin2 : public VDSPNodeTmpl<VOscQuorin2>
         float increment[kOscillators] = {};
         float offset[kOscillators] = {};
         float pink[kOscillators][3] = {};
+        // The per-sample steps set where a cell of the control grid began,
+        // kept for the sub-blocks that continue it.
+        double incStep[kOscillators] = {};
+        float levelStep[kOscillators] = {};
+        float phaseStep[kOscillators] = {};
     };
 
     SPortAudioIn m_extNoiseIn { "ExtNoiseIn" };

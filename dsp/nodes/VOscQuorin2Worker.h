@@ -161,12 +161,16 @@ struct QuorinOscWorker
             return;
         }
         // A block at least as long as the nominal one reaches the targets on its last sample.
+        // A sub-block that continues a cell of the control grid keeps the
+        // steps set where the cell began.
         const float r = rN * static_cast<float> (N) >= 1.0f ? 1.0f / static_cast<float> (N) : rN;
+        const bool continues = info->m_cellContinues;
         float dPh[K];
         for (int k = 0; k < K; ++k)
         {
             const float ph = clampf (in (k, X::kPhase), 0.0f, 1.0f);
-            dPh[k] = (ph - voice.lastPhaseIn[k]) * r;
+            dPh[k] = continues ? voice.phaseStep[k] : (ph - voice.lastPhaseIn[k]) * r;
+            voice.phaseStep[k] = dPh[k];
             voice.lastPhaseIn[k] = r == rN ? voice.lastPhaseIn[k] + dPh[k] * static_cast<float> (N) : ph;
         }
 
@@ -179,8 +183,16 @@ struct QuorinOscWorker
             b.P[k] = flags.power[k] ? 1.0f : 0.0f;
             const float inc = b.P[k] * T * b.active * clampf (in (k, X::kFreq), 0.0f, top);
             const double target = static_cast<double> (inc) + static_cast<double> (dPh[k]);
-            b.incStep[k] = (target - static_cast<double> (voice.increment[k])) * static_cast<double> (r);
-            b.levelStep[k] = (clampf (in (k, X::kLevel), 0.0f, 1.0f) - voice.level[k]) * r;
+            if (continues)
+            {
+                b.incStep[k] = voice.incStep[k];
+                b.levelStep[k] = voice.levelStep[k];
+            }
+            else
+            {
+                b.incStep[k] = voice.incStep[k] = (target - static_cast<double> (voice.increment[k])) * static_cast<double> (r);
+                b.levelStep[k] = voice.levelStep[k] = (clampf (in (k, X::kLevel), 0.0f, 1.0f) - voice.level[k]) * r;
+            }
             const float blend = 2.0f * clampf (in (k, X::kBlend), 0.0f, 1.0f);
             b.Wc[k] = b.P[k] * (1.0f - std::fabs (1.0f - blend));
             b.Wh[k] = b.P[k] * std::max (0.0f, 1.0f - blend);

@@ -206,6 +206,9 @@ void VOscVelmar2::Voice::Reset()
     for (float& level : subLevels)
         level = 0.0f;
     subDrive = subMakeup = 0.0f;
+    for (float& step : keptSteps)
+        step = 0.0f;
+    cellFromGrid = false;
     furtherWorkerWords[0] = furtherWorkerWords[1] = 0;
     cachedUnison = cachedSpread = -1.0f;
 

@@ -76,6 +76,7 @@ class VOscVelmar2 : public VDSPNodeTmpl<VOscVelmar2>
         kInputCount
     };
     static constexpr int kUnisonCopies = 5;
+    static constexpr int kKeptSteps = 2 + 4 * kUnisonCopies + 4 + 9 * kUnisonCopies + 1;
 
     VOscVelmar2();
     /** Same port values, converter settings, members and work-area contents. */
@@ -196,6 +197,12 @@ class VOscVelmar2 : public VDSPNodeTmpl<VOscVelmar2>
         bool cachedSubLink = false;
         MainCopy mainCopies[kUnisonCopies] = {};
         SubCopy subCopies[kUnisonCopies] = {};
+        /** The ramps' per-sample steps set where a cell of the control grid
+            began, kept for the sub-blocks that continue it (main levels,
+            main copies, sub levels, sub copies, noise), and whether the cell
+            began on the grid (its end then lands each ramp on its target). */
+        float keptSteps[kKeptSteps] = {};
+        bool cellFromGrid = false;
         ToneBand oscTone {}, subTone {}, noiseTone {};
         VFoundation::VRand phaseRandom { VFoundation::VRand::kSeed };
         std::uint32_t noiseSeed = 0;

@@ -68,6 +68,40 @@ struct OscVelmarWorker
     /** A ramp's per-sample step toward target from held. */
     static KAVI_SIMD_INLINE vec stepOf (const vec& target, const vec& held, const vec& r) { return M::mul (M::sub (target, held), r); }
 
+    // Slots of the kept steps.
+    static constexpr int kMainSlot = 0;
+    static constexpr int kSubSlot = kMainSlot + 2 + 4 * X::kUnisonCopies;
+    static constexpr int kNoiseSlot = kSubSlot + 4 + 9 * X::kUnisonCopies;
+    static_assert (kNoiseSlot + 1 == X::kKeptSteps, "every ramp has its slot");
+
+    /** Ramp `slot`'s step: `fresh` where a cell of the control grid begins,
+        the step kept from then in a sub-block that continues the cell. */
+    static KAVI_SIMD_INLINE vec keptStep (const SongInfo* info, Voice* vr, int slot, const vec& fresh)
+    {
+        alignas (64) Lanes s;
+        if (info->m_cellContinues)
+        {
+            for (int k = 0; k < kLanes; ++k)
+                s[k] = vr[k].keptSteps[slot];
+            return ld (s);
+        }
+        M::store (s, fresh);
+        for (int k = 0; k < kLanes; ++k)
+            vr[k].keptSteps[slot] = s[k];
+        return fresh;
+    }
+
+    /** Whether the sub-block ends a cell that began on the grid: there the
+        ramps land on their targets, as after a block of the nominal length. */
+    static bool endsWholeCell (const SongInfo* info, Voice* vr, int n)
+    {
+        const float r = info->m_inverseBlockLength;
+        const int rest = r > 0.0f ? static_cast<int> (std::lround (1.0f / r)) : n;
+        if (! info->m_cellContinues)
+            vr[0].cellFromGrid = rest == info->m_wholeBlockLength;
+        return vr[0].cellFromGrid && n == rest;
+    }
+
     /** What a ramp holds after n samples of step: the target itself after a
         block of the nominal length. */
     static KAVI_SIMD_INLINE vec reached (const vec& held, const vec& step, const vec& target, int n, bool whole)
@@ -222,7 +256,7 @@ struct OscVelmarWorker
         Voice* vr = io.m_voice;
         const int first = io.m_group;
         const int n = info->m_blockLength;
-        const bool whole = n == info->m_wholeBlockLength;
+        const bool whole = endsWholeCell (info, vr, n);
         const float invFs = info->m_inverseInternalSampleRate;
         const float fRef = info->m_referenceFrequency;
         const vec r = c (info->m_inverseWholeBlockLength);
@@ -263,8 +297,8 @@ struct OscVelmarWorker
             plsH[k] = vr[k].pulseLevel;
         }
         const vec sawHeld = ld (sawH), plsHeld = ld (plsH);
-        const vec sawStep = stepOf (ld (sawT), sawHeld, r);
-        const vec plsStep = stepOf (ld (plsT), plsHeld, r);
+        const vec sawStep = keptStep (info, vr, kMainSlot, stepOf (ld (sawT), sawHeld, r));
+        const vec plsStep = keptStep (info, vr, kMainSlot + 1, stepOf (ld (plsT), plsHeld, r));
 
         for (int u = 0; u < unison; ++u)
         {
@@ -299,10 +333,11 @@ struct OscVelmarWorker
             }
             const vec dsTarget = ld (dsT), dmTarget = ld (dmT);
             const vec incMHeld = ld (incM), incSHeld = ld (incS), wHeld = ld (w0), gHeld = ld (g0);
-            const vec incMStep = stepOf (dmTarget, incMHeld, r);
-            const vec incSStep = stepOf (dsTarget, incSHeld, r);
-            const vec wStep = stepOf (ld (wT), wHeld, r);
-            const vec gStep = stepOf (ld (gT), gHeld, r);
+            const int slot = kMainSlot + 2 + 4 * u;
+            const vec incMStep = keptStep (info, vr, slot, stepOf (dmTarget, incMHeld, r));
+            const vec incSStep = keptStep (info, vr, slot + 1, stepOf (dsTarget, incSHeld, r));
+            const vec wStep = keptStep (info, vr, slot + 2, stepOf (ld (wT), wHeld, r));
+            const vec gStep = keptStep (info, vr, slot + 3, stepOf (ld (gT), gHeld, r));
             const vec B = M::add (dsTarget, dsTarget);
             const vec rv = ld (ratio);
 
@@ -395,7 +430,7 @@ struct OscVelmarWorker
         Voice* vr = io.m_voice;
         const int first = io.m_group;
         const int n = info->m_blockLength;
-        const bool whole = n == info->m_wholeBlockLength;
+        const bool whole = endsWholeCell (info, vr, n);
         const float invFs = info->m_inverseInternalSampleRate;
         const float fRef = info->m_referenceFrequency;
         const vec r = c (info->m_inverseWholeBlockLength);
@@ -444,7 +479,7 @@ struct OscVelmarWorker
         for (int w = 0; w < 4; ++w)
         {
             lvHeld[w] = ld (levelH[w]);
-            lvStep[w] = stepOf (ld (levelT[w]), lvHeld[w], r);
+            lvStep[w] = keptStep (info, vr, kSubSlot + w, stepOf (ld (levelT[w]), lvHeld[w], r));
         }
 
         // The drive and make-up gain ramp from the voice's values to each
@@ -496,12 +531,13 @@ struct OscVelmarWorker
             {
                 incHeld[j] = ld (incH[j]);
                 incTarget[j] = ld (incT[j]);
-                incStep[j] = stepOf (incTarget[j], incHeld[j], r);
+                incStep[j] = keptStep (info, vr, kSubSlot + 4 + 9 * u + j, stepOf (incTarget[j], incHeld[j], r));
             }
-            const vec wHeld = ld (w0), wStep = stepOf (ld (wT), wHeld, r);
-            const vec gHeld = ld (g0), gStep = stepOf (ld (gT), gHeld, r);
-            const vec dHeld = ld (driveH), dStep = stepOf (ld (driveT), dHeld, r);
-            const vec xHeld = ld (makeupH), xStep = stepOf (ld (makeupT), xHeld, r);
+            const int slot = kSubSlot + 4 + 9 * u + 5;
+            const vec wHeld = ld (w0), wStep = keptStep (info, vr, slot, stepOf (ld (wT), wHeld, r));
+            const vec gHeld = ld (g0), gStep = keptStep (info, vr, slot + 1, stepOf (ld (gT), gHeld, r));
+            const vec dHeld = ld (driveH), dStep = keptStep (info, vr, slot + 2, stepOf (ld (driveT), dHeld, r));
+            const vec xHeld = ld (makeupH), xStep = keptStep (info, vr, slot + 3, stepOf (ld (makeupT), xHeld, r));
 
             vec phase[5];
             for (int j = 0; j < 5; ++j)
@@ -693,7 +729,7 @@ struct OscVelmarWorker
         Voice* vr = io.m_voice;
         const int first = io.m_group;
         const int n = info->m_blockLength;
-        const bool whole = n == info->m_wholeBlockLength;
+        const bool whole = endsWholeCell (info, vr, n);
         alignas (64) Lanes target, held;
         alignas (64) std::int32_t state[kLanes];
         for (int k = 0; k < kLanes; ++k)
@@ -706,7 +742,7 @@ struct OscVelmarWorker
         }
         const vec H = ld (held);
         const vec T = ld (target);
-        const vec step = stepOf (T, H, c (info->m_inverseWholeBlockLength));
+        const vec step = keptStep (info, vr, kNoiseSlot, stepOf (T, H, c (info->m_inverseWholeBlockLength)));
         veci x = M::load_int (state);
         vec kf = M::zero();
         float* out = buf;

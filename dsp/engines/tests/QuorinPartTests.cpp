@@ -181,12 +181,14 @@ std::vector<float> windowedRms (const std::vector<float>& both)
 
 // The same notes in host blocks of 1, 16, 32, 512 and 4096 samples and in
 // variable blocks: nothing sounds before the first note, and every layout
-// gives the loudness of blocks of 64, window by window. The graph's own
-// ramps move per sample at the nominal block's rate; what still follows the
-// sub-block boundaries is control-rate work (the per-block set-ups of the
-// MIDI-in root, envelopes and nodes at each split), which moves the waves
-// slightly against each other near note onsets: the bound is 3 % of the
-// loudest window's RMS per 1024-sample window.
+// gives the loudness of blocks of 64, window by window. Ramps keep the steps
+// of the cell of the control grid they began in, and the envelopes and LFOs
+// move once per cell, so layouts whose blocks end on the grid match exactly.
+// Blocks of 1 and 16 end inside every cell; there what the nodes store at
+// each split (increments kept as floats, sums of shorter moves) and per-block
+// work not yet traced to its node move the chord's waves very slightly
+// against each other (0.17 % at most, in the window after the chord): the
+// bound is 0.25 % of the loudest window's RMS per 1024-sample window.
 TEST_F (QuorinPart, HostBlockSizeDoesNotChangeTheSound)
 {
     const std::vector<Note> notes = { { 1001, 57, true }, { 2500, 64, true }, { 2501, 69, true }, { 7000, 57, false } };
@@ -205,7 +207,7 @@ TEST_F (QuorinPart, HostBlockSizeDoesNotChangeTheSound)
             ASSERT_EQ (out[i], 0.0f) << "first block " << blocks[0] << ": sound before the first note, sample " << i / 2;
         const std::vector<float> rms = windowedRms (out);
         for (size_t w = 0; w < rms.size(); ++w)
-            EXPECT_NEAR (rms[w], expectedRms[w], 0.03f * loudest) << "first block " << blocks[0] << ", window " << w;
+            EXPECT_NEAR (rms[w], expectedRms[w], 0.0025f * loudest) << "first block " << blocks[0] << ", window " << w;
         for (float x : out)
             ASSERT_TRUE (std::isfinite (x));
     }

@@ -612,12 +612,14 @@ std::vector<float> windowRms (const std::vector<float>& both)
 // Through the engine adaptor, a part of eight voices (the graph's rows still
 // hold 32) plays the same notes in host blocks of 1, 16, 512 and 4096 samples
 // and in variable blocks as in blocks of 64: silence before the first note,
-// and the loudness of every 1024-sample window within 6 % of the loudest.
-// What follows the sub-block boundaries is control-rate work (per-block
-// set-ups of the MIDI-in root, envelopes and nodes at each split, the
-// amplifier's gain steps toward each block's envelope value), which moves
-// the chord's three voices slightly against each other; the chord's
-// loudness per window depends on their relative phase.
+// and the loudness of every 1024-sample window within 3 % of the loudest.
+// Ramps keep the steps of the cell of the control grid they began in and the
+// envelopes and LFO move once per cell, so layouts whose blocks end on the
+// grid match exactly; blocks of 1 and 16, which end inside every cell, still
+// differ by up to 2.5 % (in the window after the chord) through per-block
+// work not yet traced to its node, which moves the chord's three voices
+// slightly against each other; the chord's loudness per window depends on
+// their relative phase.
 TEST_F (VelmarGraph, HostBlockSizeDoesNotChangeThePart)
 {
     ASSERT_TRUE (RegisterVelmarEngine());
@@ -638,6 +640,6 @@ TEST_F (VelmarGraph, HostBlockSizeDoesNotChangeThePart)
             ASSERT_EQ (out[i], 0.0f) << "first block " << blocks[0] << ": sound before the first note";
         const std::vector<float> rms = windowRms (out);
         for (size_t w = 0; w < rms.size(); ++w)
-            EXPECT_NEAR (rms[w], expectedRms[w], 0.06f * loudest) << "first block " << blocks[0] << ", window " << w;
+            EXPECT_NEAR (rms[w], expectedRms[w], 0.03f * loudest) << "first block " << blocks[0] << ", window " << w;
     }
 }
