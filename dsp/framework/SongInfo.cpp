@@ -78,6 +78,7 @@ void SongInfo::SetBlockLength (int n, bool whole)
     m_hostBlockLength = n;
     m_blockLength = n * m_oversample;
     m_inverseBlockLength = 1.0f / static_cast<float> (m_blockLength);
+    m_rampSpan = m_blockLength;
     if (whole)
     {
         m_wholeBlockLength = m_blockLength;
@@ -88,7 +89,10 @@ void SongInfo::SetBlockLength (int n, bool whole)
 void SongInfo::SetRampSpan (int n)
 {
     if (n > 0 && m_oversample > 0)
-        m_inverseBlockLength = 1.0f / static_cast<float> (n * m_oversample);
+    {
+        m_rampSpan = n * m_oversample;
+        m_inverseBlockLength = 1.0f / static_cast<float> (m_rampSpan);
+    }
 }
 
 void SongInfo::SetKillThreshold (bool fast)

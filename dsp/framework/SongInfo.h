@@ -57,6 +57,10 @@ public:
     float m_inverseInternalSampleRate = 0.0f;
     std::int32_t m_blockLength = 0;
     float m_inverseBlockLength = 0.0f; ///< ramp reciprocal of the sub-block (see SetRampSpan)
+    /** Engine-rate samples from the sub-block's start to the end of its cell
+        of the control grid (the sub-block's own length outside the grid): what
+        work done once per cell moves by. */
+    std::int32_t m_rampSpan = 0;
     std::int32_t m_oversample = 1;
     float m_inverseOversample = 0.0f;
     /** True while the sub-block continues a cell of the control grid that an

@@ -20,14 +20,6 @@ namespace
         return n < 0 ? 0 : (n > info->m_blockLengthMax ? info->m_blockLengthMax : n);
     }
 
-    /** Samples from a sub-block's start to the end of its cell of the
-        control grid (the sub-block's own length outside the grid). */
-    int CellSamples (const SongInfo* info)
-    {
-        const float r = info->m_inverseBlockLength;
-        return r > 0.0f ? static_cast<int> (std::lround (1.0f / r)) : BlockSamples (info);
-    }
-
     /** Zeroes every control output value and, when given, the audio output rows. */
     void ZeroNodeOutputs (VDSPNode& node, float* audio, const SongInfo* info)
     {
@@ -182,7 +174,7 @@ void SHADSRVoice<X, Audio>::ProcessBuffer (const SongInfo* info)
     // one sample whatever the block's length: a short sub-block moves it no
     // slower than a whole one. The control-rate member steps once per cell
     // by the rest of the cell.
-    const int n = Audio ? BlockSamples (info) : CellSamples (info);
+    const int n = Audio ? BlockSamples (info) : info->m_rampSpan;
     const float T = info->m_inverseInternalSampleRate;
     const float span = Audio ? T : static_cast<float> (n) * T;
     const bool all = Audio ? Differs (T, appliedPeriod) : n != lastSamples;
@@ -518,7 +510,7 @@ void VEnvMultiShape::Voice::ProcessBuffer (const SongInfo* info)
     // move ended: a lead of less than a cell, the same in every layout.)
     if (info->m_cellContinues)
         return;
-    const int n = CellSamples (info);
+    const int n = info->m_rampSpan;
     const float nf = static_cast<float> (n);
     const float target[3] = { 1.5f, S, 0.0f };
 
@@ -808,7 +800,7 @@ void VEnvRampBase<X, Dual, Audio>::Voice::ProcessBuffer (const SongInfo* info)
     const float T = info->m_inverseInternalSampleRate;
     // Control-rate members step once per cell of the control grid by the rest
     // of the cell, whatever sub-blocks the host's blocks cut it into.
-    const float L = Audio ? T : static_cast<float> (CellSamples (info)) * T;
+    const float L = Audio ? T : static_cast<float> (info->m_rampSpan) * T;
     const float s1 = L / SourceMath::Clamp (mult1, 0.000001f, 2.0f);
     const float s2 = L / SourceMath::Clamp (mult2, 0.000001f, 2.0f);
     const bool loop = node.m_loop.GetVoiceValue (v) >= 0.5f;

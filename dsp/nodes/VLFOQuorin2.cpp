@@ -173,7 +173,7 @@ void VLFOQuorin2::Voice::ProcessBuffer (const SongInfo* info)
     const int syncIndex = LFO::RoundIndex (value (kSync), 1);
     float f = LFO::RateHz (syncIndex, value (kFreq), info->m_quarterNotesPerSecond);
     f = LFO::QuantiseRate (f, info->m_internalSampleRate * info->m_inverseWholeBlockLength);
-    increment = LFO::Increment (LFO::CellSamples (info->m_inverseBlockLength, info->m_blockLength), info->m_inverseInternalSampleRate, f);
+    increment = LFO::Increment (info->m_rampSpan, info->m_inverseInternalSampleRate, f);
 
     // Phase: main in tap 0, sub in tap 6.
     double& phase = taps[0].phase;

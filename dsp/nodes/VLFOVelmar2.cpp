@@ -167,7 +167,7 @@ void VLFOVelmar2::Voice::ProcessBuffer (const SongInfo* info)
     const int syncIndex = LFO::RoundIndex (value (kSync), 1);
     float f = LFO::RateHz (syncIndex, value (kFreq), info->m_quarterNotesPerSecond);
     f = LFO::QuantiseRate (f, info->m_internalSampleRate * blockRateScale);
-    increment = LFO::Increment (LFO::CellSamples (info->m_inverseBlockLength, info->m_blockLength), info->m_inverseInternalSampleRate, f);
+    increment = LFO::Increment (info->m_rampSpan, info->m_inverseInternalSampleRate, f);
 
     // 4. Phase.
     const double P = SourceMath::Clamp (0.5f * value (kPhase), 0.0f, 1.0f);

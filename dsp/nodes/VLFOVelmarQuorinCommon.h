@@ -123,14 +123,6 @@ namespace VelmarQuorinLFO
         return K / blocks;
     }
 
-    /** Samples from a sub-block's start to the end of its cell of the control
-        grid, from the sub-block's ramp reciprocal (its own length outside
-        the grid). The LFOs move once per cell, by this many samples. */
-    inline int CellSamples (float inverseBlockLength, int blockLength)
-    {
-        return inverseBlockLength > 0.0f ? static_cast<int> (std::lround (1.0f / inverseBlockLength)) : blockLength;
-    }
-
     /** Phase step of one block in pairs of cycles: min(0.249, n T f / 2), never NaN. */
     inline double Increment (int blockLength, float samplePeriod, float f)
     {
