@@ -3,6 +3,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/PlayingHead.h"
+
 #include "kavi_audio_effects/beatRepeat/BeatRepeatProcessor.h"
 #include "kavi_audio_effects/compressor/CompressorProcessor.h"
 #include "kavi_audio_effects/rhythmGate/RhythmGateProcessor.h"
@@ -10,19 +12,7 @@
 
 namespace
 {
-struct PlayingHead : juce::AudioPlayHead
-{
-    juce::Optional<PositionInfo> getPosition() const override
-    {
-        PositionInfo info;
-        info.setBpm (120.0);
-        info.setTimeSignature (TimeSignature { 4, 4 });
-        info.setPpqPosition (ppq);
-        info.setIsPlaying (true);
-        return info;
-    }
-    double ppq = 0.0;
-};
+using kavi::bench::PlayingHead;
 
 template <typename Effect>
 void processBlock (benchmark::State& state)

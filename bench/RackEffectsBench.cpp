@@ -10,6 +10,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/PlayingHead.h"
+
 #include "kavi_audio_effects/beatRepeat/BeatRepeatProcessor.h"
 #include "kavi_audio_effects/compressor/CompressorProcessor.h"
 #include "kavi_audio_effects/distortion/DistortionProcessor.h"
@@ -27,19 +29,7 @@ namespace
 constexpr double sampleRate = 48000.0;
 constexpr int loopLength = 48000;
 
-struct PlayingHead : juce::AudioPlayHead
-{
-    juce::Optional<PositionInfo> getPosition() const override
-    {
-        PositionInfo info;
-        info.setBpm (120.0);
-        info.setTimeSignature (TimeSignature { 4, 4 });
-        info.setPpqPosition (ppq);
-        info.setIsPlaying (true);
-        return info;
-    }
-    double ppq = 0.0;
-};
+using kavi::bench::PlayingHead;
 
 /** One second: a hit every sixteenth at 120 bpm, of varying strength. */
 juce::AudioBuffer<float> drumLoop()
