@@ -95,8 +95,7 @@ struct OscVelmarWorker
         ramps land on their targets, as after a block of the nominal length. */
     static bool endsWholeCell (const SongInfo* info, Voice* vr, int n)
     {
-        const float r = info->m_inverseBlockLength;
-        const int rest = r > 0.0f ? static_cast<int> (std::lround (1.0f / r)) : n;
+        const int rest = info->m_rampSpan;
         if (! info->m_cellContinues)
             vr[0].cellFromGrid = rest == info->m_wholeBlockLength;
         return vr[0].cellFromGrid && n == rest;
