@@ -138,10 +138,13 @@ bool PluginSynchroniser::hasSettled() const
 
 void PluginSynchroniser::pluginChainWasRebuilt (PluginChain&)
 {
-    if (juce::MessageManager::getInstance()->isThisTheMessageThread())
-        handleAsyncUpdate();
-    else
-        triggerAsyncUpdate();
+    // Always later, never from inside the chain's announcement: the chain's
+    // other listeners (the parameter bindings above all) hear of the rebuild
+    // first. A preset applied before the bindings exist would have its bound
+    // values ("Master Active", the macros) overwritten by the host's defaults
+    // when they are bound, so that which came first, the library or the
+    // chain, would decide whether the racks run.
+    triggerAsyncUpdate();
 }
 
 void PluginSynchroniser::handleAsyncUpdate()

@@ -283,6 +283,34 @@ TEST (FactoryContent, FreshInstanceStartsWithTheDefaultKitAndTheFourRacks)
     }
 }
 
+TEST (FactoryContent, TheRacksRunAfterStartUpWhetherTheLibraryOrTheChainIsReadyFirst)
+{
+    ASSERT_TRUE (fixture::installOnce().ok()) << fixture::installOnce().errors.joinIntoString ("\n");
+
+    for (const bool libraryFirst : { true, false })
+    {
+        SCOPED_TRACE (libraryFirst ? "the library ready before the chain" : "as it comes");
+        OstrelPluginProcessor processor;
+        auto& core = processor.getCoreDependencies();
+        if (libraryFirst)
+        {
+            // The chain is built on the message thread, which does not run
+            // meanwhile; the library's scan runs on a thread of its own and
+            // posts its results, which then arrive before the chain is built.
+            juce::Thread::sleep (1500);
+            ASSERT_NE (core.pluginChain.getBuildState(), PluginChain::connected);
+        }
+        ASSERT_TRUE (fixture::waitUntilStarted (processor)) << "start-up did not complete";
+        kavi::test::pumpFor (300);
+
+        EXPECT_TRUE (core.parameters->vodiv.vodivEnabled->isOn()) << "the effects switch ended off";
+        const auto racks = fixture::racksOf (processor);
+        ASSERT_EQ (racks.size(), (size_t) StartupSynchroniser::numRacks);
+        for (auto* rack : racks)
+            EXPECT_FLOAT_EQ (rack->getBypassParameter()->getValue(), 0.0f) << "a rack is bypassed: " << rack->getName();
+    }
+}
+
 TEST (FactoryContent, TuningFilesReadBackAsTheirScales)
 {
     const auto folder = kavi::test::makeScratchFolder ("tunings");
