@@ -266,7 +266,7 @@ void VAmpS::ProcessBuffer (const SongInfo* info)
         voices[v].Process (info, held);
 }
 
-void VAmpS::Voice::Reset() { gainL = gainR = dcL = dcR = 0.0f; }
+void VAmpS::Voice::Reset() { gainL = gainR = dcL = dcR = stepL = stepR = 0.0f; }
 
 void VAmpS::Voice::ProcessBuffer (const SongInfo* info) { Process (info, 1); }
 
@@ -281,15 +281,23 @@ void VAmpS::Voice::Process (const SongInfo* info, int stride)
     if (in1 == nullptr || in2 == nullptr || out1 == nullptr || out2 == nullptr)
         return;
 
-    const GainSteps steps = GainPanSteps (node.m_amp, node.m_ampLin, node.m_pan, v, gainL, gainR, info);
-    const float dL = steps.left;
-    const float dR = steps.right;
+    // The gains reach their targets one nominal block after a cell of the
+    // control grid begins; a sub-block that continues the cell keeps the
+    // cell's steps, and the trackers' offset below moves once per cell.
+    if (! info->m_cellContinues)
+    {
+        const GainSteps steps = GainPanSteps (node.m_amp, node.m_ampLin, node.m_pan, v, gainL, gainR, info);
+        stepL = steps.left;
+        stepR = steps.right;
 
-    // A tiny common offset keeps the trackers moving.
-    const float u = SourceMath::NoiseValue (noiseState);
-    noiseState = SourceMath::NoiseNext (noiseState);
-    dcL += 1e-7f * u;
-    dcR += 1e-7f * u;
+        // A tiny common offset keeps the trackers moving.
+        const float u = SourceMath::NoiseValue (noiseState);
+        noiseState = SourceMath::NoiseNext (noiseState);
+        dcL += 1e-7f * u;
+        dcR += 1e-7f * u;
+    }
+    const float dL = stepL;
+    const float dR = stepR;
 
     const float c = info->m_smoothing[0];
     const bool ramp = std::fabs (dL) >= 1e-6f || std::fabs (dR) >= 1e-6f;
@@ -364,9 +372,16 @@ void VAmpGainS::Voice::ProcessBuffer (const SongInfo* info)
     if (in1 == nullptr || in2 == nullptr || out1 == nullptr || out2 == nullptr || v >= node.AllocatedVoiceCount())
         return;
 
-    const GainSteps steps = GainPanSteps (node.m_amp, node.m_ampLin, node.m_pan, v, gainL, gainR, info);
-    const float dL = steps.left;
-    const float dR = steps.right;
+    // Steps set where a cell of the control grid begins, kept by the
+    // sub-blocks that continue it.
+    if (! info->m_cellContinues)
+    {
+        const GainSteps steps = GainPanSteps (node.m_amp, node.m_ampLin, node.m_pan, v, gainL, gainR, info);
+        stepL = steps.left;
+        stepR = steps.right;
+    }
+    const float dL = stepL;
+    const float dR = stepR;
     const float w = node.m_wetMix.GetVoiceValue (v);
 
     for (int s = 0; s < samples; ++s)

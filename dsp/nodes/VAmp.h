@@ -172,6 +172,7 @@ class VAmpS : public VDSPNodeTmpl<VAmpS>
         float gainL = 0.0f, gainR = 0.0f;
         float dcL = 0.0f, dcR = 0.0f;
         std::uint32_t noiseState = 0;
+        float stepL = 0.0f, stepR = 0.0f; ///< per-sample gain steps of the current cell
     };
 
     /** Fills every new voice's noise state with the fixed seed. */
@@ -200,11 +201,12 @@ class VAmpGainS : public VDSPNodeTmpl<VAmpGainS>
     {
     public:
         virtual ~Voice() = default;
-        virtual void Reset() { gainL = gainR = 0.0f; }
+        virtual void Reset() { gainL = gainR = stepL = stepR = 0.0f; }
         /** The block of this voice: sample s at s * V + index (a contiguous run when mono). */
         virtual void ProcessBuffer (const SongInfo* info);
 
         float gainL = 0.0f, gainR = 0.0f;
+        float stepL = 0.0f, stepR = 0.0f; ///< per-sample gain steps of the current cell
     };
 
     SPortAudioIn m_in[2] = { SPortAudioIn ("In1"), SPortAudioIn ("In2") };

@@ -36,10 +36,11 @@ namespace
         return result;
     }
 
-    /** Seconds of one processing block. */
-    float blockSeconds (const SongInfo* info)
+    /** Seconds the once-per-cell work moves by: the rest of the sub-block's
+        cell of the control grid. */
+    float cellSeconds (const SongInfo* info)
     {
-        return info->m_inverseInternalSampleRate * static_cast<float> (info->m_blockLength);
+        return info->m_inverseInternalSampleRate * static_cast<float> (info->m_rampSpan);
     }
 
     void writeOut (VDSPNode& node, int voice, float value)
@@ -135,6 +136,10 @@ float VControlCurveSpline::Voice::curve (float u) const
 
 void VControlCurveSpline::Voice::ProcessBuffer (const SongInfo* info)
 {
+    // The curve moves once per cell of the control grid, by the rest of the
+    // cell; a sub-block that continues the cell keeps its output.
+    if (info->m_cellContinues)
+        return;
     VControlCurveSpline& node = *m_node;
     const int v = m_voiceIndex;
     const auto in = [&node, v] (int i) { return node.m_in[i].GetVoiceValue (v); };
@@ -164,7 +169,7 @@ void VControlCurveSpline::Voice::ProcessBuffer (const SongInfo* info)
     const float sum = m_y[0] + m_p[0] + m_x[1] + m_y[1] + m_p[1] + m_x[2] + m_y[2] + m_p[2] + m_y[3];
 
     const float slewSeconds = fastPow2 (in (kSlew) - 1.0f);
-    float c = clampTo (blockSeconds (info) / std::fmax (1e-5f, slewSeconds), 0.0f, 1.0f);
+    float c = clampTo (cellSeconds (info) / std::fmax (1e-5f, slewSeconds), 0.0f, 1.0f);
     const float gate = in (kGate);
     if (gate - m_smoothedGate > 0.01f)
         c = 1.0f;
@@ -333,6 +338,9 @@ void VControlCurveMap::Voice::Reset()
 
 void VControlCurveMap::Voice::ProcessBuffer (const SongInfo* info)
 {
+    // Once per cell of the control grid, as the spline.
+    if (info->m_cellContinues)
+        return;
     VControlCurveMap& node = *m_node;
     const int v = m_voiceIndex;
     const auto in = [&node, v] (int i) { return node.m_in[i].GetVoiceValue (v); };
@@ -375,7 +383,7 @@ void VControlCurveMap::Voice::ProcessBuffer (const SongInfo* info)
     if (glide)
     {
         const float seconds = fastPow2 (in (kSlew) - 1.0f);
-        m_phase = m_phase + (info->m_inverseInternalSampleRate / std::fmax (1e-5f, seconds)) * static_cast<float> (info->m_blockLength);
+        m_phase = m_phase + (info->m_inverseInternalSampleRate / std::fmax (1e-5f, seconds)) * static_cast<float> (info->m_rampSpan);
         if (m_phase >= 1.0f)
             m_phase = 1.0f;
         m_current = (m_target - m_start) * m_phase + m_start;

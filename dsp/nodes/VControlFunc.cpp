@@ -337,7 +337,11 @@ void VControlEuclid::Voice::ProcessBuffer (const SongInfo* info)
         return;
     const auto in = [&node, v] (int i) { return node.m_in[i].GetVoiceValue (v); };
 
-    const float d = info->m_inverseInternalSampleRate * static_cast<float> (info->m_blockLength);
+    // The point moves once per cell of the control grid, by the rest of the
+    // cell; a sub-block that continues the cell keeps its outputs.
+    if (info->m_cellContinues)
+        return;
+    const float d = info->m_inverseInternalSampleRate * static_cast<float> (info->m_rampSpan);
     const float h = std::pow (10.0f, 2.0f * clampTo (in (kTimeConstant), 0.0f, 1.0f)) * d;
     m_targetX = clampTo (in (kInX) + 0.5f * in (kAdjustX), 0.0f, 1.0f);
     m_targetY = clampTo (in (kInY) + 0.5f * in (kAdjustY), 0.0f, 1.0f);

@@ -885,21 +885,30 @@ void VMidiInRoot::ProcessBuffer (const SongInfo* infoIn)
     m_pool.GetVoicesToProcess (info);
     DSPEngineUpdateState();
 
-    const float blockSeconds = static_cast<float> (info.m_blockLength) * info.m_inverseInternalSampleRate;
-    const float pitchGlide = m_in[kPitchGlide].GetVoiceValue (0);
-    const float velGlide = m_in[kVelGlide].GetVoiceValue (0);
-    m_pitchGlideCoeff = 1.0f / FastPow2 (pitchGlide - 1.0f);
-    m_velocityGlideCoeff = 1.0f / std::max (10.0f * velGlide * velGlide * velGlide, 1e-16f);
-    m_pitchGlideRate = m_pitchGlideCoeff * blockSeconds;
-    m_velocityGlideRate = m_velocityGlideCoeff * blockSeconds;
-    m_glideMode = static_cast<int> (std::floor (clampf (m_in[kGlideMode].GetVoiceValue (0), 0.0f, 3.0f) + 0.5f));
-
-    for (int i = 0; i < 6; ++i)
+    // Glides and smoothing move once per cell, by the rest of the cell, like
+    // the control-rate envelopes: a sub-block that continues the cell keeps
+    // the values (and the voices keep their sources) that the cell's start
+    // set, so a value a sub-block reads does not depend on how many host
+    // blocks the cell was cut into.
+    if (! info.m_cellContinues)
     {
-        const float rate = (i == 3 || i == 5) ? m_velocityGlideRate : m_pitchGlideRate;
-        const float d = m_heldTarget[i] - m_heldValue[i];
-        const float step = rate * d;
-        m_heldValue[i] = std::fabs (d) < std::fabs (step) ? m_heldTarget[i] : m_heldValue[i] + step;
+        const float cellSeconds = static_cast<float> (info.m_rampSpan) * info.m_inverseInternalSampleRate;
+        const float pitchGlide = m_in[kPitchGlide].GetVoiceValue (0);
+        const float velGlide = m_in[kVelGlide].GetVoiceValue (0);
+        m_pitchGlideCoeff = 1.0f / FastPow2 (pitchGlide - 1.0f);
+        m_velocityGlideCoeff = 1.0f / std::max (10.0f * velGlide * velGlide * velGlide, 1e-16f);
+        m_pitchGlideRate = m_pitchGlideCoeff * cellSeconds;
+        m_velocityGlideRate = m_velocityGlideCoeff * cellSeconds;
+        m_glideMode = static_cast<int> (std::floor (clampf (m_in[kGlideMode].GetVoiceValue (0), 0.0f, 3.0f) + 0.5f));
+        m_smoothing = 1.0f - std::exp (-2.0f * 3.14159265f * 20.0f * cellSeconds);
+
+        for (int i = 0; i < 6; ++i)
+        {
+            const float rate = (i == 3 || i == 5) ? m_velocityGlideRate : m_pitchGlideRate;
+            const float d = m_heldTarget[i] - m_heldValue[i];
+            const float step = rate * d;
+            m_heldValue[i] = std::fabs (d) < std::fabs (step) ? m_heldTarget[i] : m_heldValue[i] + step;
+        }
     }
 
     if (Voice* voices = Voices())
@@ -935,26 +944,31 @@ void VMidiInRoot::ProcessMonoPre (SongInfo& info)
     info.m_songGateOut = m_songGateValue;
     m_globalBank[kSrcSongGate] = m_songGateValue;
 
-    // Clock, counted once per cell of the control grid: a sub-block that
-    // continues a cell keeps the cell's value.
+    // Clock, read once per cell of the control grid: a sub-block that
+    // continues a cell keeps the cell's value. The countdown still runs in
+    // every sub-block: the one that a tick ends may continue a cell (the
+    // host block ended inside it), and the tick's pulse belongs to the
+    // sub-block that starts at the tick.
+    if (! info.m_cellContinues)
+        m_globalBank[kSrcClock96] = info.m_clockCountdown == 1 ? 1.0f : 0.0f;
+    if (info.m_clockCountdown > 0)
+        --info.m_clockCountdown;
+
+    // Mono bend and pressure, smoothed once per cell by the rest of the cell.
     if (! info.m_cellContinues)
     {
-        m_globalBank[kSrcClock96] = info.m_clockCountdown == 1 ? 1.0f : 0.0f;
-        if (info.m_clockCountdown > 0)
-            --info.m_clockCountdown;
+        const float cellSeconds = static_cast<float> (info.m_rampSpan) * info.m_inverseInternalSampleRate;
+        const float d = m_antiDenormal;
+        m_antiDenormal = -m_antiDenormal;
+        const float c = 1.0f - FastPow2 (-2.0f * 3.14159265f * 20.0f * cellSeconds / 0.69314718f);
+        m_monoBend -= d;
+        m_monoBend += (m_monoBendTarget - m_monoBend) * c;
+        m_monoPressure -= d;
+        m_monoPressure += (m_monoPressureTarget - m_monoPressure) * c;
+        m_globalBank[kSrcMnBendBi] = m_monoBend;
+        m_globalBank[kSrcMnBendUni] = std::fabs (m_monoBend);
+        m_globalBank[kSrcMnPress] = m_monoPressure;
     }
-
-    // Mono bend and pressure
-    const float d = m_antiDenormal;
-    m_antiDenormal = -m_antiDenormal;
-    const float c = 1.0f - FastPow2 (-2.0f * 3.14159265f * 20.0f * blockSeconds / 0.69314718f);
-    m_monoBend -= d;
-    m_monoBend += (m_monoBendTarget - m_monoBend) * c;
-    m_monoPressure -= d;
-    m_monoPressure += (m_monoPressureTarget - m_monoPressure) * c;
-    m_globalBank[kSrcMnBendBi] = m_monoBend;
-    m_globalBank[kSrcMnBendUni] = std::fabs (m_monoBend);
-    m_globalBank[kSrcMnPress] = m_monoPressure;
 
     if (m_engineFlags.m_flags[6])
         computeAnalogNoise (info);
@@ -1355,6 +1369,11 @@ void VMidiInRoot::Voice::SetNoteOn (int key, int velocity, int channel, bool, bo
 
 void VMidiInRoot::Voice::ProcessBuffer (const SongInfo* info)
 {
+    // Once per cell of the control grid: a sub-block that continues a cell
+    // keeps the sources the cell's start set (notes and other events always
+    // begin a sub-block afresh).
+    if (info != nullptr && info->m_cellContinues)
+        return;
     VMidiInRoot& root = *m_node;
     const float a = m_voiceAntiDenormal;
     m_voiceAntiDenormal = -m_voiceAntiDenormal;
@@ -1530,11 +1549,9 @@ void VMidiInRoot::Voice::ProcessBuffer (const SongInfo* info)
     src (kSrcScaleNote) = scaleNote;
     src (kSrcPress) = m_pressureState;
 
-    // Block noise, drawn once per cell of the control grid: a sub-block that
-    // continues a cell keeps the cell's values, so the random sequences do
-    // not depend on where the host's blocks end.
-    const bool continues = info != nullptr && info->m_cellContinues;
-    if (! continues)
+    // Block noise and drift, drawn and moved once per cell of the control
+    // grid (a sub-block that continues a cell returned above), so the random
+    // sequences do not depend on where the host's blocks end.
     {
         const float x = m_blockNoiseRand.draw() * 0.5f;
         src (kSrcNoise1Bi) = 2.0f * x;
@@ -1545,11 +1562,9 @@ void VMidiInRoot::Voice::ProcessBuffer (const SongInfo* info)
         src (kSrcNoise2Uni) = y + 0.5f;
     }
 
-    // Drift
-    const double T = info != nullptr ? static_cast<double> (info->m_blockLength) * static_cast<double> (info->m_inverseInternalSampleRate) : 0.0;
+    const double T = info != nullptr ? static_cast<double> (info->m_rampSpan) * static_cast<double> (info->m_inverseInternalSampleRate) : 0.0;
     m_driftClock += T;
     const float kd = std::min (1.0f, static_cast<float> (0.06283186 * T));
-    if (! continues)
     {
         const float d = m_driftRand.draw();
         if (m_driftClock > 10.0 + static_cast<double> (d) * 0.5)

@@ -492,9 +492,13 @@ TEST_F (VelmarGraph, NoiseIsReproducible)
     EXPECT_GT (worstDifference (a, play (8)), 1e-3f);
 }
 
-// The sound does not hang on the host's block size: sub-blocks of 1, 16 and
-// 64 samples and of varying lengths give the same note within the control
-// rate's jitter (controls are read once per sub-block).
+// Sub-blocks handed to the root directly, without the engine adaptor's
+// control grid, each make a cell of their own: ramps and control-rate
+// nodes restart toward their targets in every sub-block. Sub-blocks of 1 and
+// 16 samples and of varying lengths still give the same note within 3.5 % of
+// its peak (2.7 % measured with sub-blocks of 1). Through the adaptor, whose
+// grid cells a host block's end does not cut short, the sound is the same at
+// every host block size (HostBlockSizeDoesNotChangeThePart).
 TEST_F (VelmarGraph, BlockSizeDoesNotChangeTheSound)
 {
     auto play = [] (auto next) {
@@ -523,7 +527,7 @@ TEST_F (VelmarGraph, BlockSizeDoesNotChangeTheSound)
         // The first block holds the note's onset, where control-rate reads differ.
         const std::vector<float> a (reference.begin() + 4 * kBlock, reference.end());
         const std::vector<float> b (others[k].begin() + 4 * kBlock, others[k].end());
-        EXPECT_LE (worstDifference (a, b), 0.05f * peak) << "split " << k;
+        EXPECT_LE (worstDifference (a, b), 0.035f * peak) << "split " << k;
     }
 }
 
@@ -611,35 +615,115 @@ std::vector<float> windowRms (const std::vector<float>& both)
 
 // Through the engine adaptor, a part of eight voices (the graph's rows still
 // hold 32) plays the same notes in host blocks of 1, 16, 512 and 4096 samples
-// and in variable blocks as in blocks of 64: silence before the first note,
-// and the loudness of every 1024-sample window within 3 % of the loudest.
-// Ramps keep the steps of the cell of the control grid they began in and the
-// envelopes and LFO move once per cell, so layouts whose blocks end on the
-// grid match exactly; blocks of 1 and 16, which end inside every cell, still
-// differ by up to 2.5 % (in the window after the chord) through per-block
-// work not yet traced to its node, which moves the chord's three voices
-// slightly against each other; the chord's loudness per window depends on
-// their relative phase.
+// and in variable blocks as in blocks of 64, silent before the first note.
+// Ramps keep the steps of the cell of the control grid they began in, and
+// the control-rate nodes (envelopes, LFO, the MIDI-in root's glides and
+// smoothing, curves, C-Euclid) move once per cell by the rest of the cell, so
+// layouts whose blocks end on the grid give the same bits, and the others
+// differ only in rounding: a ramp cut by a host block's end reaches its
+// values by another sum of steps (within 1e-4 of the peak; 5e-5 measured).
+// One difference is the engine's own: a note-off moves two samples earlier,
+// but not before the start of its host block, so blocks of 1 release the
+// note two samples late. From the note-off on, blocks of 1 are held to the
+// loudness of every 1024-sample window, within 0.05 % of the loudest window
+// (0.016 % measured).
 TEST_F (VelmarGraph, HostBlockSizeDoesNotChangeThePart)
 {
     ASSERT_TRUE (RegisterVelmarEngine());
     DSPRootFactory::Install();
-    const std::vector<VelmarPart::Note> notes = { { 1001, 57, true }, { 2500, 64, true }, { 2501, 69, true }, { 7000, 57, false } };
+    constexpr int kNoteOff = 7000;
+    const std::vector<VelmarPart::Note> notes = { { 1001, 57, true }, { 2500, 64, true }, { 2501, 69, true }, { kNoteOff, 57, false } };
     VelmarPart reference (8);
     ASSERT_NE (reference.adaptor->GetRoot(), nullptr);
     const std::vector<float> expected = reference.render (12288, { 64 }, notes);
     const std::vector<float> expectedRms = windowRms (expected);
     const float loudest = *std::max_element (expectedRms.begin(), expectedRms.end());
+    const float peak = peakOf (expected);
     ASSERT_GT (loudest, 1e-3f);
     const std::vector<std::vector<int>> layouts = { { 1 }, { 16 }, { 512 }, { 4096 }, { 13, 200, 1, 64, 333, 7, 90, 512 } };
     for (const auto& blocks : layouts)
     {
+        SCOPED_TRACE (testing::Message() << "first block " << blocks[0]);
         VelmarPart part (8);
         const std::vector<float> out = part.render (12288, blocks, notes);
         for (size_t i = 0; i < 2002; ++i)
-            ASSERT_EQ (out[i], 0.0f) << "first block " << blocks[0] << ": sound before the first note";
-        const std::vector<float> rms = windowRms (out);
-        for (size_t w = 0; w < rms.size(); ++w)
-            EXPECT_NEAR (rms[w], expectedRms[w], 0.03f * loudest) << "first block " << blocks[0] << ", window " << w;
+            ASSERT_EQ (out[i], 0.0f) << "sound before the first note";
+        const bool onGrid = blocks.size() == 1 && blocks[0] % 32 == 0;
+        const size_t samewise = blocks[0] == 1 ? 2 * (kNoteOff - 2) : out.size();
+        float worst = 0.0f;
+        for (size_t i = 0; i < samewise; ++i)
+            worst = std::max (worst, std::fabs (out[i] - expected[i]));
+        EXPECT_LE (worst, (onGrid ? 0.0f : 1e-4f) * peak);
+        if (samewise < out.size())
+        {
+            const std::vector<float> rms = windowRms (out);
+            for (size_t w = static_cast<size_t> (kNoteOff) * 2 / 2048; w < rms.size(); ++w)
+                EXPECT_NEAR (rms[w], expectedRms[w], 0.0005f * loudest) << "window " << w;
+        }
+    }
+}
+
+// The control-rate outputs that the graph publishes (LFO, envelopes, ramp,
+// curves, C-Euclid and the splines) and the pitch rows stand where they
+// would stand after a whole cell at the end of every cell of the control
+// grid, however the host blocks cut it: a note gliding from the last one,
+// moving curve and C-Euclid inputs, played in host blocks of 1, 7 and 16
+// samples against blocks of 32.
+TEST_F (VelmarGraph, ControlsMoveOncePerCellOfTheGrid)
+{
+    ASSERT_TRUE (RegisterVelmarEngine());
+    DSPRootFactory::Install();
+    const char* const settings[][2] = { { "PitchGlide", "50 %" }, { "VelGlide", "50 %" }, { "Curve1In", "70 %" },
+                                        { "Curve1Slew", "50 %" }, { "EuclidInX", "90 %" }, { "EuclidInY", "20 %" },
+                                        { "PitchLfo", "30 %" }, { "LfoRate", "60 %" } };
+    auto makePart = [&settings] {
+        auto part = std::make_unique<VelmarPart> (8);
+        IDSPRoot* root = part->adaptor->GetRoot();
+        for (const auto& s : settings)
+        {
+            const int i = root->GetParameterIndexForName (s[0]);
+            EXPECT_GE (i, 0) << s[0];
+            if (i >= 0)
+                part->adaptor->SetParameterValue01 (i, root->GetControlInPort (i)->ConvertFromText01 (s[1]));
+        }
+        return part;
+    };
+    const std::vector<VelmarPart::Note> notes = { { 301, 48, true }, { 1001, 55, true }, { 1500, 60, true } };
+    auto rows = [] (VelmarPart& part) {
+        auto& g = static_cast<DSPGraphStaticVelmar&> (*part.adaptor->GetRoot()->GetGraph());
+        std::vector<float> x;
+        for (const StaticParamOut& o : g.m_paramOuts)
+            for (int v = 0; v < 8; ++v)
+                x.push_back (o.node->ControlOutValues (o.portIndex)[v]);
+        for (VDSPNode* node : { static_cast<VDSPNode*> (&g.m_oscPitch), static_cast<VDSPNode*> (&g.m_cutoffPitch) })
+            for (int o = 0; o < node->ControlOutCount(); ++o)
+                for (int v = 0; v < 8; ++v)
+                    x.push_back (node->ControlOutValues (o)[v]);
+        return x;
+    };
+    for (int block : { 1, 7, 16 })
+    {
+        SCOPED_TRACE (testing::Message() << "blocks of " << block);
+        auto reference = makePart();
+        auto part = makePart();
+        ASSERT_NE (reference->adaptor->GetRoot(), nullptr);
+        int mismatches = 0;
+        for (int cell = 0; cell < 96 && mismatches < 4; ++cell)
+        {
+            std::vector<VelmarPart::Note> local;
+            for (const auto& n : notes)
+                if (n.at >= 32 * cell && n.at < 32 * cell + 32)
+                    local.push_back ({ n.at - 32 * cell, n.key, n.on });
+            reference->render (32, { 32 }, local);
+            part->render (32, { block }, local);
+            const std::vector<float> a = rows (*reference), b = rows (*part);
+            for (size_t k = 0; k < a.size(); ++k)
+                if (std::fabs (a[k] - b[k]) > 1e-6f * std::max (1.0f, std::fabs (a[k])))
+                {
+                    ADD_FAILURE() << "cell " << cell << ", row " << k / 8 << ", lane " << k % 8 << ": " << a[k] << " against " << b[k];
+                    ++mismatches;
+                    break;
+                }
+        }
     }
 }

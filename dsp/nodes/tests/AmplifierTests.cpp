@@ -597,6 +597,61 @@ TEST_F (LinearAmplifiers, AmpSRemovesDCAndPans)
     node->Release();
 }
 
+// A cell of the control grid that a host block's end splits into sub-blocks
+// (the first fresh, the rest continuing it) plays as the whole cell: the
+// gains keep the steps the cell began with, and the DC trackers' offset
+// moves once.
+TEST_F (LinearAmplifiers, StereoAmplifiersKeepACellsStepsAcrossItsSubBlocks)
+{
+    Buffer in (kMaxBlock);
+    for (int k = 0; k < kMaxBlock; ++k)
+        in[k] = 0.4f * std::sin (0.3f * static_cast<float> (k)) + 0.1f;
+    auto play = [&in] (VDSPNode* node, bool split) {
+        BlockContext ctx (1, 32);
+        node->InitializeSongInfo (&ctx.info, VDSPNode::kNodeMono);
+        node->ControlInNamed ("Pan")->SetValue (0.2f);
+        node->ControlInNamed ("AmpLin")->SetValue (0.7f);
+        std::vector<float> out;
+        for (int cell = 0; cell < 3; ++cell)
+        {
+            if (cell == 2)
+                node->ControlInNamed ("Pan")->SetValue (0.9f); // a new target in the last cell
+            for (int k = 0; k < 32; k += split ? 1 : 32)
+            {
+                const int n = split ? 1 : 32;
+                ctx.info.SetBlockLength (n, false);
+                ctx.info.SetRampSpan (32 - k);
+                ctx.info.m_cellContinues = k > 0;
+                ctx.info.m_cellEnds = k + n == 32;
+                node->SetAudioInP (0, in.get() + k);
+                node->SetAudioInP (1, in.get() + k);
+                node->ProcessBuffer (&ctx.info);
+                for (int o = 0; o < 2; ++o)
+                    out.insert (out.end(), node->GetAudioOutPtr (o), node->GetAudioOutPtr (o) + n);
+            }
+        }
+        node->Release();
+        return out;
+    };
+    // Both outputs per sub-block, so compare the whole and split renders
+    // sample by sample on each side.
+    auto sides = [] (const std::vector<float>& x, bool split) {
+        std::vector<float> l, r;
+        const size_t n = split ? 1 : 32;
+        for (size_t i = 0; i < x.size(); i += 2 * n)
+        {
+            l.insert (l.end(), x.begin() + static_cast<std::ptrdiff_t> (i), x.begin() + static_cast<std::ptrdiff_t> (i + n));
+            r.insert (r.end(), x.begin() + static_cast<std::ptrdiff_t> (i + n), x.begin() + static_cast<std::ptrdiff_t> (i + 2 * n));
+        }
+        l.insert (l.end(), r.begin(), r.end());
+        return l;
+    };
+    const std::vector<float> wholeS = sides (play (VAmpS::New(), false), false);
+    EXPECT_EQ (wholeS, sides (play (VAmpS::New(), true), true)) << "VAmpS";
+    const std::vector<float> wholeG = sides (play (VAmpGainS::New(), false), false);
+    EXPECT_EQ (wholeG, sides (play (VAmpGainS::New(), true), true)) << "VAmpGainS";
+}
+
 TEST_F (LinearAmplifiers, AmpGainSWetMixEnds)
 {
     BlockContext ctx (1, 32);
