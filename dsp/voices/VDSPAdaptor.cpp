@@ -778,7 +778,7 @@ float VDSPAdaptor::summed (int index, int voice, float absent) const
 }
 
 void VDSPAdaptor::Process (float**, float** outputs, int sampleCount, bool replace, ITickCallback* callback,
-                           bool skipWhenSilent)
+                           bool skipWhenSilent, const int* sharedCuts, int sharedCutCount)
 {
     if (m_root == nullptr)
     {
@@ -828,11 +828,26 @@ void VDSPAdaptor::Process (float**, float** outputs, int sampleCount, bool repla
     // still cut sub-blocks where they fall, and a sub-block that starts at one
     // begins afresh.
     bool freshStart = ! m_cellOpen;
+    int nextShared = 0; // the first shared cut not yet behind the sub-block's start
+    if (sharedCuts == nullptr)
+        sharedCutCount = 0;
     while (start < sampleCount)
     {
         const int cell = m_blockLength > 0 ? static_cast<int> (m_streamPosition % m_blockLength) : 0;
         int end = std::min (start + (m_blockLength - cell), sampleCount);
         bool cutInside = false;
+
+        // A shared cut ends the sub-block before the tick and the events are
+        // looked at, so that a tick or an event beyond it stays for the next
+        // sub-block; the cell goes on through it.
+        while (nextShared < sharedCutCount && sharedCuts[nextShared] <= start)
+            ++nextShared;
+        bool sharedCut = false;
+        if (nextShared < sharedCutCount && sharedCuts[nextShared] < end)
+        {
+            end = sharedCuts[nextShared];
+            sharedCut = true;
+        }
 
         // The next 96-per-quarter-note tick ends the sub-block.
         const double t = info.m_songPhase * 96.0;
@@ -898,7 +913,11 @@ void VDSPAdaptor::Process (float**, float** outputs, int sampleCount, bool repla
         info.m_cellContinues = ! freshStart && cell != 0;
         m_streamPosition += w;
         m_cellOpen = ! cutInside && end == sampleCount && m_blockLength > 0 && m_streamPosition % m_blockLength != 0;
-        info.m_cellEnds = ! m_cellOpen;
+        // A sub-block that stops at a shared cut (and at nothing of its own)
+        // leaves its cell to the next sub-block.
+        const bool sharedOnly = sharedCut && ! cutInside && end < sampleCount && m_blockLength > 0
+                                && m_streamPosition % m_blockLength != 0;
+        info.m_cellEnds = ! m_cellOpen && ! sharedOnly;
         freshStart = cutInside;
 
         // A pad woken from sleep by a note-on in this block sleeps on until
