@@ -857,10 +857,10 @@ void VDSPAdaptor::Process (float**, float** outputs, int sampleCount, bool repla
         const int tick = std::max (0, start + static_cast<int> (static_cast<float> (
                                                   static_cast<double> (info.m_sampleRate) * x / 96.0
                                                   * static_cast<double> (info.m_secondsPerQuarterNote))));
-        if (tick <= end)
+        const bool tickDue = tick <= end;
+        if (tickDue)
         {
             end = tick;
-            info.m_clockCountdown = 2;
             cutInside = true;
         }
 
@@ -893,8 +893,13 @@ void VDSPAdaptor::Process (float**, float** outputs, int sampleCount, bool repla
         end = AudioDispatchPendingEvents (start, end, sampleCount, callback);
         info.SetBlockLength (std::max (0, std::min (m_blockLength, end - m_arpPosition)), false);
         end = AudioProcessArp (start, end);
-        if (end < cellEnd)
-            cutInside = true;
+        // The clock counts down from the tick only when the sub-block reaches
+        // it: an event just before the tick ends the sub-block first, and the
+        // next one finds the tick again.
+        if (tickDue && end == tick)
+            info.m_clockCountdown = 2;
+        if (end < cellEnd || (sharedCut && end < sampleCount && eventDueAt (end)))
+            cutInside = true; // (a shared cut where this part has an event of its own is its own cut)
         if (m_deliveredCount != delivered)
             freshStart = true; // events at this sub-block's start begin it afresh
         const int w = std::min (m_blockLength, end - start);
@@ -1040,6 +1045,21 @@ void VDSPAdaptor::deliver (VstEvent* event, bool own, ITickCallback* callback)
     }
     if (VMidiInRoot* root = m_root->GetMidiInRoot())
         root->SetMidi (bytes, 3, 0);
+}
+
+bool VDSPAdaptor::eventDueAt (int sample) const
+{
+    for (int q = 0; q < m_queuedCount; ++q)
+    {
+        const VstEvents* list = m_queued[q];
+        if (list != nullptr && m_readPos[q] < list->numEvents)
+        {
+            const VstEvent* e = list->events[m_readPos[q]];
+            if (e != nullptr && e->deltaFrames == sample)
+                return true;
+        }
+    }
+    return false;
 }
 
 int VDSPAdaptor::AudioDispatchPendingEvents (int start, int end, int sampleCount, ITickCallback* callback)
