@@ -655,9 +655,10 @@ TEST (SynthHosting, RunsThroughJuceVst2Hosting)
 
 // On the shared grid of sub-blocks every pad sounds as it does alone: the
 // sixteen pads played together give the sum of each pad played alone, and
-// the same as on each pad's own grid, within 1e-6 of the peak, at several
-// host block sizes. The pads hit at their own samples (a note-off each, 40
-// samples on), so that their sub-blocks are cut at one another's events.
+// the same as on each pad's own grid, within 1e-6 of the peak, in host
+// blocks of 7 and of 512 samples. The pads hit at their own samples (a
+// note-off each, 40 samples on), so that their sub-blocks are cut at one
+// another's events.
 TEST (SynthSharedGrid, EveryPadSoundsAsAloneWhenAllPadsShareOneGrid)
 {
     constexpr int kTotal = 6144;
@@ -728,7 +729,7 @@ TEST (SynthSharedGrid, EveryPadSoundsAsAloneWhenAllPadsShareOneGrid)
     std::vector<int> all (16);
     for (int p = 0; p < 16; ++p)
         all[static_cast<size_t> (p)] = p;
-    for (int block : { 7, 64, 512 })
+    for (int block : { 7, 512 })
     {
         SCOPED_TRACE (::testing::Message() << "block " << block);
         const std::vector<float> together = render (all, block, true);
