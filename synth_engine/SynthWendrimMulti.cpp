@@ -146,7 +146,8 @@ bool MidiEventRing::Pop (VstMidiEvent& e)
 
 //==============================================================================
 SynthWendrimMulti::SynthWendrimMulti (DIZeruv::DIZeruvFactory& f)
-    : DIZeruvBase (f, nullptr), VObject (TheClass()), paramManagers (kPads), padQueues (kPads)
+    : DIZeruvBase (f, nullptr), VObject (TheClass()), paramManagers (kPads), padQueues (kPads),
+      sharedCuts (static_cast<size_t> (kPads * MidiQueue::kCapacity))
 {
     hostPointer = factory.GetSynthHost();
     std::fill (std::begin (channelPad), std::end (channelPad), -1);
@@ -530,13 +531,13 @@ void SynthWendrimMulti::processReplacing (float** inputs, float** outputs, int s
                     if (outputs[c] != nullptr)
                         std::fill (outputs[c], outputs[c] + std::max (sampleFrames, 0), 0.0f);
             for (int k = 0; k < kPads; ++k)
-            {
-                VDSP::VDSPAdaptor* a = adaptors[static_cast<size_t> (k)];
-                if (a == nullptr)
-                    continue;
-                a->StoreEvents (padQueues[static_cast<size_t> (k)].Events());
-                a->Process (inputs, outputs, sampleFrames, k == 0, &paramManagers[static_cast<size_t> (k)], true);
-            }
+                if (VDSP::VDSPAdaptor* a = adaptors[static_cast<size_t> (k)])
+                    a->StoreEvents (padQueues[static_cast<size_t> (k)].Events());
+            const int cuts = sharedGrid.load() ? collectSharedCuts (sampleFrames) : 0;
+            for (int k = 0; k < kPads; ++k)
+                if (VDSP::VDSPAdaptor* a = adaptors[static_cast<size_t> (k)])
+                    a->Process (inputs, outputs, sampleFrames, k == 0, &paramManagers[static_cast<size_t> (k)], true,
+                                sharedCuts.data(), cuts);
             rendered = true;
         }
     }
@@ -548,6 +549,28 @@ void SynthWendrimMulti::processReplacing (float** inputs, float** outputs, int s
     for (auto& q : padQueues)
         q.Clear();
     UpdatePostProcess (sampleFrames, outputs);
+}
+
+int SynthWendrimMulti::collectSharedCuts (int sampleFrames)
+{
+    // Where the pads will cut: at their events' samples as stored (a note-off
+    // two samples early), a late event on the block's last sample.
+    int count = 0;
+    for (auto& queue : padQueues)
+    {
+        VstEvents* list = queue.Events();
+        for (int i = 0; i < list->numEvents && count < static_cast<int> (sharedCuts.size()); ++i)
+        {
+            const VstEvent* e = list->events[i];
+            if (e == nullptr || e->type != kVstMidiType)
+                continue;
+            const int at = std::min (e->deltaFrames, sampleFrames - 1);
+            if (at > 0)
+                sharedCuts[static_cast<size_t> (count++)] = at;
+        }
+    }
+    std::sort (sharedCuts.begin(), sharedCuts.begin() + count);
+    return static_cast<int> (std::unique (sharedCuts.begin(), sharedCuts.begin() + count) - sharedCuts.begin());
 }
 
 bool SynthWendrimMulti::ProcessMidiEvent (const VstMidiEvent* event)

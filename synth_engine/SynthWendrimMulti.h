@@ -122,6 +122,12 @@ public:
     /** Queues one event from a thread other than the audio thread. */
     void VstEventAtDeltaTime (VstMidiEvent* event) override;
     bool ProcessMidiEvent (const VstMidiEvent* event) override;
+    /** With the shared grid on, every pad also cuts its sub-blocks where any
+        pad's events fall, so that all pads run one grid of sub-blocks (each
+        sounds as on its own grid); off (the default), each pad cuts at its
+        own events only. Any thread; takes effect from the next block. */
+    void SetSharedSubBlockGrid (bool on) { sharedGrid.store (on); }
+    bool SharedSubBlockGrid() const { return sharedGrid.load(); }
     virtual void UpdatePreProcess (int sampleFrames);
     virtual void UpdatePostProcess (int sampleFrames, float** outputs);
     virtual void UpdateInternalClock();
@@ -310,6 +316,10 @@ private:
     bool takeEngineTurnForBlock();
     std::atomic<int> processCallCount { 0 };
     MidiQueue drainQueue;
+    std::atomic<bool> sharedGrid { false };
+    /** The block's shared cuts (ascending), room for every queued event. */
+    std::vector<int> sharedCuts;
+    int collectSharedCuts (int sampleFrames);
     std::atomic<int> ready { 1 };
     std::atomic<int> pendingProcessLevel { 2 };
     std::atomic<int> allNotesOffRequest { 0 };

@@ -778,7 +778,7 @@ float VDSPAdaptor::summed (int index, int voice, float absent) const
 }
 
 void VDSPAdaptor::Process (float**, float** outputs, int sampleCount, bool replace, ITickCallback* callback,
-                           bool skipWhenSilent)
+                           bool skipWhenSilent, const int* sharedCuts, int sharedCutCount)
 {
     if (m_root == nullptr)
     {
@@ -828,11 +828,26 @@ void VDSPAdaptor::Process (float**, float** outputs, int sampleCount, bool repla
     // still cut sub-blocks where they fall, and a sub-block that starts at one
     // begins afresh.
     bool freshStart = ! m_cellOpen;
+    int nextShared = 0; // the first shared cut not yet behind the sub-block's start
+    if (sharedCuts == nullptr)
+        sharedCutCount = 0;
     while (start < sampleCount)
     {
         const int cell = m_blockLength > 0 ? static_cast<int> (m_streamPosition % m_blockLength) : 0;
         int end = std::min (start + (m_blockLength - cell), sampleCount);
         bool cutInside = false;
+
+        // A shared cut ends the sub-block before the tick and the events are
+        // looked at, so that a tick or an event beyond it stays for the next
+        // sub-block; the cell goes on through it.
+        while (nextShared < sharedCutCount && sharedCuts[nextShared] <= start)
+            ++nextShared;
+        bool sharedCut = false;
+        if (nextShared < sharedCutCount && sharedCuts[nextShared] < end)
+        {
+            end = sharedCuts[nextShared];
+            sharedCut = true;
+        }
 
         // The next 96-per-quarter-note tick ends the sub-block.
         const double t = info.m_songPhase * 96.0;
@@ -842,10 +857,10 @@ void VDSPAdaptor::Process (float**, float** outputs, int sampleCount, bool repla
         const int tick = std::max (0, start + static_cast<int> (static_cast<float> (
                                                   static_cast<double> (info.m_sampleRate) * x / 96.0
                                                   * static_cast<double> (info.m_secondsPerQuarterNote))));
-        if (tick <= end)
+        const bool tickDue = tick <= end;
+        if (tickDue)
         {
             end = tick;
-            info.m_clockCountdown = 2;
             cutInside = true;
         }
 
@@ -878,8 +893,13 @@ void VDSPAdaptor::Process (float**, float** outputs, int sampleCount, bool repla
         end = AudioDispatchPendingEvents (start, end, sampleCount, callback);
         info.SetBlockLength (std::max (0, std::min (m_blockLength, end - m_arpPosition)), false);
         end = AudioProcessArp (start, end);
-        if (end < cellEnd)
-            cutInside = true;
+        // The clock counts down from the tick only when the sub-block reaches
+        // it: an event just before the tick ends the sub-block first, and the
+        // next one finds the tick again.
+        if (tickDue && end == tick)
+            info.m_clockCountdown = 2;
+        if (end < cellEnd || (sharedCut && end < sampleCount && eventDueAt (end)))
+            cutInside = true; // (a shared cut where this part has an event of its own is its own cut)
         if (m_deliveredCount != delivered)
             freshStart = true; // events at this sub-block's start begin it afresh
         const int w = std::min (m_blockLength, end - start);
@@ -898,7 +918,11 @@ void VDSPAdaptor::Process (float**, float** outputs, int sampleCount, bool repla
         info.m_cellContinues = ! freshStart && cell != 0;
         m_streamPosition += w;
         m_cellOpen = ! cutInside && end == sampleCount && m_blockLength > 0 && m_streamPosition % m_blockLength != 0;
-        info.m_cellEnds = ! m_cellOpen;
+        // A sub-block that stops at a shared cut (and at nothing of its own)
+        // leaves its cell to the next sub-block.
+        const bool sharedOnly = sharedCut && ! cutInside && end < sampleCount && m_blockLength > 0
+                                && m_streamPosition % m_blockLength != 0;
+        info.m_cellEnds = ! m_cellOpen && ! sharedOnly;
         freshStart = cutInside;
 
         // A pad woken from sleep by a note-on in this block sleeps on until
@@ -1021,6 +1045,21 @@ void VDSPAdaptor::deliver (VstEvent* event, bool own, ITickCallback* callback)
     }
     if (VMidiInRoot* root = m_root->GetMidiInRoot())
         root->SetMidi (bytes, 3, 0);
+}
+
+bool VDSPAdaptor::eventDueAt (int sample) const
+{
+    for (int q = 0; q < m_queuedCount; ++q)
+    {
+        const VstEvents* list = m_queued[q];
+        if (list != nullptr && m_readPos[q] < list->numEvents)
+        {
+            const VstEvent* e = list->events[m_readPos[q]];
+            if (e != nullptr && e->deltaFrames == sample)
+                return true;
+        }
+    }
+    return false;
 }
 
 int VDSPAdaptor::AudioDispatchPendingEvents (int start, int end, int sampleCount, ITickCallback* callback)

@@ -183,12 +183,20 @@ class VDSPAdaptor : public IDSPAdaptor2, public VFoundation::VObject, public IDS
 
     // Block processing (audio thread) ------------------------------------------
     void StoreEvents (VstEvents* list);
+    /** Renders one host block. sharedCuts (ascending, sharedCutCount of them)
+        are samples of the block where the parts that play together cut their
+        sub-blocks (their events): this part ends a sub-block there too and
+        carries the cell on through it, as across a host block's end, so
+        that parts running the same grid stay in step. Positions outside 1 to
+        sampleCount - 1 are ignored. */
     void Process (float** inputs, float** outputs, int sampleCount, bool replace, ITickCallback* callback,
-                  bool skipWhenSilent);
+                  bool skipWhenSilent, const int* sharedCuts = nullptr, int sharedCutCount = 0);
     static void ProcessBlank (float** inputs, float** outputs, int channelCount, int sampleCount, bool replace);
 
 private:
     int AudioDispatchPendingEvents (int start, int end, int sampleCount, ITickCallback* callback);
+    /** Whether a queued list's next event lies on the sample. */
+    bool eventDueAt (int sample) const;
     int AudioProcessArp (int start, int end);
     void AudioProcessFX();
     void AudioResampleProcessToOutputs (float** outputs, int start, float keep);

@@ -652,3 +652,110 @@ TEST (SynthHosting, RunsThroughJuceVst2Hosting)
     instance->processBlock (buffer, midiIn);
     instance->releaseResources();
 }
+
+// On the shared grid of sub-blocks every pad sounds as it does alone: the
+// sixteen pads played together give the sum of each pad played alone, and
+// the same as on each pad's own grid, within 1e-6 of the peak, in host
+// blocks of 7 and of 512 samples. The pads hit at their own samples (a
+// note-off each, 40 samples on), so that their sub-blocks are cut at one
+// another's events.
+TEST (SynthSharedGrid, EveryPadSoundsAsAloneWhenAllPadsShareOneGrid)
+{
+    constexpr int kTotal = 6144;
+    struct Hit
+    {
+        int at;
+        int pad;
+    };
+    std::vector<Hit> hits;
+    for (int p = 0; p < 16; ++p)
+    {
+        hits.push_back ({ 100 + 37 * p + 250 * (p % 4), p });
+        hits.push_back ({ 3000 + 53 * p + 11 * (p % 3), p });
+    }
+    // Renders the pads in `pads` (the others silent) in host blocks of `block`.
+    const auto render = [&] (const std::vector<int>& pads, int block, bool shared) {
+        SynthPtr synth = makeSynth();
+        std::vector<float> out (2 * kTotal, 0.0f);
+        EXPECT_NE (synth, nullptr);
+        if (synth == nullptr || synth->Adaptor (0)->GetRoot() == nullptr)
+            return out;
+        synth->SetSharedSubBlockGrid (shared);
+        for (int p = 0; p < 16; ++p)
+        {
+            VDSP::VDSPAdaptor* a = synth->Adaptor (p);
+            const std::string cutoff = "+" + std::to_string (24 + 3 * p) + ".00 st";
+            const std::string decay = std::to_string (30 + 7 * p) + " ms";
+            const std::pair<std::string, std::string> settings[] = {
+                { "MixWaveLevel", "0.0 dB" }, { "MixSamLevel", "-oo dB" }, { "AmpS", "0 %" }, { "AmpA", "0.05 ms" },
+                { "AmpD", decay },           { "Amp", "0.0 dB" },         { "Level", "0.0 dB" }, { "Cutoff", cutoff },
+            };
+            for (const auto& [name, text] : settings)
+            {
+                const int i = a->GetIndexForParamNamed (name.c_str());
+                EXPECT_GE (i, 0) << name;
+                if (i >= 0)
+                    a->SetParameterValue01 (i, a->GetControlInPort (i)->ConvertFromText01 (text.c_str()));
+            }
+        }
+        std::vector<float> l (static_cast<size_t> (block)), r (static_cast<size_t> (block));
+        for (int from = 0; from < kTotal; from += block)
+        {
+            const int n = std::min (block, kTotal - from);
+            EventBlock events;
+            for (const Hit& h : hits)
+                if (std::find (pads.begin(), pads.end(), h.pad) != pads.end())
+                {
+                    if (h.at >= from && h.at < from + n)
+                        events.add (midi (0x90, 36 + h.pad, 100, h.at - from));
+                    if (h.at + 40 >= from && h.at + 40 < from + n)
+                        events.add (midi (0x80, 36 + h.pad, 0, h.at + 40 - from));
+                }
+            if (! events.storage.empty())
+                synth->processEvents (events.list());
+            float* outs[2] = { l.data(), r.data() };
+            synth->processReplacing (nullptr, outs, n);
+            for (int i = 0; i < n; ++i)
+            {
+                out[static_cast<size_t> (2 * (from + i))] = l[static_cast<size_t> (i)];
+                out[static_cast<size_t> (2 * (from + i) + 1)] = r[static_cast<size_t> (i)];
+            }
+        }
+        return out;
+    };
+    if (makeSynth()->Adaptor (0)->GetRoot() == nullptr)
+        GTEST_SKIP() << "the drum voice graph is not part of this build";
+
+    std::vector<int> all (16);
+    for (int p = 0; p < 16; ++p)
+        all[static_cast<size_t> (p)] = p;
+    for (int block : { 7, 512 })
+    {
+        SCOPED_TRACE (::testing::Message() << "block " << block);
+        const std::vector<float> together = render (all, block, true);
+        std::vector<float> sum (together.size(), 0.0f);
+        for (int p = 0; p < 16; ++p)
+        {
+            const std::vector<float> alone = render ({ p }, block, true);
+            float padPeak = 0.0f;
+            for (size_t i = 0; i < sum.size(); ++i)
+            {
+                sum[i] += alone[i];
+                padPeak = std::max (padPeak, std::fabs (alone[i]));
+            }
+            EXPECT_GT (padPeak, 1e-3f) << "pad " << p;
+        }
+        const std::vector<float> ownGrids = render (all, block, false);
+        float peak = 0.0f, worstSum = 0.0f, worstOwn = 0.0f;
+        for (size_t i = 0; i < together.size(); ++i)
+        {
+            ASSERT_TRUE (std::isfinite (together[i])) << "sample " << i / 2;
+            peak = std::max (peak, std::fabs (together[i]));
+            worstSum = std::max (worstSum, std::fabs (together[i] - sum[i]));
+            worstOwn = std::max (worstOwn, std::fabs (together[i] - ownGrids[i]));
+        }
+        EXPECT_GT (peak, 1e-3f);
+        EXPECT_LE (worstSum, 1e-6f * std::max (1.0f, peak)) << "peak " << peak;
+        EXPECT_LE (worstOwn, 1e-6f * std::max (1.0f, peak)) << "peak " << peak;
+    }
+}

@@ -83,11 +83,13 @@ struct NoteList
 /** A drum part: an engine adaptor over the "Ombrelith" graph. */
 struct Part
 {
-    explicit Part (int maxVoices)
+    /** cell: the control grid's cell, the engine block length (the drum
+        synth runs cells of 32 samples). */
+    explicit Part (int maxVoices, int cell = kMaxBlock)
     {
         VDSPEngineFlags flags = drumFlags();
-        adaptor = std::make_unique<VDSPAdaptor> (kOmbrelithEngine, nullptr, flags, maxVoices, 1, 1, kMaxBlock,
-                                                 kMaxBlock, 96000.0f, 48000.0f, 0, 2, true);
+        adaptor = std::make_unique<VDSPAdaptor> (kOmbrelithEngine, nullptr, flags, maxVoices, 1, 1, cell, cell,
+                                                 96000.0f, 48000.0f, 0, 2, true);
         if (root() == nullptr)
             return;
         adaptor->SetOutputGain (1.0f);
@@ -114,25 +116,33 @@ struct Part
     }
 
     /** Renders total samples in host blocks of the given sizes (repeated),
-        with one note-on at sample `onset` of the whole run; returns the sum of
-        both channels. */
-    std::vector<float> render (int total, const std::vector<int>& blocks, int onset)
+        with one note-on at sample `onset` of the whole run and the sub-blocks
+        also cut at the samples `cuts` (ascending) of the whole run, as other
+        parts' events cut them; returns the sum of both channels. */
+    std::vector<float> render (int total, const std::vector<int>& blocks, int onset, const std::vector<int>& cuts = {})
     {
         std::vector<float> left (static_cast<size_t> (total)), right (static_cast<size_t> (total));
         EngineMode mode;
         size_t next = 0;
+        std::vector<int> blockCuts;
         for (int from = 0; from < total;)
         {
             const int n = std::min (blocks[next++ % blocks.size()], total - from);
             float* outs[2] = { left.data() + from, right.data() + from };
+            blockCuts.clear();
+            for (int c : cuts)
+                if (c >= from && c < from + n)
+                    blockCuts.push_back (c - from);
+            const int* shared = blockCuts.empty() ? nullptr : blockCuts.data();
+            const int count = static_cast<int> (blockCuts.size());
             if (onset >= from && onset < from + n)
             {
                 NoteList note (onset - from, 60);
                 adaptor->StoreEvents (note.list);
-                adaptor->Process (nullptr, outs, n, true, nullptr, false);
+                adaptor->Process (nullptr, outs, n, true, nullptr, false, shared, count);
             }
             else
-                adaptor->Process (nullptr, outs, n, true, nullptr, false);
+                adaptor->Process (nullptr, outs, n, true, nullptr, false, shared, count);
             from += n;
         }
         for (size_t i = 0; i < left.size(); ++i)
@@ -265,5 +275,73 @@ TEST_F (OmbrelithPart, AHitStartsAtItsOwnLevelNotThePreviousHits)
         ASSERT_GT (loud, 1e-3f);
         EXPECT_NEAR (20.0f * std::log10 (soft / loud), -30.0f, 1.0f);
         EXPECT_NEAR (loudAgain / loud, 1.0f, 0.05f);
+    }
+}
+
+// Parts that play together share one grid of sub-blocks: each also ends its
+// sub-blocks where the others' events fall and carries its cells on through
+// those cuts, as across a host block's end. On the drum synth's grid (cells of
+// 32 samples) a part sounds the same on the shared grid as on its own, within
+// the closest bound between processor levels (1e-6 of the peak), in every
+// block layout, for cuts before, at and after its own note, on the clock's
+// ticks and at the blocks' edges.
+TEST_F (OmbrelithPart, ASharedGridOfSubBlocksKeepsThePartsSound)
+{
+    const std::vector<std::vector<int>> layouts = { { 512 }, { 64 }, { 7 }, { 13, 200, 1, 64, 333, 7, 90, 512 } };
+    const int onset = 1001;
+    std::vector<int> cuts;
+    // Fifteen other parts' events over the note's first 50 ms, on no grid of
+    // their own, and cuts at the part's note, on clock ticks (every 250
+    // samples at 48 kHz and 120 quarters a minute) and at the blocks' edges.
+    for (int k = 1; k < 16; ++k)
+        cuts.push_back (onset - 200 + 173 * k + 11 * (k % 3));
+    for (int c : { 0, 250, 500, onset - 1, onset, onset + 1, onset + 31, 1536, 2047, 2048, 2049, 3000, 4095 })
+        cuts.push_back (c);
+    std::sort (cuts.begin(), cuts.end());
+    cuts.erase (std::unique (cuts.begin(), cuts.end()), cuts.end());
+
+    for (int level = 1; level <= 4; ++level)
+    {
+        if (! VDSP::ProcessorRunsMathopsLevel (level))
+            continue;
+        VFoundation::VCPUInfo::SetSIMDSupportOverride (level);
+        for (const bool decaying : { false, true })
+            for (const auto& blocks : layouts)
+            {
+                SCOPED_TRACE (::testing::Message() << "level " << level << ", first block " << blocks[0]
+                                                   << (decaying ? ", decaying hit" : ", held note"));
+                // The render, and the voice's level (which moves once per
+                // cell and decides when the voice is let go) at its end.
+                float level[2] = {};
+                const auto play = [&] (const std::vector<int>& with, float& levelAtEnd) {
+                    Part part (4, 32);
+                    EXPECT_NE (part.root(), nullptr);
+                    if (part.root() == nullptr)
+                        return std::vector<float>();
+                    if (decaying)
+                    {
+                        part.set ("AmpS", "0 %");
+                        part.set ("AmpD", "40 ms");
+                        part.set ("Cutoff", "+24.00 st");
+                    }
+                    std::vector<float> out = part.render (4096, blocks, onset, with);
+                    levelAtEnd = part.root()->GetSongInfo()->m_voiceLevels[0];
+                    return out;
+                };
+                const std::vector<float> own = play ({}, level[0]);
+                const std::vector<float> shared = play (cuts, level[1]);
+                ASSERT_EQ (own.size(), shared.size());
+                EXPECT_GT (level[0], 0.0f);
+                EXPECT_EQ (level[1], level[0]);
+                float peak = 0.0f, worst = 0.0f;
+                for (size_t i = 0; i < own.size(); ++i)
+                {
+                    ASSERT_TRUE (std::isfinite (shared[i])) << "sample " << i;
+                    peak = std::max (peak, own[i]);
+                    worst = std::max (worst, std::fabs (shared[i] - own[i]));
+                }
+                EXPECT_GT (peak, 1e-3f);
+                EXPECT_LE (worst, 1e-6f * std::max (1.0f, peak)) << "peak " << peak;
+            }
     }
 }

@@ -591,3 +591,54 @@ TEST_F (Adaptor, SustainControllerSetsHoldBeforeTheMidiRoot)
     EXPECT_EQ (callback.invalidated, std::vector<int> { hold });
     EXPECT_GE (callback.ticks, 2); // the event split the block
 }
+
+// The 96-per-quarter clock pulses on its ticks whatever else cuts the block:
+// an event just before a tick ends its sub-block first, and the tick still
+// comes, on its own sample. (A graph whose voice plays the clock pulse while
+// its note is held; the controller messages change nothing else.)
+TEST_F (Adaptor, ClockTicksKeepTheirSamplesWhenAnEventFallsJustBefore)
+{
+    VDSPGraphRoot* r = VDSPGraphRoot::New();
+    auto* midi = add<VMidiIn> (*r, "MidiIn");
+    auto* voice = add<TestVoiceNode> (*r, "Voice");
+    add<VParamIn> (*r, "Level"); // set by make(), not connected
+    auto* outL = add<VAudioOut> (*r, "OutL");
+    auto* outR = add<VAudioOut> (*r, "OutR");
+    connect (*r, midi, { kPortControlOut, 2 }, voice, { kPortControlIn, 0 });
+    connect (*r, midi, { kPortControlOut, 10 }, voice, { kPortControlIn, 1 });
+    connect (*r, voice, { kPortAudioOut, 0 }, outL, { kPortAudioIn, 0 });
+    connect (*r, voice, { kPortAudioOut, 0 }, outR, { kPortAudioIn, 0 });
+    r->GetSongInfo()->Initialize (1, 4, 32, 96000.0f);
+    r->SetUnisonCount (1);
+    r->SetVoiceCount (4);
+    const std::string path = kavi::test::makeScratchFolder ("adaptor").getChildFile ("Clock.dna").getFullPathName().toStdString();
+    {
+        VXMLFile f;
+        ASSERT_TRUE (f.OpenFileForWrite (path.c_str(), "root", nullptr));
+        f.WriteObject ("DNA_Machine", *r);
+        f.CloseFile();
+    }
+    r->Release();
+    graphPath = path;
+
+    constexpr int total = 1024;
+    // The samples where the pulse rises (the voice plays 1.5 on it, 0.5 off it).
+    const auto pulses = [&] (int controllerAt) {
+        MidiList events;
+        events.add (0, 0x90, 60, 100);
+        if (controllerAt >= 0)
+            events.add (controllerAt, 0xB0, 1, 64);
+        auto part = make();
+        const std::vector<float> out = render (*part, events, total, total);
+        std::vector<int> rises;
+        for (int s = 1; s < total; ++s)
+            if (out[static_cast<size_t> (s)] > 1.0f && out[static_cast<size_t> (s - 1)] < 1.0f)
+                rises.push_back (s);
+        return rises;
+    };
+    const std::vector<int> clean = pulses (-1);
+    ASSERT_EQ (clean.size(), 4u); // about 229.7 samples apart at 44.1 kHz and 120 quarters a minute
+    EXPECT_EQ (clean[0], 229);
+    for (int at = 200; at < 240; ++at) // around the first tick
+        EXPECT_EQ (pulses (at), clean) << "controller at " << at;
+}
