@@ -16,6 +16,7 @@ void KAVI_SIMD_ENTRY (RunQuorinVoiceSum) (VDSP::VAudioPolyToMono* node, const VD
     switch (lanes)
     {
         case 1: QuorinVoiceSumOne::Run (*node, info); break;
+        case -1: QuorinGraphVoiceSumOne::Run (*node, info); break;
         case 4: QuorinVoiceSum<4>::Run (*node, info); break;
         case 8: QuorinVoiceSum<8>::Run (*node, info); break;
         case 16: QuorinVoiceSum<16>::Run (*node, info); break;

@@ -2,7 +2,8 @@
 
 // The synth graphs' pitch-processor and voice-summing workers of each
 // processor level, for the tests. Voice sums: lanes 1 (the one-voice
-// bucket's form), 4, 8, 16 or 32. Pitch processor: groups of 4, 8, 16 or 32
+// form both graphs share), -1 (the Quorin graph's one-voice bucket), 4, 8,
+// 16 or 32. Pitch processor: groups of 4, 8, 16 or 32
 // lanes; false for a width the level does not build. Oscillator and filter:
 // their block loops in groups of four lanes (the filter also with its output
 // stage run voice by voice).
