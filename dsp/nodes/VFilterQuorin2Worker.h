@@ -15,9 +15,9 @@
 // model each) in the routing's order, and the output stage mixes, removes
 // DC and spreads the slots over "Out1".."Out4".
 //
-// The output stage, the "Svf" model and the shaper's one-pole curves and
-// "SoftK" run the whole group on the policy's vectors; the other stages run
-// voice by voice. Lane for lane both forms do the same operations in the
+// The output stage, the "Svf", "Mgf", "MgX", "Fat" and "Jpt" models and the
+// shaper's one-pole curves and "SoftK" run the whole group on the policy's
+// vectors; the other stages run voice by voice. Lane for lane both forms do the same operations in the
 // same order, and every level does the same except in the shaper's filter
 // sections: their sums of products fuse where the level's policy fuses
 // multiply-adds (the FMA level), so that level differs there in the last
@@ -183,7 +183,7 @@ struct QuorinFilterWorker
     /** The voices of group g (`lanes` of them): their inputs into the lanes'
         lines, then the two slots in the routing's order, each slot's shaper
         lane by lane and its model lane by lane, or on the policy's vectors
-        for the whole group where the model has that form ("Svf") and
+        for the whole group where the model has that form (all but "Comb") and
         `vectors` is set. Lanes are independent: their order changes nothing. */
     static void runGroup (const SongInfo* info, X* node, Voice* voices, int g, int lanes, const Args& a, bool vectors)
     {
@@ -217,8 +217,15 @@ struct QuorinFilterWorker
             if (! a.post[s])
                 shape (s, in, out);
             const int from = a.post[s] ? in : out;
-            if (vectors && lanes == kLanes && a.filterOn[s] && a.type[s] == 0)
+            const bool group = vectors && lanes == kLanes && a.filterOn[s];
+            if (group && a.type[s] == 0)
                 svfGroup (info, node, voices, g, s, a.mode[s], from, out, fm, gain, row);
+            else if (group && (a.type[s] == 1 || a.type[s] == 2))
+                ladderGroup (info, node, voices, g, s, a.type[s] == 2, from, out, fm, gain, row);
+            else if (group && a.type[s] == 3)
+                fatGroup (info, node, voices, g, s, a.mode[s], a.initialize[s], from, out, fm, gain, row);
+            else if (group && a.type[s] == 4)
+                jptGroup (info, node, voices, g, s, a.mode[s], from, out, fm, gain, row);
             else
                 for (int j = 0; j < lanes; ++j)
                 {
@@ -948,6 +955,327 @@ struct QuorinFilterWorker
         keep (prevA, m.previous[0]);
         keep (prevB, m.previous[1]);
         keep (smoothed, m.smoothed);
+    }
+
+    //------------------------------------------------------------------------------
+    // The other models and the shaper's filter sections on the policy's
+    // vectors, for a whole group (same rule: lane j computes what the per-voice
+    // code computes for voice g + j, operation for operation; products and
+    // sums in the same order, minima and maxima with the operands in the
+    // order that picks the same value, floors independent of the rounding
+    // mode). The per-block set-up of each lane runs first, voice by voice.
+
+    /** floor(x) whatever the rounding mode: the converted integer, one less
+        where it lies above x; x itself from 2^23 on (already whole). */
+    static vec floorv (const vec& x)
+    {
+        const vec t = M::to_float (M::to_int (x));
+        const vec f = M::select (M::cmp_lt (x, t), M::sub (t, cv (1.0f)), t);
+        return M::select (M::cmp_lt (M::abs (x), cv (8388608.0f)), f, x);
+    }
+
+    /** Exp2Quartic on every lane. */
+    static vec exp2QuarticV (const vec& in)
+    {
+        const vec x = clampv (in, -126.0f, 126.0f);
+        const vec n = floorv (x);
+        const vec f = M::sub (x, n);
+        const vec p = M::add (
+            M::mul (M::add (M::mul (M::add (M::mul (M::add (M::mul (cv (0.013534167f), f), cv (0.052011464f)), f), cv (0.24144275f)), f),
+                            cv (0.69300383f)),
+                    f),
+            cv (1.0000026f));
+        return M::mul (p, M::as_float (M::template shl<23> (M::add_int (M::to_int (n), M::set1_int (127)))));
+    }
+    static vec onePoleV (const vec& g) { return M::sub (cv (1.0f), exp2QuarticV (M::mul (cv (-9.06472f), g))); }
+    /** The ladder's gain and compensation polynomials of g0. */
+    static vec ladderGain (const vec& g0)
+    {
+        return M::mul (g0, M::add (cv (0.991549f), M::mul (g0, M::add (cv (0.111105f), M::mul (g0, M::add (cv (-0.131474f), M::mul (cv (0.393442f), g0)))))));
+    }
+    static vec ladderComp (const vec& g0)
+    {
+        return M::add (cv (1.00175f), M::mul (g0, M::add (cv (-0.0635353f), M::mul (g0, M::sub (cv (-0.0408209f), M::mul (cv (0.22f), g0))))));
+    }
+
+    /** The lanes' analog-noise amounts, times `scale`. */
+    static vec amountsV (const SongInfo* info, const Voice* voices, int g, float scale)
+    {
+        alignas (64) float amounts[kLanes];
+        for (int j = 0; j < kLanes; ++j)
+            amounts[j] = scale * noiseAmount (info, voices[g + j].m_voiceIndex);
+        return M::load (amounts);
+    }
+    /** Noise sample t of a sequence, times the lanes' amounts (0 times them without the sequence). */
+    static vec noiseV (const vec& amount, const VFoundation::VArray1<float>& sequence, int t, int N)
+    {
+        return M::mul (amount, cv (noiseAt (sequence, t, N)));
+    }
+    static vec fmV (const float* fmRow, int t, int row)
+    {
+        return fmRow != nullptr ? M::gather (fmRow + static_cast<long> (t) * row, sizeof (float)) : cv (0.0f);
+    }
+    static std::ptrdiff_t laneBytesOf (X* node)
+    {
+        return static_cast<std::ptrdiff_t> (node->LineLength()) * static_cast<std::ptrdiff_t> (sizeof (float));
+    }
+    static vec loadv (const float& f) { return M::gather (&f, sizeof (Voice)); }
+    static void keepv (const vec& x, float& f) { M::scatter (x, &f, sizeof (Voice)); }
+
+    static vec S8v (const vec& x)
+    {
+        const vec c = clampv (x, -8.0f, 8.0f);
+        const vec c3 = M::mul (M::mul (c, c), c);
+        return M::add (M::sub (c, M::mul (c3, cv (0.015625f))), M::mul (M::mul (c3, M::abs (c)), cv (0.0009765625f)));
+    }
+    static vec A8v (const vec& x, float c) { return M::sub (x, M::mul (M::mul (cv (c), M::mul (x, x)), cv (0.125f))); }
+
+    /** "Mgf" and "MgX" (ladder's form). */
+    static void ladderGroup (const SongInfo* info, X* node, Voice* voices, int g, int s, bool mgx, int inLine, int outLine,
+                             const float* fm, float gain, int row)
+    {
+        const int N = info->m_blockLength;
+        const std::ptrdiff_t laneBytes = laneBytesOf (node);
+        Voice::Ladder& m = voices[g].ladder[s];
+        const vec a = amountsV (info, voices, g, 1.0f);
+        const vec inScale = cv (mgx ? 0.25f : 1.0f), outScale = cv (mgx ? 4.0f : 0.9f);
+        const vec dcCoef = cv (8.0f * info->m_smoothing[0]);
+        vec w[5], y[4], p[5];
+        for (int j = 0; j < 5; ++j)
+        {
+            w[j] = M::mul (cv (gain), loadv (m.taps[j]));
+            p[j] = loadv (m.previous[j]);
+        }
+        for (int k = 0; k < 4; ++k)
+            y[k] = loadv (m.drift[k]);
+        vec d = loadv (m.driftSum[0]), gainV = loadv (m.gain), normFreq = loadv (m.normFreq);
+        const vec gainStep = loadv (m.gainStep), normFreqStep = loadv (m.normFreqStep);
+        const vec fmGain = M::mul (loadv (m.k44), loadv (m.fmScale)), feedback = loadv (m.feedback);
+        const float even[4] = { 0.23f, 0.33f, 0.19f, 0.38f };
+        const float* in = node->Line (inLine);
+        float* out = node->Line (outLine);
+        const float* fmRow = fm != nullptr ? fm + g : nullptr;
+        for (int t = 0; t < N; ++t)
+        {
+            const vec nA = noiseV (a, info->m_analogNoise1, t, N);
+            const vec nB = noiseV (a, info->m_analogNoise2, t, N);
+            gainV = M::add (gainV, gainStep);
+            normFreq = M::add (normFreq, normFreqStep);
+            const vec g0 = onePoleV (clampv (M::add (normFreq, M::mul (fmGain, fmV (fmRow, t, row))), 0.0f, 0.2f));
+            const vec G1 = ladderGain (g0);
+            const vec Kc = ladderComp (g0);
+            const vec x = M::sub (M::mul (M::mul (gainV, inScale), M::gather (in + t, laneBytes)), d);
+            d = M::add (d, M::mul (dcCoef, x));
+            vec f = p[4];
+            if (mgx)
+            {
+                const vec q = M::add (p[4], cv (0.1f));
+                const vec z = M::add (M::mul (cv (10.0f), q), M::select (M::cmp_lt (q, cv (0.0f)), cv (-1.0f), cv (1.0f)));
+                f = M::mul (cv (0.1f), M::sub (M::mul (cv (0.65f), M::sub (z, M::div (cv (1.0f), M::mul (M::mul (z, z), z)))), cv (0.1f)));
+            }
+            vec st[5];
+            st[0] = A8v (S8v (M::sub (x, M::mul (M::mul (feedback, Kc), f))), 0.05f);
+            const vec noise[4] = { nB, nA, nB, nA };
+            for (int k = 0; k < 4; ++k)
+            {
+                y[k] = M::add (M::add (y[k], M::mul (G1, M::sub (M::add (M::mul (cv (0.74f), st[k]), M::mul (cv (0.26f), p[k])), p[k + 1]))),
+                               M::mul (G1, noise[k]));
+                st[k + 1] = A8v (S8v (y[k]), even[k]);
+            }
+            for (int k = 0; k < 5; ++k)
+                p[k] = st[k];
+            const vec mix = M::add (M::add (M::add (M::add (M::mul (w[0], st[0]), M::mul (w[1], st[1])), M::mul (w[2], st[2])), M::mul (w[3], st[3])),
+                                    M::mul (w[4], st[4]));
+            M::scatter (M::mul (outScale, mix), out + t, laneBytes);
+        }
+        for (int k = 0; k < 4; ++k)
+            keepv (y[k], m.drift[k]);
+        for (int k = 0; k < 5; ++k)
+            keepv (p[k], m.previous[k]);
+        keepv (d, m.driftSum[0]);
+        keepv (gainV, m.gain);
+        keepv (normFreq, m.normFreq);
+    }
+
+    static vec satQv (const vec& y) { return M::sub (y, M::mul (M::mul (y, M::abs (y)), cv (0.25f))); }
+    static vec clipAv (const vec& y) { return satQv (clampv (y, -1.2f, 1.2f)); }
+    static vec shapeBv (const vec& z)
+    {
+        const vec c = clampv (M::mul (cv (16.0f), z), -6.6666665f, 6.6666665f);
+        return M::mul (M::mul (c, M::add (cv (1.0f), M::mul (M::mul (c, c), M::sub (M::mul (cv (0.0016875f), M::abs (c)), cv (0.0225f))))),
+                       cv (0.0625f));
+    }
+    static vec stepEv (const vec& e) { return M::mul (cv (8.0f), satQv (clampv (M::mul (cv (0.125f), e), -2.0f, 2.0f))); }
+
+    /** "Fat" (fat's form; its per-block set-up and first-sample start lane by lane). */
+    static void fatGroup (const SongInfo* info, X* node, Voice* voices, int g, int s, int mode, bool initialize, int inLine,
+                          int outLine, const float* fm, float gain, int row)
+    {
+        static const float prc[8][6] = {
+            { 1, 0, 0, 1, 1, 0 },  { 1, 0, 0, 1, 0, 1 }, { 0, -1, 1, 1, 1, 0 }, { 0, -1, 1, 1, 0, 1 },
+            { 1, -1, 0, 1, 1, 0 }, { 1, -1, 0, 1, 0, 1 }, { 1, 0, 1, 1, 0, 1 },  { 1, -1, 1, 1, 0, 1 },
+        };
+        const int N = info->m_blockLength;
+        const std::ptrdiff_t laneBytes = laneBytesOf (node);
+        for (int j = 0; j < kLanes; ++j)
+        {
+            Voice::Fat& f = voices[g + j].fat[s];
+            const float c = f.coef;
+            const float target = std::min (1.0f, c + (c * c) * (0.5f + c * (0.333f + 0.25f * c)));
+            if (! info->m_cellContinues)
+                f.loopGainStep = (target - f.loopGainLimit) * info->m_inverseWholeBlockLength;
+            if (initialize && N > 0)
+            {
+                const float x0 = 0.15f * f.drive * node->Line (inLine, j)[0];
+                f.A1 = f.B1 = f.R1 = f.A2 = f.B2 = f.R2 = x0;
+            }
+        }
+        const float* mix = prc[std::min (7, std::max (0, mode))];
+        const vec inA = cv (mix[0]), inB = cv (mix[1]), mixIn = cv (mix[2]), mixOut = cv (mix[3]), outA = cv (mix[4]), outB = cv (mix[5]);
+        Voice::Fat& m = voices[g].fat[s];
+        const vec gcStep = loadv (m.loopGainStep), k = loadv (m.resonance);
+        const vec wNow = M::min (M::mul (k, cv (0.25f)), cv (1.0f)), wPrev = M::sub (cv (1.0f), wNow);
+        const vec analog2 = amountsV (info, voices, g, 2.0f);
+        const vec fmScale = loadv (m.fmScale), k44 = loadv (m.k44), driveStep = loadv (m.driveStep);
+        vec drive = loadv (m.drive), limit = loadv (m.loopGainLimit), dc = loadv (m.dc);
+        vec A1 = loadv (m.A1), B1 = loadv (m.B1), R1 = loadv (m.R1), A2 = loadv (m.A2), B2 = loadv (m.B2), R2 = loadv (m.R2);
+        const vec outGain = cv (6.5f * gain);
+        const float* in = node->Line (inLine);
+        float* out = node->Line (outLine);
+        const float* fmRow = fm != nullptr ? fm + g : nullptr;
+        for (int t = 0; t < N; ++t)
+        {
+            drive = M::add (drive, driveStep);
+            const vec x = M::mul (M::mul (cv (0.15f), drive), M::gather (in + t, laneBytes));
+            const vec r1 = clipAv (B1), r2 = clipAv (B2);
+            const vec a = shapeBv (M::add (M::mul (mixIn, x), M::mul (mixOut, r1)));
+            const vec b = shapeBv (M::add (M::mul (mixOut, r2), M::mul (mixIn, a)));
+            const vec y = M::sub (M::add (M::mul (outA, a), M::mul (outB, b)), dc);
+            M::scatter (M::mul (outGain, y), out + t, laneBytes);
+            limit = M::add (limit, gcStep);
+            const vec gi = clampv (M::add (limit, M::mul (M::add (M::mul (fmScale, fmV (fmRow, t, row)), noiseV (analog2, info->m_analogNoise1, t, N)), k44)),
+                                   0.0f, 1.0f);
+            A1 = M::add (A1, M::mul (gi, stepEv (M::sub (M::sub (M::mul (inA, x), M::mul (k, M::add (M::mul (wNow, r1), M::mul (wPrev, R1)))), A1))));
+            B1 = M::add (B1, M::mul (gi, stepEv (M::sub (M::add (M::add (M::mul (k, r1), M::mul (inB, x)), A1), B1))));
+            A2 = M::add (A2, M::mul (gi, stepEv (M::sub (M::sub (M::mul (inA, a), M::mul (k, M::add (M::mul (wNow, r2), M::mul (wPrev, R2)))), A2))));
+            B2 = M::add (B2, M::mul (gi, stepEv (M::sub (M::add (M::add (M::mul (k, r2), M::mul (inB, a)), A2), B2))));
+            dc = M::add (dc, M::mul (cv (0.0001f), y));
+            R1 = r1;
+            R2 = r2;
+        }
+        keepv (drive, m.drive);
+        keepv (limit, m.loopGainLimit);
+        keepv (dc, m.dc);
+        keepv (A1, m.A1);
+        keepv (B1, m.B1);
+        keepv (R1, m.R1);
+        keepv (A2, m.A2);
+        keepv (B2, m.B2);
+        keepv (R2, m.R2);
+    }
+
+    static vec sat12v (const vec& v)
+    {
+        const vec w = clampv (v, -12.0f, 12.0f);
+        return M::add (w, M::mul (M::mul (M::mul (w, w), w), M::sub (M::mul (cv (0.00028935185f), M::abs (w)), cv (0.0069444445f))));
+    }
+    static vec softv (const vec& z)
+    {
+        const vec q = M::mul (cv (0.4f), z);
+        return M::sub (z, M::mul (M::mul (q, q), q));
+    }
+
+    /** "Jpt" (jpt's form; the cell's steps lane by lane first). */
+    static void jptGroup (const SongInfo* info, X* node, Voice* voices, int g, int s, int mode, int inLine, int outLine,
+                          const float* fm, float gain, int row)
+    {
+        const int N = info->m_blockLength;
+        const std::ptrdiff_t laneBytes = laneBytesOf (node);
+        const float ramp = info->m_inverseWholeBlockLength;
+        if (! info->m_cellContinues)
+            for (int j = 0; j < kLanes; ++j)
+            {
+                Voice::Jpt& f = voices[g + j].jpt[s];
+                f.FStep = (f.normFreq - f.F) * ramp;
+                f.GrStep = (clampf (4.03f * f.resonance, 0.0f, 32.0f) - f.Gr) * ramp;
+                for (int i = 0; i < 5; ++i)
+                    f.TStep[i] = (2.0f * X::ladder_tap_mix_coeffs[std::min (7, std::max (0, mode))][i] - f.T[i]) * 0.1f * ramp;
+            }
+        Voice::Jpt& m = voices[g].jpt[s];
+        const vec dF = loadv (m.FStep), dG = loadv (m.GrStep), driveStep = loadv (m.driveStep);
+        vec dT[5], T[5], S[4];
+        for (int i = 0; i < 5; ++i)
+        {
+            dT[i] = loadv (m.TStep[i]);
+            T[i] = loadv (m.T[i]);
+        }
+        for (int i = 0; i < 4; ++i)
+            S[i] = loadv (m.S[i]);
+        vec F = loadv (m.F), Gr = loadv (m.Gr), drive = loadv (m.drive);
+        vec J = loadv (m.J), Mv = loadv (m.M), P = loadv (m.P), O = loadv (m.O), E = loadv (m.E);
+        const vec a = amountsV (info, voices, g, 1.0f);
+        const float rate = 44100.0f * info->m_inverseInternalSampleRate;
+        const vec noiseRate = cv (0.25f * rate);
+        const vec fmRate = M::mul (loadv (m.fmScale), cv (rate));
+        const vec X2 = cv (info->m_smoothing[0]);
+        const vec outGain = cv (3.0f * gain);
+        const float q[4] = { 0.041666668f, 0.039166667f, 0.041666668f, 0.040833335f };
+        const float* in = node->Line (inLine);
+        float* out = node->Line (outLine);
+        const float* fmRow = fm != nullptr ? fm + g : nullptr;
+        for (int t = 0; t < N; ++t)
+        {
+            F = M::add (F, dF);
+            Gr = M::add (Gr, dG);
+            drive = M::add (drive, driveStep);
+            const vec nA = noiseV (a, info->m_analogNoise1, t, N);
+            const vec nB = noiseV (a, info->m_analogNoise2, t, N);
+            const vec fc = clampv (M::add (M::add (F, M::mul (noiseRate, nB)), M::mul (fmRate, fmV (fmRow, t, row))), 0.0f, 0.2f);
+            const vec g0 = onePoleV (fc);
+            const vec gg = ladderGain (g0);
+            const vec comp = ladderComp (g0);
+            const vec x = M::sub (M::mul (M::mul (cv (0.25f), drive), M::add (M::gather (in + t, laneBytes), nB)), Mv);
+            const vec fb = softv (softv (clampv (M::mul (M::mul (S[3], Gr), comp), -2.281f, 2.281f)));
+            const vec Jn = M::sub (x, fb);
+            vec Sn[4];
+            const vec noise[4] = { nA, nB, nA, nB };
+            vec before = J, now = Jn;
+            for (int k = 0; k < 4; ++k)
+            {
+                const vec sv = sat12v (M::sub (M::add (M::add (noise[k], M::mul (cv (0.26f), before)), M::mul (cv (0.74f), now)), S[k]));
+                Sn[k] = M::add (S[k], M::mul (gg, M::sub (sv, M::mul (cv (q[k]), M::mul (sv, sv)))));
+                before = S[k];
+                now = Sn[k];
+            }
+            const vec y = M::sub (M::add (M::add (M::add (M::add (M::mul (T[0], Jn), M::mul (T[1], Sn[0])), M::mul (T[2], Sn[1])), M::mul (T[3], Sn[2])),
+                                          M::mul (T[4], Sn[3])),
+                                  P);
+            O = M::mul (cv (0.999f), O);
+            O = M::add (O, M::mul (M::sub (M::max (O, M::abs (M::mul (cv (1.1f), y))), O), cv (0.001f)));
+            const vec z = clampv (M::div (M::mul (cv (0.5f), y), M::max (O, cv (1.0f))), -2.0f, 2.0f);
+            const vec w = M::mul (cv (2.0f), satQv (z));
+            M::scatter (M::mul (outGain, M::sub (w, E)), out + t, laneBytes);
+            P = M::add (P, M::mul (X2, y));
+            Mv = M::add (Mv, M::mul (X2, x));
+            E = M::add (E, M::mul (X2, M::sub (w, E)));
+            for (int i = 0; i < 5; ++i)
+                T[i] = M::add (T[i], dT[i]);
+            J = Jn;
+            for (int k = 0; k < 4; ++k)
+                S[k] = Sn[k];
+        }
+        for (int i = 0; i < 5; ++i)
+            keepv (T[i], m.T[i]);
+        for (int i = 0; i < 4; ++i)
+            keepv (S[i], m.S[i]);
+        keepv (F, m.F);
+        keepv (Gr, m.Gr);
+        keepv (drive, m.drive);
+        keepv (J, m.J);
+        keepv (Mv, m.M);
+        keepv (P, m.P);
+        keepv (O, m.O);
+        keepv (E, m.E);
     }
 
     //==============================================================================

@@ -938,3 +938,67 @@ TEST_F (QuorinSources, VectorFormsRenderWhatTheVoiceByVoiceStagesRender)
                 EXPECT_GT (peak (a), 0.05) << "curve " << curve << ", " << voices << " voices, level " << level;
             }
 }
+
+// Every filter model's vector form gives, at every level, the samples of the
+// model run voice by voice, in every lane of one group and of a full row:
+// the lanes fed different saws with analog noise of their own amounts and
+// the FM input, slot 1 the model in two of its modes (resonant, FM'd, the
+// cell ramps crossing blocks), slot 2 the same model a little higher,
+// subtracted from it.
+TEST_F (QuorinSources, EveryModelsVectorFormRendersWhatItRendersVoiceByVoice)
+{
+    const char* const names[] = { "Svf", "Mgf", "MgX", "Fat", "Jpt" };
+    for (int type = 0; type < 5; ++type)
+        for (const float mode : { 1.0f, 6.0f })
+            for (const int voices : { 4, 32 })
+                for (const int level : runnableLevels())
+                {
+                    FilterRig vector (100), perLane (100);
+                    for (FilterRig* rig : { &vector, &perLane })
+                    {
+                        rig->port (F::k1Type, static_cast<float> (type));
+                        rig->port (F::k2Type, static_cast<float> (type));
+                        rig->port (F::k1Power, 1.0f);
+                        rig->port (F::k2Power, 1.0f);
+                        rig->port (F::k1Mode, mode);
+                        rig->port (F::k2Mode, mode);
+                        rig->port (F::k1Freq, 1200.0f);
+                        rig->port (F::k2Freq, 3100.0f);
+                        rig->port (F::k1Res, 0.9f);
+                        rig->port (F::k2Res, 0.4f);
+                        rig->port (F::k1FmDepth, 0.7f);
+                        rig->port (F::k1Drive, 2.0f);
+                        rig->port (F::kRouting, 3.0f); // "1-2"
+                        rig->info.m_voicesToProcess = voices;
+                        for (int v = 0; v < kRow; ++v)
+                            rig->info.m_analogNoiseAmount[v] = 0.002f * static_cast<float> (1 + v % 5);
+                    }
+                    std::vector<float> a, b;
+                    for (int block = 0; block < 12; ++block)
+                    {
+                        feedLanes (vector, block);
+                        feedLanes (perLane, block);
+                        for (FilterRig* rig : { &vector, &perLane })
+                            for (int t = 0; t < 100; ++t)
+                            {
+                                rig->info.m_analogNoise1[t] = static_cast<float> (std::sin (0.37 * (block * 100 + t)));
+                                rig->info.m_analogNoise2[t] = static_cast<float> (std::cos (0.23 * (block * 100 + t)));
+                            }
+                        const bool continues = block % 3 != 0; // a cell of three blocks
+                        vector.info.m_cellContinues = perLane.info.m_cellContinues = continues;
+                        EngineMode mode;
+                        kFilter[level - 1](vector.node, &vector.info);
+                        kFilterPerLane[level - 1](perLane.node, &perLane.info);
+                        for (int o = 0; o < 4; ++o)
+                            for (int k = 0; k < 100 * kRow; ++k)
+                            {
+                                a.push_back (vector.node->GetAudioOutPtr (o)[k]);
+                                b.push_back (perLane.node->GetAudioOutPtr (o)[k]);
+                            }
+                    }
+                    for (size_t i = 0; i < a.size(); ++i)
+                        ASSERT_EQ (a[i], b[i]) << names[type] << ", mode " << mode << ", " << voices << " voices, level " << level
+                                               << ", value " << i;
+                    EXPECT_GT (peak (a), 0.02) << names[type] << ", mode " << mode << ", " << voices << " voices, level " << level;
+                }
+}
