@@ -16,8 +16,8 @@
 // DC and spreads the slots over "Out1".."Out4".
 //
 // The output stage, the "Svf", "Mgf", "MgX", "Fat" and "Jpt" models and the
-// shaper's one-pole curves and "SoftK" run the whole group on the policy's
-// vectors; the other stages run voice by voice. Lane for lane both forms do the same operations in the
+// shaper (every curve) run the whole group on the policy's vectors; the
+// "Comb" runs voice by voice. Lane for lane both forms do the same operations in the
 // same order, and every level does the same except in the shaper's filter
 // sections: their sums of products fuse where the level's policy fuses
 // multiply-adds (the FMA level), so that level differs there in the last
@@ -182,7 +182,7 @@ struct QuorinFilterWorker
 
     /** The voices of group g (`lanes` of them): their inputs into the lanes'
         lines, then the two slots in the routing's order, each slot's shaper
-        lane by lane and its model lane by lane, or on the policy's vectors
+        and its model lane by lane, or on the policy's vectors
         for the whole group where the model has that form (all but "Comb") and
         `vectors` is set. Lanes are independent: their order changes nothing. */
     static void runGroup (const SongInfo* info, X* node, Voice* voices, int g, int lanes, const Args& a, bool vectors)
@@ -209,6 +209,8 @@ struct QuorinFilterWorker
             const int type = a.shaper[s];
             if (vectors && lanes == kLanes && a.driveOn[s] && (type <= 3 || type == 8))
                 driveGroup (node, voices, g, s, type, in, out, N);
+            else if (vectors && lanes == kLanes && a.driveOn[s])
+                sectionsGroup (node, voices, g, s, type, in, out, N);
             else
                 for (int j = 0; j < lanes; ++j)
                     drive (voices[g + j].shaper[s], a.driveOn[s], type, node->Line (in, j), node->Line (out, j), N);
@@ -1276,6 +1278,81 @@ struct QuorinFilterWorker
         keepv (P, m.P);
         keepv (O, m.O);
         keepv (E, m.E);
+    }
+
+    /** A filter section of the shaper on the policy's vectors (bandStep's
+        form: the same sums, fused where the policy fuses). */
+    struct BandV
+    {
+        BandV (VFilterEQCommonSingle& band, bool withGain)
+            : c0 (withGain ? M::mul (loadv (band.comp), loadv (band.b0)) : loadv (band.b0)),
+              c1 (withGain ? M::mul (loadv (band.comp), loadv (band.b1)) : loadv (band.b1)),
+              c2 (withGain ? M::mul (loadv (band.comp), loadv (band.b2)) : loadv (band.b2)),
+              a1 (loadv (band.a1)), a2 (loadv (band.a2)), x1 (loadv (band.x1L)), x2 (loadv (band.x2L)), y1 (loadv (band.y1L)),
+              y2 (loadv (band.y2L))
+        {
+        }
+        vec step (const vec& x)
+        {
+            const vec fwd = M::madd (c2, x2, M::madd (c1, x1, M::mul (c0, x)));
+            const vec back = M::madd (a2, y2, M::mul (a1, y1));
+            const vec y = M::sub (fwd, back);
+            x2 = x1;
+            x1 = x;
+            y2 = y1;
+            y1 = y;
+            return y;
+        }
+        void keep (VFilterEQCommonSingle& band) const
+        {
+            keepv (x1, band.x1L);
+            keepv (x2, band.x2L);
+            keepv (y1, band.y1L);
+            keepv (y2, band.y2L);
+        }
+        vec c0, c1, c2, a1, a2, x1, x2, y1, y2;
+    };
+
+    /** The shaper's curves with filter sections ("DiodK" to "FoldSK"; drive's forms). */
+    static void sectionsGroup (X* node, Voice* voices, int g, int s, int type, int inLine, int outLine, int N)
+    {
+        const std::ptrdiff_t laneBytes = laneBytesOf (node);
+        Voice::Shaper& sh = voices[g].shaper[s];
+        vec e = loadv (sh.drive), c = loadv (sh.lpCoef);
+        const vec eStep = loadv (sh.driveStep), cStep = loadv (sh.lpCoefStep);
+        BandV shelf (sh.highShelf, true), split (sh.lowPass, false);
+        const float* in = node->Line (inLine);
+        float* out = node->Line (outLine);
+        for (int t = 0; t < N; ++t)
+        {
+            e = M::add (e, eStep);
+            c = M::add (c, cStep);
+            const vec x = M::gather (in + t, laneBytes);
+            vec y;
+            if (type == 4)
+                y = shelf.step (diodeV (M::mul (e, x)));
+            else if (type == 5)
+                y = shelf.step (opAmpV (M::mul (e, x), true));
+            else
+            {
+                const vec l = split.step (x);
+                const vec el = M::mul (e, l);
+                const vec w = M::sub (el, M::mul (cv (4.0f), M::add (floorv (M::mul (M::sub (el, cv (2.0f)), cv (0.25f))), cv (1.0f))));
+                const vec folded = M::sub (w, M::mul (cv (2.0f), M::add (M::max (M::sub (w, cv (1.0f)), cv (0.0f)), M::min (M::add (w, cv (1.0f)), cv (0.0f)))));
+                vec f = folded;
+                if (type == 7)
+                {
+                    const vec q = M::mul (cv (0.58f), folded);
+                    f = M::mul (cv (2.6f), M::sub (q, M::mul (M::mul (q, q), q)));
+                }
+                y = shelf.step (M::add (M::sub (x, l), f));
+            }
+            M::scatter (y, out + t, laneBytes);
+        }
+        keepv (e, sh.drive);
+        keepv (c, sh.lpCoef);
+        shelf.keep (sh.highShelf);
+        split.keep (sh.lowPass);
     }
 
     //==============================================================================

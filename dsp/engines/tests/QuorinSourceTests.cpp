@@ -895,15 +895,16 @@ TEST_F (QuorinSources, OnlyTheShapersSectionsFuseAtTheFMALevel)
     }
 }
 
-// The filter's vector forms (the output stage, the "Svf" model, the
-// shaper's one-pole curves and "SoftK") give, at every level, the samples of
-// the same stages run voice by voice, in every lane of one group and of a
-// full row: the lanes fed different saws, slot 1 a state-variable filter
-// after "SoftK", slot 2 a fat filter with each vector curve before or after
-// it, driven into its knees, the second mixer routed and spread.
+// The filter's vector forms (the output stage, the models, every shaper
+// curve) give, at every level, the samples of the same stages run voice by
+// voice, in every lane of one group and of a full row: the lanes fed
+// different saws, slot 1 a state-variable filter after "SoftK", slot 2 a fat
+// filter with each curve before or after it, driven into its knees (the
+// filter sections fused at the FMA level in both forms), the second mixer
+// routed and spread.
 TEST_F (QuorinSources, VectorFormsRenderWhatTheVoiceByVoiceStagesRender)
 {
-    for (const int curve : { 0, 1, 2, 3, 8 })
+    for (int curve = 0; curve < VFilterQuorin2::kShaperTypeCount; ++curve)
         for (const int voices : { 4, 32 })
             for (const int level : runnableLevels())
             {
