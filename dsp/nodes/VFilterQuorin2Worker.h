@@ -15,9 +15,9 @@
 // model each) in the routing's order, and the output stage mixes, removes
 // DC and spreads the slots over "Out1".."Out4".
 //
-// The output stage, the "Svf", "Mgf", "MgX", "Fat" and "Jpt" models and the
-// shaper (every curve) run the whole group on the policy's vectors; the
-// "Comb" runs voice by voice. Lane for lane both forms do the same operations in the
+// The output stage, every model and the shaper (every curve) run the whole
+// group on the policy's vectors (the comb's delay-line reads lane by lane);
+// the voice-by-voice forms serve the mono node and the tests. Lane for lane both forms do the same operations in the
 // same order, and every level does the same except in the shaper's filter
 // sections: their sums of products fuse where the level's policy fuses
 // multiply-adds (the FMA level), so that level differs there in the last
@@ -183,7 +183,7 @@ struct QuorinFilterWorker
     /** The voices of group g (`lanes` of them): their inputs into the lanes'
         lines, then the two slots in the routing's order, each slot's shaper
         and its model lane by lane, or on the policy's vectors
-        for the whole group where the model has that form (all but "Comb") and
+        for the whole group (the comb only with its delay memory) where
         `vectors` is set. Lanes are independent: their order changes nothing. */
     static void runGroup (const SongInfo* info, X* node, Voice* voices, int g, int lanes, const Args& a, bool vectors)
     {
@@ -228,6 +228,9 @@ struct QuorinFilterWorker
                 fatGroup (info, node, voices, g, s, a.mode[s], a.initialize[s], from, out, fm, gain, row);
             else if (group && a.type[s] == 4)
                 jptGroup (info, node, voices, g, s, a.mode[s], from, out, fm, gain, row);
+            else if (group && a.type[s] == 5 && node->DelayMemory (s) != nullptr
+                     && node->DelayMemoryCount (s) >= X::kCombLineLength * row)
+                combGroup (info, node, voices, g, s, a.combStart[s], from, out, fm, gain, row);
             else
                 for (int j = 0; j < lanes; ++j)
                 {
@@ -1278,6 +1281,108 @@ struct QuorinFilterWorker
         keepv (P, m.P);
         keepv (O, m.O);
         keepv (E, m.E);
+    }
+
+    static vec clipv (const vec& z) { return softv (softv (clampv (z, -2.281f, 2.281f))); }
+
+    /** "Comb" (comb's form): the delay line's four taps are read lane by
+        lane (each lane's own delay), everything else on the vectors; the
+        group writes at its first voice's position, as the voices do. */
+    static void combGroup (const SongInfo* info, X* node, Voice* voices, int g, int s, std::int32_t start, int inLine, int outLine,
+                           const float* fm, float gain, int row)
+    {
+        constexpr int kLength = X::kCombLineLength;
+        const int N = info->m_blockLength;
+        const std::ptrdiff_t laneBytes = laneBytesOf (node);
+        float* memory = node->DelayMemory (s);
+        Voice::Comb& m = voices[g].comb[s];
+        vec delay = loadv (m.delay), feedback = loadv (m.feedback), gainA = loadv (m.gainA), gainB = loadv (m.gainB);
+        const vec delayStep = loadv (m.delayStep), feedbackStep = loadv (m.feedbackStep);
+        const vec gainAStep = loadv (m.gainAStep), gainBStep = loadv (m.gainBStep);
+        const vec Pinv = M::div (cv (1.0f), M::max (cv (0.00001f), delay));
+        const vec cDC = M::min (cv (0.7f), M::mul (cv (0.25f), Pinv)), cD = M::min (cv (0.7f), M::mul (cv (32.0f), Pinv));
+        const vec cL = M::min (cv (0.7f), M::mul (cv (16.0f), Pinv)), cH = M::min (cv (0.7f), M::mul (cv (4.0f), Pinv));
+        const vec cDk = M::sub (cv (1.0f), cD);
+        const vec analog2 = amountsV (info, voices, g, 2.0f);
+        const vec drive = loadv (m.drive), fmTerm = loadv (m.fmTerm);
+        const vec odd = loadv (m.odd), low = loadv (m.low), high = loadv (m.high);
+        const vec oddK = M::sub (cv (1.0f), odd), lowK = M::sub (cv (1.0f), low), highK = M::sub (cv (1.0f), high);
+        vec dcL = loadv (m.dcL), lowF = loadv (m.lowF), lowH = loadv (m.lowH), K = loadv (m.K), I = loadv (m.I);
+        vec J = loadv (m.J), L = loadv (m.L), E0 = loadv (m.E[0]), E1 = loadv (m.E[1]), E2 = loadv (m.E[2]);
+        const vec outGain = cv (gain);
+        const float* in = node->Line (inLine);
+        float* out = node->Line (outLine);
+        const float* fmRow = fm != nullptr ? fm + g : nullptr;
+        alignas (64) std::int32_t whole[kLanes];
+        alignas (64) float taps[4][kLanes];
+        int w = start;
+        for (int t = 0; t < N; ++t)
+        {
+            delay = M::add (delay, delayStep);
+            feedback = M::add (feedback, feedbackStep);
+            gainA = M::add (gainA, gainAStep);
+            gainB = M::add (gainB, gainBStep);
+            const vec xin = clipv (M::mul (drive, M::gather (in + t, laneBytes)));
+            w = (w + 1) & (kLength - 1);
+            const vec held = clampv (delay, 2.0f, static_cast<float> (kLength - 3));
+            const vec n = floorv (held);
+            const vec f = M::sub (cv (1.0f), M::sub (held, n));
+            M::store_int (whole, M::to_int (n));
+            for (int j = 0; j < kLanes; ++j)
+            {
+                const float* lane = memory + g + j;
+                const int at = w - whole[j];
+                for (int k = 0; k < 4; ++k)
+                    taps[k][j] = lane[static_cast<long> ((at - 2 + k) & (kLength - 1)) * row];
+            }
+            const vec tm = M::load (taps[0]), tD = M::load (taps[1]), tW = M::load (taps[2]), tV = M::load (taps[3]);
+            const vec inner = M::add (M::sub (M::mul (cv (0.5f), M::add (tm, tW)), tD),
+                                      M::mul (f, M::add (M::mul (M::sub (tD, tW), cv (0.5f)), M::mul (M::sub (tV, tm), cv (0.16666667f)))));
+            const vec ag = M::sub (M::add (tD, M::mul (f, M::add (M::sub (M::sub (M::sub (tW, M::mul (tm, cv (0.33333334f))), M::mul (tD, cv (0.5f))),
+                                                                          M::mul (tV, cv (0.16666667f))),
+                                                                   M::mul (f, inner)))),
+                                   dcL);
+            dcL = M::add (dcL, M::mul (cDC, ag));
+            lowF = M::add (M::mul (cDk, lowF), M::mul (cD, ag));
+            lowH = M::add (M::mul (cDk, lowH), M::mul (cD, lowF));
+            const vec ah = M::add (M::mul (oddK, ag), M::mul (odd, lowH));
+            K = M::add (K, M::mul (cL, M::sub (M::add (M::mul (gainA, E2), M::mul (gainB, ah)), K)));
+            I = M::add (I, M::mul (cL, M::sub (K, I)));
+            const vec ae = M::add (M::mul (lowK, ah), M::mul (low, I));
+            J = M::add (J, M::mul (cH, M::sub (ae, J)));
+            L = M::add (L, M::mul (cH, M::sub (M::sub (ae, J), L)));
+            M::scatter (M::mul (M::add (M::mul (highK, ae), M::mul (high, M::sub (M::sub (ae, J), L))), outGain), out + t, laneBytes);
+            const vec e = clipv (M::add (M::add (xin, noiseV (analog2, info->m_analogNoise1, t, N)),
+                                         M::mul (M::add (M::add (feedback, M::mul (fmTerm, fmV (fmRow, t, row))), noiseV (analog2, info->m_analogNoise2, t, N)),
+                                                 ah)));
+            M::scatter (e, memory + static_cast<long> (w) * row + g, sizeof (float));
+            E2 = E1;
+            E1 = E0;
+            E0 = e;
+        }
+        for (int j = 0; N > 0 && j < kLanes; ++j)
+        {
+            Voice::Comb& c = voices[g + j].comb[s];
+            for (int k = 0; k < 4; ++k)
+                c.tap[k] = taps[k][j];
+            c.readOffset = whole[j] + 1;
+        }
+        for (int j = 0; j < kLanes; ++j)
+            voices[g + j].comb[s].writePos = w;
+        keepv (delay, m.delay);
+        keepv (feedback, m.feedback);
+        keepv (gainA, m.gainA);
+        keepv (gainB, m.gainB);
+        keepv (dcL, m.dcL);
+        keepv (lowF, m.lowF);
+        keepv (lowH, m.lowH);
+        keepv (K, m.K);
+        keepv (I, m.I);
+        keepv (J, m.J);
+        keepv (L, m.L);
+        keepv (E0, m.E[0]);
+        keepv (E1, m.E[1]);
+        keepv (E2, m.E[2]);
     }
 
     /** A filter section of the shaper on the policy's vectors (bandStep's

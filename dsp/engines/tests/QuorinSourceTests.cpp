@@ -948,8 +948,8 @@ TEST_F (QuorinSources, VectorFormsRenderWhatTheVoiceByVoiceStagesRender)
 // subtracted from it.
 TEST_F (QuorinSources, EveryModelsVectorFormRendersWhatItRendersVoiceByVoice)
 {
-    const char* const names[] = { "Svf", "Mgf", "MgX", "Fat", "Jpt" };
-    for (int type = 0; type < 5; ++type)
+    const char* const names[] = { "Svf", "Mgf", "MgX", "Fat", "Jpt", "Comb" };
+    for (int type = 0; type < 6; ++type)
         for (const float mode : { 1.0f, 6.0f })
             for (const int voices : { 4, 32 })
                 for (const int level : runnableLevels())
