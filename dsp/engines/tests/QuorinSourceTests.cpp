@@ -1003,3 +1003,102 @@ TEST_F (QuorinSources, EveryModelsVectorFormRendersWhatItRendersVoiceByVoice)
                     EXPECT_GT (peak (a), 0.02) << names[type] << ", mode " << mode << ", " << voices << " voices, level " << level;
                 }
 }
+
+namespace
+{
+/** The ladder law ("Mgf", or "MgX" with its shaped feedback, quieter input
+    and louder output) in double precision, with the exact exponential, and
+    the output stage of slot 1 alone (gain ramping to 1, the DC tracker). */
+struct LadderModel
+{
+    bool mgx = false;
+    double d = 0, y[4] = {}, p[5] = {}, D1 = 0, gain = 0;
+
+    static double S (double v)
+    {
+        const double c = std::min (8.0, std::max (-8.0, v));
+        return c - c * c * c / 64.0 + c * c * c * std::fabs (c) / 1024.0;
+    }
+    static double A (double v, double c) { return v - c * v * v / 8.0; }
+
+    double step (double in, double g, double drive, double k, const double* taps, double dcCoef, double c, double ramp)
+    {
+        const double G = 1.0 - std::exp2 (-9.06472 * g);
+        const double G1 = G * (0.991549 + G * (0.111105 + G * (-0.131474 + 0.393442 * G)));
+        const double Kc = 1.00175 + G * (-0.0635353 + G * (-0.0408209 - 0.22 * G));
+        const double x = drive * (mgx ? 0.25 : 1.0) * in - d;
+        d += dcCoef * x;
+        double f = p[4];
+        if (mgx)
+        {
+            const double q = p[4] + 0.1;
+            const double z = 10.0 * q + (q < 0.0 ? -1.0 : 1.0);
+            f = 0.1 * (0.65 * (z - 1.0 / (z * z * z)) - 0.1);
+        }
+        double s[5];
+        s[0] = A (S (x - k * Kc * f), 0.05);
+        const double even[4] = { 0.23, 0.33, 0.19, 0.38 };
+        for (int i = 0; i < 4; ++i)
+        {
+            y[i] += G1 * (0.74 * s[i] + 0.26 * p[i] - p[i + 1]);
+            s[i + 1] = A (S (y[i]), even[i]);
+        }
+        double mix = 0.0;
+        for (int i = 0; i < 5; ++i)
+        {
+            p[i] = s[i];
+            mix += taps[i] * s[i];
+        }
+        gain = std::min (1.0, gain + ramp);
+        const double a = (mgx ? 4.0 : 0.9) * mix - D1;
+        D1 += c * a;
+        return gain * a;
+    }
+};
+} // namespace
+
+// "Mgf" and "MgX", resonant, in a low-pass, a band-pass and a notch mode, on
+// a sine below and above the cutoff: the worker follows the double-precision
+// law sample for sample (its exponential a polynomial, its feedback curve's
+// reciprocal a float division).
+TEST_F (QuorinSources, LadderModelsFollowTheirLaw)
+{
+    // The tap rows of "L2" to "N4": ladder input, then the four stages.
+    const double rows[8][5] = { { 0, 0, 1, 0, 0 },   { 0, 0, 0, 0, 1 }, { 1, -2, 1, 0, 0 }, { 1, -4, 6, -4, 1 },
+                                { 0, -1, 1, 0, 0 },  { 0, 0, 2, -4, 2 }, { 1, 0, 0, 0, 0 }, { 1, -4, 8, -8, 4 } };
+    for (const int type : { 1, 2 })
+        for (const int mode : { 1, 4, 7 }) // "L4", "B2", "N4"
+            for (const double tone : { 250.0, 6000.0 })
+            {
+                FilterRig rig (256);
+                rig.port (F::k1Type, static_cast<float> (type));
+                rig.port (F::k1Mode, static_cast<float> (mode));
+                rig.port (F::k1Freq, 2000.0f);
+                rig.port (F::k1Res, 0.8f);
+                const double fs = rig.rate();
+                const auto sine = [tone, fs] (int t) { return 0.25 * std::sin (2.0 * M_PI * tone * t / fs); };
+                LadderModel model;
+                model.mgx = type == 2;
+                double worst = 0.0, peakOut = 0.0;
+                for (int b = 0; b < 24; ++b)
+                {
+                    rig.feed (b * 256, sine);
+                    {
+                        EngineMode engine;
+                        kFilter[1](rig.node, &rig.info);
+                    }
+                    const auto& m = rig.node->Voices()[0].ladder[0];
+                    const double g = std::min (0.2, std::max (0.0, static_cast<double> (m.normFreq)));
+                    for (int t = 0; t < 256; ++t)
+                    {
+                        const double expected = model.step (sine (b * 256 + t), g, m.gain, m.feedback, rows[mode], 8.0 * rig.info.m_smoothing[0],
+                                                            rig.info.m_smoothing[0], rig.info.m_inverseWholeBlockLength);
+                        const double got = rig.node->GetAudioOutPtr (0)[t * kRow];
+                        worst = std::max (worst, std::fabs (got - expected));
+                        peakOut = std::max (peakOut, std::fabs (got));
+                    }
+                }
+                EXPECT_GT (peakOut, 1e-3) << "type " << type << ", mode " << mode << ", " << tone << " Hz";
+                EXPECT_LT (worst, 1e-4) << "type " << type << ", mode " << mode << ", " << tone << " Hz";
+            }
+}
