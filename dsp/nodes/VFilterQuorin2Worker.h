@@ -429,8 +429,10 @@ struct QuorinFilterWorker
     }
     static float fmAt (const float* fm, int t, int row) { return fm != nullptr ? fm[static_cast<long> (t) * row] : 0.0f; }
 
-    /** 1 - exp(-2 pi g) through the quartic power of two. */
+    /** 1 - exp(-2 pi g) through the quartic power of two (the "Mgf" ladders). */
     static float onePole (float g) { return 1.0f - SourceMath::Exp2Quartic (-9.06472f * g); }
+    /** 1 - exp(-2 pi g) through the coarser cubic power of two (the "Jpt" ladder). */
+    static float onePoleCubic (float g) { return 1.0f - SourceMath::Exp2Cubic (-9.06472f * g); }
 
     //------------------------------------------------------------------------------
     // "Mgf" and "MgX"
@@ -589,7 +591,7 @@ struct QuorinFilterWorker
             const float nA = a * noiseAt (info->m_analogNoise1, t, N);
             const float nB = a * noiseAt (info->m_analogNoise2, t, N);
             const float fc = clampf ((m.F + 0.25f * rate * nB) + m.fmScale * rate * fmAt (fm, t, row), 0.0f, 0.2f);
-            const float g0 = onePole (fc);
+            const float g0 = onePoleCubic (fc);
             const float g = g0 * (0.991549f + g0 * (0.111105f + g0 * (-0.131474f + g0 * 0.393442f)));
             const float comp = 1.00175f + g0 * (-0.0635353f + g0 * (-0.0408209f - 0.22f * g0));
             const float x = 0.25f * m.drive * (in[t] + nB) - m.M;
@@ -979,6 +981,16 @@ struct QuorinFilterWorker
         return M::select (M::cmp_lt (M::abs (x), cv (8388608.0f)), f, x);
     }
 
+    /** Exp2Cubic on every lane. */
+    static vec exp2CubicV (const vec& in)
+    {
+        const vec x = clampv (in, -126.0f, 126.0f);
+        const vec n = floorv (x);
+        const vec f = M::sub (x, n);
+        const vec p = M::add (M::mul (M::add (M::mul (M::add (M::mul (cv (0.079440236f), f), cv (0.22449434f)), f), cv (0.69606566f)), f),
+                              cv (1.0f));
+        return M::mul (p, M::as_float (M::template shl<23> (M::add_int (M::to_int (n), M::set1_int (127)))));
+    }
     /** Exp2Quartic on every lane. */
     static vec exp2QuarticV (const vec& in)
     {
@@ -993,6 +1005,7 @@ struct QuorinFilterWorker
         return M::mul (p, M::as_float (M::template shl<23> (M::add_int (M::to_int (n), M::set1_int (127)))));
     }
     static vec onePoleV (const vec& g) { return M::sub (cv (1.0f), exp2QuarticV (M::mul (cv (-9.06472f), g))); }
+    static vec onePoleCubicV (const vec& g) { return M::sub (cv (1.0f), exp2CubicV (M::mul (cv (-9.06472f), g))); }
     /** The ladder's gain and compensation polynomials of g0. */
     static vec ladderGain (const vec& g0)
     {
@@ -1236,7 +1249,7 @@ struct QuorinFilterWorker
             const vec nA = noiseV (a, info->m_analogNoise1, t, N);
             const vec nB = noiseV (a, info->m_analogNoise2, t, N);
             const vec fc = clampv (M::add (M::add (F, M::mul (noiseRate, nB)), M::mul (fmRate, fmV (fmRow, t, row))), 0.0f, 0.2f);
-            const vec g0 = onePoleV (fc);
+            const vec g0 = onePoleCubicV (fc);
             const vec gg = ladderGain (g0);
             const vec comp = ladderComp (g0);
             const vec x = M::sub (M::mul (M::mul (cv (0.25f), drive), M::add (M::gather (in + t, laneBytes), nB)), Mv);

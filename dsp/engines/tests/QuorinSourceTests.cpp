@@ -1102,3 +1102,208 @@ TEST_F (QuorinSources, LadderModelsFollowTheirLaw)
                 EXPECT_LT (worst, 1e-4) << "type " << type << ", mode " << mode << ", " << tone << " Hz";
             }
 }
+
+namespace
+{
+/** The "Fat" law in double precision (its loop gain and resonance from the
+    cutoff and "1Res" as the law derives them), with the output stage of
+    slot 1 alone. */
+struct FatModel
+{
+    double A1 = 0, B1 = 0, R1 = 0, A2 = 0, B2 = 0, R2 = 0, dc = 0, D1 = 0, gain = 0;
+
+    static double sat (double y) { return y - y * std::fabs (y) / 4.0; }
+    static double clipA (double y) { return sat (std::min (1.2, std::max (-1.2, y))); }
+    static double shapeB (double z)
+    {
+        const double c = std::min (6.6666665, std::max (-6.6666665, 16.0 * z));
+        return c * (1.0 + c * c * (0.0016875 * std::fabs (c) - 0.0225)) * 0.0625;
+    }
+    static double stepE (double e) { return 8.0 * sat (std::min (2.0, std::max (-2.0, 0.125 * e))); }
+
+    double step (double in, double drive, double gc, double k, const double* row, double c, double ramp)
+    {
+        const double inA = row[0], inB = row[1], mixIn = row[2], mixOut = row[3], outA = row[4], outB = row[5];
+        const double x = 0.15 * drive * in;
+        const double r1 = clipA (B1), r2 = clipA (B2);
+        const double a = shapeB (mixIn * x + mixOut * r1);
+        const double b = shapeB (mixOut * r2 + mixIn * a);
+        const double y = outA * a + outB * b - dc;
+        const double wNow = std::min (1.0, k / 4.0), wPrev = 1.0 - wNow;
+        A1 += gc * stepE (inA * x - k * (wNow * r1 + wPrev * R1) - A1);
+        B1 += gc * stepE (k * r1 + inB * x + A1 - B1);
+        A2 += gc * stepE (inA * a - k * (wNow * r2 + wPrev * R2) - A2);
+        B2 += gc * stepE (k * r2 + inB * a + A2 - B2);
+        dc += 0.0001 * y;
+        R1 = r1;
+        R2 = r2;
+        gain = std::min (1.0, gain + ramp);
+        const double o = 6.5 * y - D1;
+        D1 += c * o;
+        return gain * o;
+    }
+};
+} // namespace
+
+// "Fat" in a low-pass, a high-pass and a notch mode, resonant, on a sine
+// below and above the cutoff: the worker follows the double-precision law.
+TEST_F (QuorinSources, FatModelFollowsItsLaw)
+{
+    // The mode rows of "L2" to "N4": inA, inB, mixIn, mixOut, outA, outB.
+    const double rows[8][6] = { { 1, 0, 0, 1, 1, 0 },  { 1, 0, 0, 1, 0, 1 }, { 0, -1, 1, 1, 1, 0 }, { 0, -1, 1, 1, 0, 1 },
+                                { 1, -1, 0, 1, 1, 0 }, { 1, -1, 0, 1, 0, 1 }, { 1, 0, 1, 1, 0, 1 },  { 1, -1, 1, 1, 0, 1 } };
+    constexpr double kCutoff = 2000.0, kRes = 0.6;
+    for (const int mode : { 1, 3, 7 }) // "L4", "H4", "N4"
+        for (const double tone : { 250.0, 6000.0 })
+        {
+            FilterRig rig (256);
+            rig.port (F::k1Type, 3.0f);
+            rig.port (F::k1Mode, static_cast<float> (mode));
+            rig.port (F::k1Freq, static_cast<float> (kCutoff));
+            rig.port (F::k1Res, static_cast<float> (kRes));
+            const double fs = rig.rate();
+            const double g = 1.0 - std::exp (-2.0 * M_PI * kCutoff / fs);
+            const double gc = std::min (1.0, g + g * g * (0.5 + g * (0.333 + 0.25 * g)));
+            const double k = std::min (16.0, 1.9 * std::sqrt (kRes));
+            const auto sine = [tone, fs] (int t) { return 0.25 * std::sin (2.0 * M_PI * tone * t / fs); };
+            FatModel model;
+            double worst = 0.0, peakOut = 0.0;
+            for (int b = 0; b < 24; ++b)
+            {
+                rig.feed (b * 256, sine);
+                {
+                    EngineMode engine;
+                    kFilter[1](rig.node, &rig.info);
+                }
+                const double drive = rig.node->Voices()[0].fat[0].drive;
+                for (int t = 0; t < 256; ++t)
+                {
+                    const double expected = model.step (sine (b * 256 + t), drive, gc, k, rows[mode], rig.info.m_smoothing[0],
+                                                        rig.info.m_inverseWholeBlockLength);
+                    const double got = rig.node->GetAudioOutPtr (0)[t * kRow];
+                    worst = std::max (worst, std::fabs (got - expected));
+                    peakOut = std::max (peakOut, std::fabs (got));
+                }
+            }
+            EXPECT_GT (peakOut, 1e-3) << "mode " << mode << ", " << tone << " Hz";
+            EXPECT_LT (worst, 2e-4) << "mode " << mode << ", " << tone << " Hz";
+        }
+}
+
+namespace
+{
+/** The "Jpt" law in double precision (its power of two the cubic of the
+    law, its glides of cutoff, resonance and tap weights per block), with the
+    output stage of slot 1 alone. */
+struct JptModel
+{
+    double F = 0, Gr = 0, J = 0, S[4] = {}, M = 0, P = 0, O = 0, E = 0, T[5] = {}, in = 0, D1 = 0, gain = 0;
+    double dF = 0, dG = 0, dT[5] = {}, dIn = 0;
+
+    static double sat12 (double v)
+    {
+        const double w = std::min (12.0, std::max (-12.0, v));
+        return w + w * w * w * (std::fabs (w) / 3456.0 - 1.0 / 144.0);
+    }
+    static double soft (double z) { return z - (0.4 * z) * (0.4 * z) * (0.4 * z); }
+    static double exp2Cubic (double x)
+    {
+        x = std::min (126.0, std::max (-126.0, x));
+        const double n = std::floor (x), f = x - n;
+        return (1.0 + f * (0.69606566 + f * (0.22449434 + f * 0.079440236))) * std::exp2 (n);
+    }
+
+    void block (double cutoff, double res, double drive, const double* row, double ramp)
+    {
+        dF = (cutoff - F) * ramp;
+        dG = (std::min (32.0, std::max (0.0, 4.03 * res)) - Gr) * ramp;
+        dIn = (drive - in) * ramp;
+        for (int k = 0; k < 5; ++k)
+            dT[k] = (2.0 * row[k] - T[k]) * 0.1 * ramp;
+    }
+
+    double step (double input, double X, double c, double ramp)
+    {
+        F += dF;
+        Gr += dG;
+        in += dIn;
+        const double g0 = 1.0 - exp2Cubic (-9.06472 * std::min (0.2, std::max (0.0, F)));
+        const double g = g0 * (0.991549 + g0 * (0.111105 + g0 * (-0.131474 + g0 * 0.393442)));
+        const double comp = 1.00175 + g0 * (-0.0635353 + g0 * (-0.0408209 - 0.22 * g0));
+        const double x = 0.25 * in * input - M;
+        const double Jn = x - soft (soft (std::min (2.281, std::max (-2.281, S[3] * Gr * comp))));
+        const double q[4] = { 0.041666668, 0.039166667, 0.041666668, 0.040833335 };
+        double Sn[4], before = J, now = Jn;
+        for (int k = 0; k < 4; ++k)
+        {
+            const double s = sat12 (0.26 * before + 0.74 * now - S[k]);
+            Sn[k] = S[k] + g * (s - q[k] * s * s);
+            before = S[k];
+            now = Sn[k];
+        }
+        const double y = T[0] * Jn + T[1] * Sn[0] + T[2] * Sn[1] + T[3] * Sn[2] + T[4] * Sn[3] - P;
+        O = 0.999 * O;
+        O += (std::max (std::fabs (1.1 * y), O) - O) * 0.001;
+        const double z = 0.5 * y / std::max (1.0, O);
+        const double w = 2.0 * (z - z * std::fabs (z) / 4.0);
+        const double out = 3.0 * (w - E);
+        P += X * y;
+        M += X * x;
+        E += X * (w - E);
+        for (int k = 0; k < 5; ++k)
+            T[k] += dT[k];
+        J = Jn;
+        for (int k = 0; k < 4; ++k)
+            S[k] = Sn[k];
+        gain = std::min (1.0, gain + ramp);
+        const double a = out - D1;
+        D1 += c * a;
+        return gain * a;
+    }
+};
+} // namespace
+
+// "Jpt" in a low-pass, a band-pass and a notch mode, resonant, on a sine
+// below and near the cutoff: the worker follows the double-precision law,
+// its power of two the law's cubic (the quartic of the other ladders moves
+// the cutoff enough to leave the bound near it).
+TEST_F (QuorinSources, JptModelFollowsItsLaw)
+{
+    const double rows[8][5] = { { 0, 0, 1, 0, 0 },   { 0, 0, 0, 0, 1 }, { 1, -2, 1, 0, 0 }, { 1, -4, 6, -4, 1 },
+                                { 0, -1, 1, 0, 0 },  { 0, 0, 2, -4, 2 }, { 1, 0, 0, 0, 0 }, { 1, -4, 8, -8, 4 } };
+    constexpr double kCutoff = 2000.0, kRes = 0.7;
+    for (const int mode : { 1, 4, 7 }) // "L4", "B2", "N4"
+        for (const double tone : { 250.0, 2200.0 })
+        {
+            FilterRig rig (256);
+            rig.port (F::k1Type, 4.0f);
+            rig.port (F::k1Mode, static_cast<float> (mode));
+            rig.port (F::k1Freq, static_cast<float> (kCutoff));
+            rig.port (F::k1Res, static_cast<float> (kRes));
+            const double fs = rig.rate();
+            const auto sine = [tone, fs] (int t) { return 0.25 * std::sin (2.0 * M_PI * tone * t / fs); };
+            JptModel model;
+            double worst = 0.0, peakOut = 0.0;
+            for (int b = 0; b < 24; ++b)
+            {
+                rig.feed (b * 256, sine);
+                {
+                    EngineMode engine;
+                    kFilter[1](rig.node, &rig.info);
+                }
+                const double ramp = rig.info.m_inverseWholeBlockLength;
+                model.block (kCutoff / fs, kRes, rig.node->Voices()[0].jpt[0].drive, rows[mode], ramp);
+                for (int t = 0; t < 256; ++t)
+                {
+                    const double expected = model.step (sine (b * 256 + t), rig.info.m_smoothing[0], rig.info.m_smoothing[0], ramp);
+                    const double got = rig.node->GetAudioOutPtr (0)[t * kRow];
+                    worst = std::max (worst, std::fabs (got - expected));
+                    peakOut = std::max (peakOut, std::fabs (got));
+                }
+            }
+            EXPECT_GT (peakOut, 1e-3) << "mode " << mode << ", " << tone << " Hz";
+            // The notch's tap weights (up to 16) cancel, which lifts the float
+            // roundings of their glides tenfold.
+            EXPECT_LT (worst, mode == 7 ? 1e-3 : 1e-4) << "mode " << mode << ", " << tone << " Hz";
+        }
+}
