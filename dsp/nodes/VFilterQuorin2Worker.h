@@ -207,10 +207,8 @@ struct QuorinFilterWorker
 
         const auto shape = [&] (int s, int in, int out) {
             const int type = a.shaper[s];
-            if (vectors && lanes == kLanes && a.driveOn[s] && (type <= 3 || type == 8))
-                driveGroup (node, voices, g, s, type, in, out, N);
-            else if (vectors && lanes == kLanes && a.driveOn[s])
-                sectionsGroup (node, voices, g, s, type, in, out, N);
+            if (vectors && lanes == kLanes && a.driveOn[s])
+                ProcessBuffer_DrvVars (node, voices, g, s, type, in, out, N);
             else
                 for (int j = 0; j < lanes; ++j)
                     drive (voices[g + j].shaper[s], a.driveOn[s], type, node->Line (in, j), node->Line (out, j), N);
@@ -221,16 +219,16 @@ struct QuorinFilterWorker
             const int from = a.post[s] ? in : out;
             const bool group = vectors && lanes == kLanes && a.filterOn[s];
             if (group && a.type[s] == 0)
-                svfGroup (info, node, voices, g, s, a.mode[s], from, out, fm, gain, row);
+                ProcessBuffer_SvfVars (info, node, voices, g, s, a.mode[s], from, out, fm, gain, row);
             else if (group && (a.type[s] == 1 || a.type[s] == 2))
-                ladderGroup (info, node, voices, g, s, a.type[s] == 2, from, out, fm, gain, row);
+                ProcessBuffer_MgfVars (info, node, voices, g, s, a.type[s] == 2, from, out, fm, gain, row);
             else if (group && a.type[s] == 3)
-                fatGroup (info, node, voices, g, s, a.mode[s], a.initialize[s], from, out, fm, gain, row);
+                ProcessBuffer_FatVars (info, node, voices, g, s, a.mode[s], a.initialize[s], from, out, fm, gain, row);
             else if (group && a.type[s] == 4)
-                jptGroup (info, node, voices, g, s, a.mode[s], from, out, fm, gain, row);
+                ProcessBuffer_JptVars (info, node, voices, g, s, a.mode[s], from, out, fm, gain, row);
             else if (group && a.type[s] == 5 && node->DelayMemory (s) != nullptr
                      && node->DelayMemoryCount (s) >= X::kCombLineLength * row)
-                combGroup (info, node, voices, g, s, a.combStart[s], from, out, fm, gain, row);
+                ProcessBuffer_CombVars (info, node, voices, g, s, a.combStart[s], from, out, fm, gain, row);
             else
                 for (int j = 0; j < lanes; ++j)
                 {
@@ -316,7 +314,7 @@ struct QuorinFilterWorker
         return halfRect ? d : clampf (d, -26.0f, 26.0f);
     }
 
-    static void drive (Voice::Shaper& sh, bool on, int type, const float* in, float* out, int N)
+    static void drive (Voice::DrvVars& sh, bool on, int type, const float* in, float* out, int N)
     {
         if (! on)
         {
@@ -445,7 +443,7 @@ struct QuorinFilterWorker
     }
     static float A8 (float x, float c) { return x - c * (x * x) * 0.125f; }
 
-    static void ladder (const SongInfo* info, Voice::Ladder& m, bool mgx, const float* in, float* out, const float* fm,
+    static void ladder (const SongInfo* info, Voice::MgfVars& m, bool mgx, const float* in, float* out, const float* fm,
                         float gain, int N, int v, int row)
     {
         const float a = noiseAmount (info, v);
@@ -505,7 +503,7 @@ struct QuorinFilterWorker
     }
     static float stepE (float e) { return 8.0f * satQ (clampf (0.125f * e, -2.0f, 2.0f)); }
 
-    static void fat (const SongInfo* info, Voice::Fat& m, int mode, bool initialize, const float* in, float* out,
+    static void fat (const SongInfo* info, Voice::FatVars& m, int mode, bool initialize, const float* in, float* out,
                      const float* fm, float gain, int N, int v, int row)
     {
         static const float prc[8][6] = {
@@ -563,7 +561,7 @@ struct QuorinFilterWorker
         return z - q * q * q;
     }
 
-    static void jpt (const SongInfo* info, Voice::Jpt& m, int mode, const float* in, float* out, const float* fm, float gain,
+    static void jpt (const SongInfo* info, Voice::JptVars& m, int mode, const float* in, float* out, const float* fm, float gain,
                      int N, int v, int row)
     {
         const float ramp = info->m_inverseWholeBlockLength;
@@ -629,7 +627,7 @@ struct QuorinFilterWorker
 
     static float clip (float z) { return soft (soft (clampf (z, -2.281f, 2.281f))); }
 
-    static void comb (const SongInfo* info, Voice::Comb& m, float* memory, int memoryCount, std::int32_t start, const float* in,
+    static void comb (const SongInfo* info, Voice::CombVars& m, float* memory, int memoryCount, std::int32_t start, const float* in,
                       float* out, const float* fm, float gain, int N, int v, int row)
     {
         constexpr int kLength = X::kCombLineLength;
@@ -713,7 +711,7 @@ struct QuorinFilterWorker
         }
     }
 
-    static void svf (const SongInfo* info, Voice::Svf& m, int mode, const float* in, float* out, const float* fm, float gain,
+    static void svf (const SongInfo* info, Voice::SvfVars& m, int mode, const float* in, float* out, const float* fm, float gain,
                      int N, int v, int row)
     {
         const float k = 0.04f * (8.0f * info->m_smoothing[0]);
@@ -822,11 +820,17 @@ struct QuorinFilterWorker
         return halfRect ? d : clampv (d, -26.0f, 26.0f);
     }
 
-    static void driveGroup (X* node, Voice* voices, int g, int s, int type, int inLine, int outLine, int N)
+    /** The drive stage of a group, every shaper curve (drive's forms). */
+    static void ProcessBuffer_DrvVars (X* node, Voice* voices, int g, int s, int type, int inLine, int outLine, int N)
     {
+        if (type >= 4 && type <= 7)
+        {
+            sectionsGroup (node, voices, g, s, type, inLine, outLine, N);
+            return;
+        }
         constexpr std::ptrdiff_t kVoiceBytes = sizeof (Voice);
         const std::ptrdiff_t laneBytes = static_cast<std::ptrdiff_t> (node->LineLength()) * static_cast<std::ptrdiff_t> (sizeof (float));
-        Voice::Shaper& sh = voices[g].shaper[s];
+        Voice::DrvVars& sh = voices[g].shaper[s];
         const auto load = [] (float& f) { return M::gather (&f, kVoiceBytes); };
         const auto keep = [] (const vec& x, float& f) { M::scatter (x, &f, kVoiceBytes); };
         vec e = load (sh.drive), c = load (sh.lpCoef), st = load (sh.drift);
@@ -879,13 +883,13 @@ struct QuorinFilterWorker
     }
 
     /** The "Svf" model (svf's form). */
-    static void svfGroup (const SongInfo* info, X* node, Voice* voices, int g, int s, int mode, int inLine, int outLine,
+    static void ProcessBuffer_SvfVars (const SongInfo* info, X* node, Voice* voices, int g, int s, int mode, int inLine, int outLine,
                           const float* fm, float gain, int row)
     {
         const int N = info->m_blockLength;
         constexpr std::ptrdiff_t kVoiceBytes = sizeof (Voice);
         const std::ptrdiff_t laneBytes = static_cast<std::ptrdiff_t> (node->LineLength()) * static_cast<std::ptrdiff_t> (sizeof (float));
-        Voice::Svf& m = voices[g].svf[s];
+        Voice::SvfVars& m = voices[g].svf[s];
         const auto load = [] (float& f) { return M::gather (&f, kVoiceBytes); };
         const auto keep = [] (const vec& x, float& f) { M::scatter (x, &f, kVoiceBytes); };
         alignas (64) float amounts[kLanes];
@@ -1049,12 +1053,12 @@ struct QuorinFilterWorker
     static vec A8v (const vec& x, float c) { return M::sub (x, M::mul (M::mul (cv (c), M::mul (x, x)), cv (0.125f))); }
 
     /** "Mgf" and "MgX" (ladder's form). */
-    static void ladderGroup (const SongInfo* info, X* node, Voice* voices, int g, int s, bool mgx, int inLine, int outLine,
+    static void ProcessBuffer_MgfVars (const SongInfo* info, X* node, Voice* voices, int g, int s, bool mgx, int inLine, int outLine,
                              const float* fm, float gain, int row)
     {
         const int N = info->m_blockLength;
         const std::ptrdiff_t laneBytes = laneBytesOf (node);
-        Voice::Ladder& m = voices[g].ladder[s];
+        Voice::MgfVars& m = voices[g].ladder[s];
         const vec a = amountsV (info, voices, g, 1.0f);
         const vec inScale = cv (mgx ? 0.25f : 1.0f), outScale = cv (mgx ? 4.0f : 0.9f);
         const vec dcCoef = cv (8.0f * info->m_smoothing[0]);
@@ -1126,7 +1130,7 @@ struct QuorinFilterWorker
     static vec stepEv (const vec& e) { return M::mul (cv (8.0f), satQv (clampv (M::mul (cv (0.125f), e), -2.0f, 2.0f))); }
 
     /** "Fat" (fat's form; its per-block set-up and first-sample start lane by lane). */
-    static void fatGroup (const SongInfo* info, X* node, Voice* voices, int g, int s, int mode, bool initialize, int inLine,
+    static void ProcessBuffer_FatVars (const SongInfo* info, X* node, Voice* voices, int g, int s, int mode, bool initialize, int inLine,
                           int outLine, const float* fm, float gain, int row)
     {
         static const float prc[8][6] = {
@@ -1137,7 +1141,7 @@ struct QuorinFilterWorker
         const std::ptrdiff_t laneBytes = laneBytesOf (node);
         for (int j = 0; j < kLanes; ++j)
         {
-            Voice::Fat& f = voices[g + j].fat[s];
+            Voice::FatVars& f = voices[g + j].fat[s];
             const float c = f.coef;
             const float target = std::min (1.0f, c + (c * c) * (0.5f + c * (0.333f + 0.25f * c)));
             if (! info->m_cellContinues)
@@ -1150,7 +1154,7 @@ struct QuorinFilterWorker
         }
         const float* mix = prc[std::min (7, std::max (0, mode))];
         const vec inA = cv (mix[0]), inB = cv (mix[1]), mixIn = cv (mix[2]), mixOut = cv (mix[3]), outA = cv (mix[4]), outB = cv (mix[5]);
-        Voice::Fat& m = voices[g].fat[s];
+        Voice::FatVars& m = voices[g].fat[s];
         const vec gcStep = loadv (m.loopGainStep), k = loadv (m.resonance);
         const vec wNow = M::min (M::mul (k, cv (0.25f)), cv (1.0f)), wPrev = M::sub (cv (1.0f), wNow);
         const vec analog2 = amountsV (info, voices, g, 2.0f);
@@ -1204,7 +1208,7 @@ struct QuorinFilterWorker
     }
 
     /** "Jpt" (jpt's form; the cell's steps lane by lane first). */
-    static void jptGroup (const SongInfo* info, X* node, Voice* voices, int g, int s, int mode, int inLine, int outLine,
+    static void ProcessBuffer_JptVars (const SongInfo* info, X* node, Voice* voices, int g, int s, int mode, int inLine, int outLine,
                           const float* fm, float gain, int row)
     {
         const int N = info->m_blockLength;
@@ -1213,13 +1217,13 @@ struct QuorinFilterWorker
         if (! info->m_cellContinues)
             for (int j = 0; j < kLanes; ++j)
             {
-                Voice::Jpt& f = voices[g + j].jpt[s];
+                Voice::JptVars& f = voices[g + j].jpt[s];
                 f.FStep = (f.normFreq - f.F) * ramp;
                 f.GrStep = (clampf (4.03f * f.resonance, 0.0f, 32.0f) - f.Gr) * ramp;
                 for (int i = 0; i < 5; ++i)
                     f.TStep[i] = (2.0f * X::ladder_tap_mix_coeffs[std::min (7, std::max (0, mode))][i] - f.T[i]) * 0.1f * ramp;
             }
-        Voice::Jpt& m = voices[g].jpt[s];
+        Voice::JptVars& m = voices[g].jpt[s];
         const vec dF = loadv (m.FStep), dG = loadv (m.GrStep), driveStep = loadv (m.driveStep);
         vec dT[5], T[5], S[4];
         for (int i = 0; i < 5; ++i)
@@ -1301,14 +1305,14 @@ struct QuorinFilterWorker
     /** "Comb" (comb's form): the delay line's four taps are read lane by
         lane (each lane's own delay), everything else on the vectors; the
         group writes at its first voice's position, as the voices do. */
-    static void combGroup (const SongInfo* info, X* node, Voice* voices, int g, int s, std::int32_t start, int inLine, int outLine,
+    static void ProcessBuffer_CombVars (const SongInfo* info, X* node, Voice* voices, int g, int s, std::int32_t start, int inLine, int outLine,
                            const float* fm, float gain, int row)
     {
         constexpr int kLength = X::kCombLineLength;
         const int N = info->m_blockLength;
         const std::ptrdiff_t laneBytes = laneBytesOf (node);
         float* memory = node->DelayMemory (s);
-        Voice::Comb& m = voices[g].comb[s];
+        Voice::CombVars& m = voices[g].comb[s];
         vec delay = loadv (m.delay), feedback = loadv (m.feedback), gainA = loadv (m.gainA), gainB = loadv (m.gainB);
         const vec delayStep = loadv (m.delayStep), feedbackStep = loadv (m.feedbackStep);
         const vec gainAStep = loadv (m.gainAStep), gainBStep = loadv (m.gainBStep);
@@ -1375,7 +1379,7 @@ struct QuorinFilterWorker
         }
         for (int j = 0; N > 0 && j < kLanes; ++j)
         {
-            Voice::Comb& c = voices[g + j].comb[s];
+            Voice::CombVars& c = voices[g + j].comb[s];
             for (int k = 0; k < 4; ++k)
                 c.tap[k] = taps[k][j];
             c.readOffset = whole[j] + 1;
@@ -1435,7 +1439,7 @@ struct QuorinFilterWorker
     static void sectionsGroup (X* node, Voice* voices, int g, int s, int type, int inLine, int outLine, int N)
     {
         const std::ptrdiff_t laneBytes = laneBytesOf (node);
-        Voice::Shaper& sh = voices[g].shaper[s];
+        Voice::DrvVars& sh = voices[g].shaper[s];
         vec e = loadv (sh.drive), c = loadv (sh.lpCoef);
         const vec eStep = loadv (sh.driveStep), cStep = loadv (sh.lpCoefStep);
         BandV shelf (sh.highShelf, true), split (sh.lowPass, false);
