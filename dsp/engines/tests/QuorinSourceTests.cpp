@@ -29,6 +29,8 @@ const OscRun kOsc[4] = { &kavi::test::RunQuorinOsc_SSE2, &kavi::test::RunQuorinO
                          &kavi::test::RunQuorinOsc_FMA };
 const FilterRun kFilter[4] = { &kavi::test::RunQuorinFilter_SSE2, &kavi::test::RunQuorinFilter_SSE4,
                                &kavi::test::RunQuorinFilter_AVX, &kavi::test::RunQuorinFilter_FMA };
+const FilterRun kFilterWide[4] = { &kavi::test::RunQuorinFilterWide_SSE2, &kavi::test::RunQuorinFilterWide_SSE4,
+                                   &kavi::test::RunQuorinFilterWide_AVX, &kavi::test::RunQuorinFilterWide_FMA };
 const FilterRun kFilterPerLane[4] = { &kavi::test::RunQuorinFilterPerLane_SSE2, &kavi::test::RunQuorinFilterPerLane_SSE4,
                                       &kavi::test::RunQuorinFilterPerLane_AVX, &kavi::test::RunQuorinFilterPerLane_FMA };
 constexpr int kRow = 32;
@@ -897,7 +899,8 @@ TEST_F (QuorinSources, OnlyTheShapersSectionsFuseAtTheFMALevel)
 
 // The filter's vector forms (the output stage, the models, every shaper
 // curve) give, at every level, the samples of the same stages run voice by
-// voice, in every lane of one group and of a full row: the lanes fed
+// voice, in every lane of one group and of a full row, in groups of four
+// lanes and of 32: the lanes fed
 // different saws, slot 1 a state-variable filter after "SoftK", slot 2 a fat
 // filter with each curve before or after it, driven into its knees (the
 // filter sections fused at the FMA level in both forms), the second mixer
@@ -907,41 +910,45 @@ TEST_F (QuorinSources, VectorFormsRenderWhatTheVoiceByVoiceStagesRender)
     for (int curve = 0; curve < VFilterQuorin2::kShaperTypeCount; ++curve)
         for (const int voices : { 4, 32 })
             for (const int level : runnableLevels())
-            {
-                FilterRig vector (100), perLane (100);
-                for (FilterRig* rig : { &vector, &perLane })
+                for (const bool wide : { false, true })
                 {
-                    setFilter (*rig);
-                    rig->port (F::kSpread, 0.3f);
-                    rig->port (F::kS2Power, 1.0f);
-                    rig->port (F::kS2Type, static_cast<float> (curve));
-                    rig->port (F::kS2Post, curve % 2 == 0 ? 0.0f : 1.0f);
-                    rig->port (F::kS2Drive, 3.0f);
-                    rig->info.m_voicesToProcess = voices;
+                    FilterRig vector (100), perLane (100);
+                    for (FilterRig* rig : { &vector, &perLane })
+                    {
+                        setFilter (*rig);
+                        rig->port (F::kSpread, 0.3f);
+                        rig->port (F::kS2Power, 1.0f);
+                        rig->port (F::kS2Type, static_cast<float> (curve));
+                        rig->port (F::kS2Post, curve % 2 == 0 ? 0.0f : 1.0f);
+                        rig->port (F::kS2Drive, 3.0f);
+                        rig->info.m_voicesToProcess = voices;
+                    }
+                    std::vector<float> a, b;
+                    for (int block = 0; block < 12; ++block)
+                    {
+                        feedLanes (vector, block);
+                        feedLanes (perLane, block);
+                        EngineMode mode;
+                        (wide ? kFilterWide : kFilter)[level - 1](vector.node, &vector.info);
+                        kFilterPerLane[level - 1](perLane.node, &perLane.info);
+                        for (int o = 0; o < 4; ++o)
+                            for (int k = 0; k < 100 * kRow; ++k)
+                            {
+                                a.push_back (vector.node->GetAudioOutPtr (o)[k]);
+                                b.push_back (perLane.node->GetAudioOutPtr (o)[k]);
+                            }
+                    }
+                    for (size_t i = 0; i < a.size(); ++i)
+                        if (! wide || static_cast<int> (i % kRow) < voices)
+                            ASSERT_EQ (a[i], b[i]) << "curve " << curve << ", " << voices << " voices, level " << level
+                                                   << (wide ? ", wide" : "") << ", value " << i;
+                    EXPECT_GT (peak (a), 0.05) << "curve " << curve << ", " << voices << " voices, level " << level;
                 }
-                std::vector<float> a, b;
-                for (int block = 0; block < 12; ++block)
-                {
-                    feedLanes (vector, block);
-                    feedLanes (perLane, block);
-                    EngineMode mode;
-                    kFilter[level - 1](vector.node, &vector.info);
-                    kFilterPerLane[level - 1](perLane.node, &perLane.info);
-                    for (int o = 0; o < 4; ++o)
-                        for (int k = 0; k < 100 * kRow; ++k)
-                        {
-                            a.push_back (vector.node->GetAudioOutPtr (o)[k]);
-                            b.push_back (perLane.node->GetAudioOutPtr (o)[k]);
-                        }
-                }
-                for (size_t i = 0; i < a.size(); ++i)
-                    ASSERT_EQ (a[i], b[i]) << "curve " << curve << ", " << voices << " voices, level " << level << ", value " << i;
-                EXPECT_GT (peak (a), 0.05) << "curve " << curve << ", " << voices << " voices, level " << level;
-            }
 }
 
 // Every filter model's vector form gives, at every level, the samples of the
-// model run voice by voice, in every lane of one group and of a full row:
+// model run voice by voice, in every lane of one group and of a full row, in
+// groups of four lanes and of 32 (the level's widest vectors):
 // the lanes fed different saws with analog noise of their own amounts and
 // the FM input, slot 1 the model in two of its modes (resonant, FM'd, the
 // cell ramps crossing blocks), slot 2 the same model a little higher,
@@ -953,55 +960,58 @@ TEST_F (QuorinSources, EveryModelsVectorFormRendersWhatItRendersVoiceByVoice)
         for (const float mode : { 1.0f, 6.0f })
             for (const int voices : { 4, 32 })
                 for (const int level : runnableLevels())
-                {
-                    FilterRig vector (100), perLane (100);
-                    for (FilterRig* rig : { &vector, &perLane })
+                    for (const bool wide : { false, true })
                     {
-                        rig->port (F::k1Type, static_cast<float> (type));
-                        rig->port (F::k2Type, static_cast<float> (type));
-                        rig->port (F::k1Power, 1.0f);
-                        rig->port (F::k2Power, 1.0f);
-                        rig->port (F::k1Mode, mode);
-                        rig->port (F::k2Mode, mode);
-                        rig->port (F::k1Freq, 1200.0f);
-                        rig->port (F::k2Freq, 3100.0f);
-                        rig->port (F::k1Res, 0.9f);
-                        rig->port (F::k2Res, 0.4f);
-                        rig->port (F::k1FmDepth, 0.7f);
-                        rig->port (F::k1Drive, 2.0f);
-                        rig->port (F::kRouting, 3.0f); // "1-2"
-                        rig->info.m_voicesToProcess = voices;
-                        for (int v = 0; v < kRow; ++v)
-                            rig->info.m_analogNoiseAmount[v] = 0.002f * static_cast<float> (1 + v % 5);
-                    }
-                    std::vector<float> a, b;
-                    for (int block = 0; block < 12; ++block)
-                    {
-                        feedLanes (vector, block);
-                        feedLanes (perLane, block);
+                        FilterRig vector (100), perLane (100);
                         for (FilterRig* rig : { &vector, &perLane })
-                            for (int t = 0; t < 100; ++t)
-                            {
-                                rig->info.m_analogNoise1[t] = static_cast<float> (std::sin (0.37 * (block * 100 + t)));
-                                rig->info.m_analogNoise2[t] = static_cast<float> (std::cos (0.23 * (block * 100 + t)));
-                            }
-                        const bool continues = block % 3 != 0; // a cell of three blocks
-                        vector.info.m_cellContinues = perLane.info.m_cellContinues = continues;
-                        EngineMode mode;
-                        kFilter[level - 1](vector.node, &vector.info);
-                        kFilterPerLane[level - 1](perLane.node, &perLane.info);
-                        for (int o = 0; o < 4; ++o)
-                            for (int k = 0; k < 100 * kRow; ++k)
-                            {
-                                a.push_back (vector.node->GetAudioOutPtr (o)[k]);
-                                b.push_back (perLane.node->GetAudioOutPtr (o)[k]);
-                            }
+                        {
+                            rig->port (F::k1Type, static_cast<float> (type));
+                            rig->port (F::k2Type, static_cast<float> (type));
+                            rig->port (F::k1Power, 1.0f);
+                            rig->port (F::k2Power, 1.0f);
+                            rig->port (F::k1Mode, mode);
+                            rig->port (F::k2Mode, mode);
+                            rig->port (F::k1Freq, 1200.0f);
+                            rig->port (F::k2Freq, 3100.0f);
+                            rig->port (F::k1Res, 0.9f);
+                            rig->port (F::k2Res, 0.4f);
+                            rig->port (F::k1FmDepth, 0.7f);
+                            rig->port (F::k1Drive, 2.0f);
+                            rig->port (F::kRouting, 3.0f); // "1-2"
+                            rig->info.m_voicesToProcess = voices;
+                            for (int v = 0; v < kRow; ++v)
+                                rig->info.m_analogNoiseAmount[v] = 0.002f * static_cast<float> (1 + v % 5);
+                        }
+                        std::vector<float> a, b;
+                        for (int block = 0; block < 12; ++block)
+                        {
+                            feedLanes (vector, block);
+                            feedLanes (perLane, block);
+                            for (FilterRig* rig : { &vector, &perLane })
+                                for (int t = 0; t < 100; ++t)
+                                {
+                                    rig->info.m_analogNoise1[t] = static_cast<float> (std::sin (0.37 * (block * 100 + t)));
+                                    rig->info.m_analogNoise2[t] = static_cast<float> (std::cos (0.23 * (block * 100 + t)));
+                                }
+                            const bool continues = block % 3 != 0; // a cell of three blocks
+                            vector.info.m_cellContinues = perLane.info.m_cellContinues = continues;
+                            EngineMode mode;
+                            (wide ? kFilterWide : kFilter)[level - 1](vector.node, &vector.info);
+                            kFilterPerLane[level - 1](perLane.node, &perLane.info);
+                            for (int o = 0; o < 4; ++o)
+                                for (int k = 0; k < 100 * kRow; ++k)
+                                {
+                                    a.push_back (vector.node->GetAudioOutPtr (o)[k]);
+                                    b.push_back (perLane.node->GetAudioOutPtr (o)[k]);
+                                }
+                        }
+                        // The wide form runs every lane of its group; compare the voices.
+                        for (size_t i = 0; i < a.size(); ++i)
+                            if (! wide || static_cast<int> (i % kRow) < voices)
+                                ASSERT_EQ (a[i], b[i]) << names[type] << ", mode " << mode << ", " << voices << " voices, level " << level
+                                                       << (wide ? ", wide" : "") << ", value " << i;
+                        EXPECT_GT (peak (a), 0.02) << names[type] << ", mode " << mode << ", " << voices << " voices, level " << level;
                     }
-                    for (size_t i = 0; i < a.size(); ++i)
-                        ASSERT_EQ (a[i], b[i]) << names[type] << ", mode " << mode << ", " << voices << " voices, level " << level
-                                               << ", value " << i;
-                    EXPECT_GT (peak (a), 0.02) << names[type] << ", mode " << mode << ", " << voices << " voices, level " << level;
-                }
 }
 
 namespace

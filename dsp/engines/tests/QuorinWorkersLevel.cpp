@@ -76,6 +76,16 @@ void KAVI_SIMD_ENTRY (RunQuorinFilter) (VDSP::VFilterQuorin2* node, const VDSP::
     VDSP::VFilterQuorin2::Worker<G>::ProcessBufferLoop (node, info);
 }
 
+void KAVI_SIMD_ENTRY (RunQuorinFilterWide) (VDSP::VFilterQuorin2* node, const VDSP::SongInfo* info)
+{
+#if KAVI_SIMD_LEVEL >= 3
+    using G = IOGather_VDSP<Mathops_AVXxN<KAVI_SIMD_LEVEL, 4>, VDSP::VFilterQuorin2, kQuorinRowLanes>;
+#else
+    using G = IOGather_VDSP<Mathops_SSExN<KAVI_SIMD_LEVEL, 8>, VDSP::VFilterQuorin2, kQuorinRowLanes>;
+#endif
+    VDSP::VFilterQuorin2::Worker<G>::ProcessBufferLoop (node, info);
+}
+
 void KAVI_SIMD_ENTRY (RunQuorinFilterPerLane) (VDSP::VFilterQuorin2* node, const VDSP::SongInfo* info)
 {
     using G = IOGather_VDSP<Mathops_SSExN<KAVI_SIMD_LEVEL, 1>, VDSP::VFilterQuorin2, kQuorinRowLanes>;
