@@ -27,6 +27,10 @@ using OscRun = void (*) (VOscQuorin2*, const SongInfo*);
 using FilterRun = void (*) (VFilterQuorin2*, const SongInfo*);
 const OscRun kOsc[4] = { &kavi::test::RunQuorinOsc_SSE2, &kavi::test::RunQuorinOsc_SSE4, &kavi::test::RunQuorinOsc_AVX,
                          &kavi::test::RunQuorinOsc_FMA };
+const OscRun kOscWide[4] = { &kavi::test::RunQuorinOscWide_SSE2, &kavi::test::RunQuorinOscWide_SSE4,
+                             &kavi::test::RunQuorinOscWide_AVX, &kavi::test::RunQuorinOscWide_FMA };
+const OscRun kOscPerLane[4] = { &kavi::test::RunQuorinOscPerLane_SSE2, &kavi::test::RunQuorinOscPerLane_SSE4,
+                                &kavi::test::RunQuorinOscPerLane_AVX, &kavi::test::RunQuorinOscPerLane_FMA };
 const FilterRun kFilter[4] = { &kavi::test::RunQuorinFilter_SSE2, &kavi::test::RunQuorinFilter_SSE4,
                                &kavi::test::RunQuorinFilter_AVX, &kavi::test::RunQuorinFilter_FMA };
 const FilterRun kFilterWide[4] = { &kavi::test::RunQuorinFilterWide_SSE2, &kavi::test::RunQuorinFilterWide_SSE4,
@@ -1316,4 +1320,64 @@ TEST_F (QuorinSources, JptModelFollowsItsLaw)
             // roundings of their glides tenfold.
             EXPECT_LT (worst, mode == 7 ? 1e-3 : 1e-4) << "mode " << mode << ", " << tone << " Hz";
         }
+}
+
+// The oscillator's vector form gives, at every level, the samples and
+// control outputs of the voices run one by one, in every voice of a group
+// of four and of 32 lanes: three oscillators with FM, sync, ring, noise and
+// a sine-shaped third, each lane drifting with analog noise of its own
+// amount, in blocks of 64 and of 600 (more than one piece of the lines of a
+// 32-lane group).
+TEST_F (QuorinSources, OscillatorsVectorFormRendersWhatItRendersVoiceByVoice)
+{
+    for (const int block : { 64, 600 })
+        for (const int voices : { 4, 32 })
+            for (const int level : runnableLevels())
+                for (const bool wide : { false, true })
+                {
+                    OscRig vector (block), perLane (block);
+                    for (OscRig* rig : { &vector, &perLane })
+                    {
+                        setOscillators (*rig);
+                        rig->osc (1, VOscQuorin2::kRing, 0.5f);
+                        rig->osc (2, VOscQuorin2::kPink, 1.0f);
+                        rig->osc (2, VOscQuorin2::kBlend, 0.8f);
+                        rig->info.m_voicesToProcess = voices;
+                        for (int v = 0; v < kRow; ++v)
+                            rig->info.m_analogNoiseAmount[v] = 0.01f * static_cast<float> (1 + v % 7);
+                        // The noise seeds from the seed base, not from the voices' addresses.
+                        rig->node->InitializeSongInfo (&rig->info, VDSPNode::kNodePoly);
+                        rig->node->PrepareStream (&rig->info);
+                    }
+                    std::vector<float> a, b;
+                    for (int n = 0; n < 8; ++n)
+                    {
+                        for (OscRig* rig : { &vector, &perLane })
+                            for (int t = 0; t < block; ++t)
+                            {
+                                rig->info.m_analogNoise1[t] = static_cast<float> (std::sin (0.37 * (n * block + t)));
+                                rig->info.m_analogNoise2[t] = static_cast<float> (std::cos (0.23 * (n * block + t)));
+                            }
+                        EngineMode mode;
+                        (wide ? kOscWide : kOsc)[level - 1](vector.node, &vector.info);
+                        kOscPerLane[level - 1](perLane.node, &perLane.info);
+                        for (int o = 0; o < 3; ++o)
+                            for (int t = 0; t < block; ++t)
+                                for (int v = 0; v < voices; ++v)
+                                {
+                                    a.push_back (vector.node->GetAudioOutPtr (o)[t * kRow + v]);
+                                    b.push_back (perLane.node->GetAudioOutPtr (o)[t * kRow + v]);
+                                }
+                        for (int o = 0; o < VOscQuorin2::kOutputCount; ++o)
+                            for (int v = 0; v < voices; ++v)
+                            {
+                                a.push_back (vector.node->ControlOutValues (o)[v]);
+                                b.push_back (perLane.node->ControlOutValues (o)[v]);
+                            }
+                    }
+                    for (size_t i = 0; i < a.size(); ++i)
+                        ASSERT_EQ (a[i], b[i]) << "block " << block << ", " << voices << " voices, level " << level
+                                               << (wide ? ", wide" : "") << ", value " << i;
+                    EXPECT_GT (peak (a), 0.05) << "block " << block << ", " << voices << " voices, level " << level;
+                }
 }

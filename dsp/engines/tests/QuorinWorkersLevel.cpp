@@ -70,6 +70,22 @@ void KAVI_SIMD_ENTRY (RunQuorinOsc) (VDSP::VOscQuorin2* node, const VDSP::SongIn
     VDSP::VOscQuorin2::Worker<G>::ProcessBufferLoop (node, info);
 }
 
+void KAVI_SIMD_ENTRY (RunQuorinOscPerLane) (VDSP::VOscQuorin2* node, const VDSP::SongInfo* info)
+{
+    using G = IOGather_VDSP<Mathops_SSExN<KAVI_SIMD_LEVEL, 1>, VDSP::VOscQuorin2, kQuorinRowLanes>;
+    VDSP::VOscQuorin2::Worker<G>::Run (node, info, false);
+}
+
+void KAVI_SIMD_ENTRY (RunQuorinOscWide) (VDSP::VOscQuorin2* node, const VDSP::SongInfo* info)
+{
+#if KAVI_SIMD_LEVEL >= 3
+    using G = IOGather_VDSP<Mathops_AVXxN<KAVI_SIMD_LEVEL, 4>, VDSP::VOscQuorin2, kQuorinRowLanes>;
+#else
+    using G = IOGather_VDSP<Mathops_SSExN<KAVI_SIMD_LEVEL, 8>, VDSP::VOscQuorin2, kQuorinRowLanes>;
+#endif
+    VDSP::VOscQuorin2::Worker<G>::ProcessBufferLoop (node, info);
+}
+
 void KAVI_SIMD_ENTRY (RunQuorinFilter) (VDSP::VFilterQuorin2* node, const VDSP::SongInfo* info)
 {
     using G = IOGather_VDSP<Mathops_SSExN<KAVI_SIMD_LEVEL, 1>, VDSP::VFilterQuorin2, kQuorinRowLanes>;
