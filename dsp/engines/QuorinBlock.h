@@ -10,7 +10,8 @@
 // node's per-voice rows for the bucket's voices), per-voice node code runs
 // for voices 0 to B - 1, the vector workers take groups of P's lanes while a
 // group starts below the voices to process. The one-voice bucket sums the
-// first four lanes but moves only voice 0's activity level.
+// first four lanes and moves only voice 0's activity level, except at AVX
+// (QuorinOneVoiceLevels), where it moves all four.
 
 #include "dsp/engines/DSPGraphStaticQuorin.h"
 #include "dsp/engines/OmbrelithTables.h"
@@ -101,7 +102,7 @@ struct QuorinBlock
     static void sum (VAudioPolyToMono& node, const SongInfo* info)
     {
         if constexpr (B <= 1)
-            KAVI_SIMD_NS::QuorinVoiceSumOne::Run (node, info);
+            KAVI_SIMD_NS::QuorinGraphVoiceSumOne::Run (node, info);
         else
             KAVI_SIMD_NS::QuorinVoiceSum<B>::Run (node, info);
     }

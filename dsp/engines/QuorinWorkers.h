@@ -15,6 +15,9 @@
 //   QuorinVoiceSumOne<P>::Run (node, info) the one-voice bucket's summing:
 //       the four lanes of the first register summed as above, but only voice
 //       0's activity level updated.
+//   QuorinGraphVoiceSumOne::Run (node, info) the Quorin graph's one-voice
+//       bucket: QuorinVoiceSumOne where QuorinOneVoiceLevels says the level
+//       moves only voice 0, else the four-lane summing (voices 1 to 3 decay).
 //
 // P is the bucket's policy (Mathops_SSExN or Mathops_AVXxN of this level, any
 // width); the sums always run on one register of P's family, four floats at
@@ -84,6 +87,27 @@ namespace KAVI_SIMD_NS
             QuorinVoiceSum<4>::Run (node, info);
             for (int v = 1; v < 4 && v < levels; ++v)
                 info->m_voiceLevels.Data()[v] = kept[v - 1];
+        }
+    };
+
+    /** Which activity levels the Quorin graph's one-voice bucket moves: only
+        voice 0's at SSE2, SSE4.1 and AVX with FMA, where the bucket sums
+        inline; the four lanes' at AVX, whose bucket calls the four-lane
+        summing and so also decays voices 1 to 3. */
+    template <int Level = KAVI_SIMD_LEVEL>
+    struct QuorinOneVoiceLevels
+    {
+        static constexpr bool kOnlyVoiceZero = Level != 3;
+    };
+
+    struct QuorinGraphVoiceSumOne
+    {
+        static void Run (VAudioPolyToMono& node, const SongInfo* info)
+        {
+            if constexpr (QuorinOneVoiceLevels<>::kOnlyVoiceZero)
+                QuorinVoiceSumOne::Run (node, info);
+            else
+                QuorinVoiceSum<4>::Run (node, info);
         }
     };
 } // namespace KAVI_SIMD_NS

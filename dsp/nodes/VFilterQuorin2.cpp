@@ -347,7 +347,7 @@ void VFilterQuorin2::Voice::Reset()
 {
     for (int s = 0; s < 2; ++s)
     {
-        Shaper& sh = shaper[s];
+        DrvVars& sh = shaper[s];
         sh.active = 0;
         sh.type = -1;
         sh.drift = sh.lpCoef = sh.lpCoefStep = sh.drive = sh.driveStep = 0.0f;
@@ -355,21 +355,21 @@ void VFilterQuorin2::Voice::Reset()
         clearBand (sh.lowPass);
         clearBand (sh.highShelf);
 
-        std::memset (&svf[s], 0, sizeof (Svf));
+        std::memset (&svf[s], 0, sizeof (SvfVars));
         svf[s].drift[0] = svf[s].drift[1] = 1e-8f;
         svf[s].k44 = 1.0f;
 
-        std::memset (&ladder[s], 0, sizeof (Ladder));
+        std::memset (&ladder[s], 0, sizeof (MgfVars));
         ladder[s].cachedMode = -1;
         ladder[s].k44 = 1.0f;
 
-        std::memset (&fat[s], 0, sizeof (Fat));
+        std::memset (&fat[s], 0, sizeof (FatVars));
         fat[s].mode = -1;
 
-        std::memset (&jpt[s], 0, sizeof (Jpt));
+        std::memset (&jpt[s], 0, sizeof (JptVars));
         jpt[s].mode = -1;
 
-        std::memset (&comb[s], 0, sizeof (Comb));
+        std::memset (&comb[s], 0, sizeof (CombVars));
         comb[s].freq = 1.0f;
         comb[s].sign = 1.0f;
         outputDC[s] = 0.0f;
@@ -402,7 +402,7 @@ void VFilterQuorin2::Voice::setUpShaper (int slot, const VFilterQuorin2& node, c
     const auto v = [&node, this] (int input) { return node.m_control[input].GetVoiceValue (m_voiceIndex); };
     const float T = info.m_inverseInternalSampleRate;
     const float ramp = info.m_inverseWholeBlockLength;
-    Shaper& sh = shaper[slot];
+    DrvVars& sh = shaper[slot];
 
     sh.type = RoundToInt (Clamp (v (kS1Type + o), 0.0f, static_cast<float> (kShaperTypeCount - 1)));
     const float u = draw (slot);
@@ -477,7 +477,7 @@ void VFilterQuorin2::Voice::setUpFilter (int slot, const VFilterQuorin2& node, c
     {
         case 0: // "Svf"
         {
-            Svf& m = svf[slot];
+            SvfVars& m = svf[slot];
             const float u = draw (generator);
             const bool wasActive = m.active != 0;
             m.active = on ? 1 : 0;
@@ -508,7 +508,7 @@ void VFilterQuorin2::Voice::setUpFilter (int slot, const VFilterQuorin2& node, c
         case 1: // "Mgf"
         case 2: // "MgX"
         {
-            Ladder& m = ladder[slot];
+            MgfVars& m = ladder[slot];
             const float u = draw (generator);
             const float q = type == 1 ? r : 0.65f * r;
             const bool wasActive = m.active != 0;
@@ -543,7 +543,7 @@ void VFilterQuorin2::Voice::setUpFilter (int slot, const VFilterQuorin2& node, c
         }
         case 3: // "Fat"
         {
-            Fat& m = fat[slot];
+            FatVars& m = fat[slot];
             draw (generator);
             const bool wasActive = m.active != 0;
             m.active = on ? 1 : 0;
@@ -570,7 +570,7 @@ void VFilterQuorin2::Voice::setUpFilter (int slot, const VFilterQuorin2& node, c
         }
         case 4: // "Jpt"
         {
-            Jpt& m = jpt[slot];
+            JptVars& m = jpt[slot];
             draw (generator);
             m.active = on ? 1 : 0;
             if (on)
@@ -586,7 +586,7 @@ void VFilterQuorin2::Voice::setUpFilter (int slot, const VFilterQuorin2& node, c
         }
         default: // "Comb"
         {
-            Comb& m = comb[slot];
+            CombVars& m = comb[slot];
             draw (generator);
             const bool wasActive = m.active != 0;
             m.active = on ? 1 : 0;

@@ -194,7 +194,7 @@ class VFilterQuorin2 : public VDSPNodeTmpl<VFilterQuorin2>
         /** Gives all four noise generators this state (tests; construction seeds them with 0xFEEDFACE). */
         void SeedNoise (std::uint32_t seed);
 
-        struct Shaper
+        struct DrvVars
         {
             std::int32_t active;
             std::int32_t type;
@@ -206,7 +206,7 @@ class VFilterQuorin2 : public VDSPNodeTmpl<VFilterQuorin2>
             VFilterEQCommonSingle lowPass, highShelf;
             float softLow = 0.0f, softHigh = 0.0f; ///< the "SoftK" residues
         };
-        struct Svf
+        struct SvfVars
         {
             std::int32_t active, mode;
             float freq, fmScale, damping, dampingTerm;
@@ -215,7 +215,7 @@ class VFilterQuorin2 : public VDSPNodeTmpl<VFilterQuorin2>
             float k44;
             float band[2], high[2], previous[2], smoothed; ///< bA, bB, hA, hB, pA, pB, zA
         };
-        struct Ladder ///< the "Mgf" and "MgX" models
+        struct MgfVars ///< the "Mgf" and "MgX" models
         {
             std::int32_t active, cachedMode;
             float taps[5];
@@ -225,7 +225,7 @@ class VFilterQuorin2 : public VDSPNodeTmpl<VFilterQuorin2>
             float k44;
             float previous[5]; ///< p0..p4, the last saturated ladder input and stage outputs
         };
-        struct Fat
+        struct FatVars
         {
             std::int32_t active, mode, initialised;
             float coef, resonance, loopGainLimit, loopGainStep;
@@ -233,7 +233,7 @@ class VFilterQuorin2 : public VDSPNodeTmpl<VFilterQuorin2>
             float fmScale, k44, freq, resInput;
             float A1, B1, R1, A2, B2, R2, dc; ///< the two sections' integrators and shaped outputs, the output DC
         };
-        struct Jpt
+        struct JptVars
         {
             std::int32_t active, mode;
             float resonance, fmScale, normFreq;
@@ -241,7 +241,7 @@ class VFilterQuorin2 : public VDSPNodeTmpl<VFilterQuorin2>
             float F, Gr, J, S[4], M, P, O, E, T[5]; ///< cutoff, feedback, ladder, trackers, level, tap weights
             float FStep, GrStep, TStep[5]; ///< the cell's steps of F, Gr and T
         };
-        struct Comb
+        struct CombVars
         {
             std::int32_t active, writePos;
             float freq, resInput;
@@ -255,12 +255,12 @@ class VFilterQuorin2 : public VDSPNodeTmpl<VFilterQuorin2>
         };
 
         std::uint32_t noise[4];
-        Shaper shaper[2];
-        Svf svf[2];
-        Ladder ladder[2];
-        Fat fat[2];
-        Jpt jpt[2];
-        Comb comb[2];
+        DrvVars shaper[2];
+        SvfVars svf[2];
+        MgfVars ladder[2];
+        FatVars fat[2];
+        JptVars jpt[2];
+        CombVars comb[2];
         /** The output stage: the slots' DC trackers, the filter types of the
             last block (-1 when built; Reset leaves them), the eight gains. */
         float outputDC[2] = {};

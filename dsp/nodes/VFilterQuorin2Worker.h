@@ -15,9 +15,9 @@
 // model each) in the routing's order, and the output stage mixes, removes
 // DC and spreads the slots over "Out1".."Out4".
 //
-// The output stage, the "Svf" model and the shaper's one-pole curves and
-// "SoftK" run the whole group on the policy's vectors; the other stages run
-// voice by voice. Lane for lane both forms do the same operations in the
+// The output stage, every model and the shaper (every curve) run the whole
+// group on the policy's vectors (the comb's delay-line reads lane by lane);
+// the voice-by-voice forms serve the mono node and the tests. Lane for lane both forms do the same operations in the
 // same order, and every level does the same except in the shaper's filter
 // sections: their sums of products fuse where the level's policy fuses
 // multiply-adds (the FMA level), so that level differs there in the last
@@ -182,8 +182,8 @@ struct QuorinFilterWorker
 
     /** The voices of group g (`lanes` of them): their inputs into the lanes'
         lines, then the two slots in the routing's order, each slot's shaper
-        lane by lane and its model lane by lane, or on the policy's vectors
-        for the whole group where the model has that form ("Svf") and
+        and its model lane by lane, or on the policy's vectors
+        for the whole group (the comb only with its delay memory) where
         `vectors` is set. Lanes are independent: their order changes nothing. */
     static void runGroup (const SongInfo* info, X* node, Voice* voices, int g, int lanes, const Args& a, bool vectors)
     {
@@ -207,8 +207,8 @@ struct QuorinFilterWorker
 
         const auto shape = [&] (int s, int in, int out) {
             const int type = a.shaper[s];
-            if (vectors && lanes == kLanes && a.driveOn[s] && (type <= 3 || type == 8))
-                driveGroup (node, voices, g, s, type, in, out, N);
+            if (vectors && lanes == kLanes && a.driveOn[s])
+                ProcessBuffer_DrvVars (node, voices, g, s, type, in, out, N);
             else
                 for (int j = 0; j < lanes; ++j)
                     drive (voices[g + j].shaper[s], a.driveOn[s], type, node->Line (in, j), node->Line (out, j), N);
@@ -217,8 +217,18 @@ struct QuorinFilterWorker
             if (! a.post[s])
                 shape (s, in, out);
             const int from = a.post[s] ? in : out;
-            if (vectors && lanes == kLanes && a.filterOn[s] && a.type[s] == 0)
-                svfGroup (info, node, voices, g, s, a.mode[s], from, out, fm, gain, row);
+            const bool group = vectors && lanes == kLanes && a.filterOn[s];
+            if (group && a.type[s] == 0)
+                ProcessBuffer_SvfVars (info, node, voices, g, s, a.mode[s], from, out, fm, gain, row);
+            else if (group && (a.type[s] == 1 || a.type[s] == 2))
+                ProcessBuffer_MgfVars (info, node, voices, g, s, a.type[s] == 2, from, out, fm, gain, row);
+            else if (group && a.type[s] == 3)
+                ProcessBuffer_FatVars (info, node, voices, g, s, a.mode[s], a.initialize[s], from, out, fm, gain, row);
+            else if (group && a.type[s] == 4)
+                ProcessBuffer_JptVars (info, node, voices, g, s, a.mode[s], from, out, fm, gain, row);
+            else if (group && a.type[s] == 5 && node->DelayMemory (s) != nullptr
+                     && node->DelayMemoryCount (s) >= X::kCombLineLength * row)
+                ProcessBuffer_CombVars (info, node, voices, g, s, a.combStart[s], from, out, fm, gain, row);
             else
                 for (int j = 0; j < lanes; ++j)
                 {
@@ -304,7 +314,7 @@ struct QuorinFilterWorker
         return halfRect ? d : clampf (d, -26.0f, 26.0f);
     }
 
-    static void drive (Voice::Shaper& sh, bool on, int type, const float* in, float* out, int N)
+    static void drive (Voice::DrvVars& sh, bool on, int type, const float* in, float* out, int N)
     {
         if (! on)
         {
@@ -417,8 +427,10 @@ struct QuorinFilterWorker
     }
     static float fmAt (const float* fm, int t, int row) { return fm != nullptr ? fm[static_cast<long> (t) * row] : 0.0f; }
 
-    /** 1 - exp(-2 pi g) through the quartic power of two. */
+    /** 1 - exp(-2 pi g) through the quartic power of two (the "Mgf" ladders). */
     static float onePole (float g) { return 1.0f - SourceMath::Exp2Quartic (-9.06472f * g); }
+    /** 1 - exp(-2 pi g) through the coarser cubic power of two (the "Jpt" ladder). */
+    static float onePoleCubic (float g) { return 1.0f - SourceMath::Exp2Cubic (-9.06472f * g); }
 
     //------------------------------------------------------------------------------
     // "Mgf" and "MgX"
@@ -431,7 +443,7 @@ struct QuorinFilterWorker
     }
     static float A8 (float x, float c) { return x - c * (x * x) * 0.125f; }
 
-    static void ladder (const SongInfo* info, Voice::Ladder& m, bool mgx, const float* in, float* out, const float* fm,
+    static void ladder (const SongInfo* info, Voice::MgfVars& m, bool mgx, const float* in, float* out, const float* fm,
                         float gain, int N, int v, int row)
     {
         const float a = noiseAmount (info, v);
@@ -491,7 +503,7 @@ struct QuorinFilterWorker
     }
     static float stepE (float e) { return 8.0f * satQ (clampf (0.125f * e, -2.0f, 2.0f)); }
 
-    static void fat (const SongInfo* info, Voice::Fat& m, int mode, bool initialize, const float* in, float* out,
+    static void fat (const SongInfo* info, Voice::FatVars& m, int mode, bool initialize, const float* in, float* out,
                      const float* fm, float gain, int N, int v, int row)
     {
         static const float prc[8][6] = {
@@ -549,7 +561,7 @@ struct QuorinFilterWorker
         return z - q * q * q;
     }
 
-    static void jpt (const SongInfo* info, Voice::Jpt& m, int mode, const float* in, float* out, const float* fm, float gain,
+    static void jpt (const SongInfo* info, Voice::JptVars& m, int mode, const float* in, float* out, const float* fm, float gain,
                      int N, int v, int row)
     {
         const float ramp = info->m_inverseWholeBlockLength;
@@ -577,7 +589,7 @@ struct QuorinFilterWorker
             const float nA = a * noiseAt (info->m_analogNoise1, t, N);
             const float nB = a * noiseAt (info->m_analogNoise2, t, N);
             const float fc = clampf ((m.F + 0.25f * rate * nB) + m.fmScale * rate * fmAt (fm, t, row), 0.0f, 0.2f);
-            const float g0 = onePole (fc);
+            const float g0 = onePoleCubic (fc);
             const float g = g0 * (0.991549f + g0 * (0.111105f + g0 * (-0.131474f + g0 * 0.393442f)));
             const float comp = 1.00175f + g0 * (-0.0635353f + g0 * (-0.0408209f - 0.22f * g0));
             const float x = 0.25f * m.drive * (in[t] + nB) - m.M;
@@ -615,7 +627,7 @@ struct QuorinFilterWorker
 
     static float clip (float z) { return soft (soft (clampf (z, -2.281f, 2.281f))); }
 
-    static void comb (const SongInfo* info, Voice::Comb& m, float* memory, int memoryCount, std::int32_t start, const float* in,
+    static void comb (const SongInfo* info, Voice::CombVars& m, float* memory, int memoryCount, std::int32_t start, const float* in,
                       float* out, const float* fm, float gain, int N, int v, int row)
     {
         constexpr int kLength = X::kCombLineLength;
@@ -699,7 +711,7 @@ struct QuorinFilterWorker
         }
     }
 
-    static void svf (const SongInfo* info, Voice::Svf& m, int mode, const float* in, float* out, const float* fm, float gain,
+    static void svf (const SongInfo* info, Voice::SvfVars& m, int mode, const float* in, float* out, const float* fm, float gain,
                      int N, int v, int row)
     {
         const float k = 0.04f * (8.0f * info->m_smoothing[0]);
@@ -808,11 +820,17 @@ struct QuorinFilterWorker
         return halfRect ? d : clampv (d, -26.0f, 26.0f);
     }
 
-    static void driveGroup (X* node, Voice* voices, int g, int s, int type, int inLine, int outLine, int N)
+    /** The drive stage of a group, every shaper curve (drive's forms). */
+    static void ProcessBuffer_DrvVars (X* node, Voice* voices, int g, int s, int type, int inLine, int outLine, int N)
     {
+        if (type >= 4 && type <= 7)
+        {
+            sectionsGroup (node, voices, g, s, type, inLine, outLine, N);
+            return;
+        }
         constexpr std::ptrdiff_t kVoiceBytes = sizeof (Voice);
         const std::ptrdiff_t laneBytes = static_cast<std::ptrdiff_t> (node->LineLength()) * static_cast<std::ptrdiff_t> (sizeof (float));
-        Voice::Shaper& sh = voices[g].shaper[s];
+        Voice::DrvVars& sh = voices[g].shaper[s];
         const auto load = [] (float& f) { return M::gather (&f, kVoiceBytes); };
         const auto keep = [] (const vec& x, float& f) { M::scatter (x, &f, kVoiceBytes); };
         vec e = load (sh.drive), c = load (sh.lpCoef), st = load (sh.drift);
@@ -865,13 +883,13 @@ struct QuorinFilterWorker
     }
 
     /** The "Svf" model (svf's form). */
-    static void svfGroup (const SongInfo* info, X* node, Voice* voices, int g, int s, int mode, int inLine, int outLine,
+    static void ProcessBuffer_SvfVars (const SongInfo* info, X* node, Voice* voices, int g, int s, int mode, int inLine, int outLine,
                           const float* fm, float gain, int row)
     {
         const int N = info->m_blockLength;
         constexpr std::ptrdiff_t kVoiceBytes = sizeof (Voice);
         const std::ptrdiff_t laneBytes = static_cast<std::ptrdiff_t> (node->LineLength()) * static_cast<std::ptrdiff_t> (sizeof (float));
-        Voice::Svf& m = voices[g].svf[s];
+        Voice::SvfVars& m = voices[g].svf[s];
         const auto load = [] (float& f) { return M::gather (&f, kVoiceBytes); };
         const auto keep = [] (const vec& x, float& f) { M::scatter (x, &f, kVoiceBytes); };
         alignas (64) float amounts[kLanes];
@@ -948,6 +966,515 @@ struct QuorinFilterWorker
         keep (prevA, m.previous[0]);
         keep (prevB, m.previous[1]);
         keep (smoothed, m.smoothed);
+    }
+
+    //------------------------------------------------------------------------------
+    // The other models and the shaper's filter sections on the policy's
+    // vectors, for a whole group (same rule: lane j computes what the per-voice
+    // code computes for voice g + j, operation for operation; products and
+    // sums in the same order, minima and maxima with the operands in the
+    // order that picks the same value, floors independent of the rounding
+    // mode). The per-block set-up of each lane runs first, voice by voice.
+
+    /** floor(x) whatever the rounding mode: the converted integer, one less
+        where it lies above x; x itself from 2^23 on (already whole). */
+    static vec floorv (const vec& x)
+    {
+        const vec t = M::to_float (M::to_int (x));
+        const vec f = M::select (M::cmp_lt (x, t), M::sub (t, cv (1.0f)), t);
+        return M::select (M::cmp_lt (M::abs (x), cv (8388608.0f)), f, x);
+    }
+
+    /** Exp2Cubic on every lane. */
+    static vec exp2CubicV (const vec& in)
+    {
+        const vec x = clampv (in, -126.0f, 126.0f);
+        const vec n = floorv (x);
+        const vec f = M::sub (x, n);
+        const vec p = M::add (M::mul (M::add (M::mul (M::add (M::mul (cv (0.079440236f), f), cv (0.22449434f)), f), cv (0.69606566f)), f),
+                              cv (1.0f));
+        return M::mul (p, M::as_float (M::template shl<23> (M::add_int (M::to_int (n), M::set1_int (127)))));
+    }
+    /** Exp2Quartic on every lane. */
+    static vec exp2QuarticV (const vec& in)
+    {
+        const vec x = clampv (in, -126.0f, 126.0f);
+        const vec n = floorv (x);
+        const vec f = M::sub (x, n);
+        const vec p = M::add (
+            M::mul (M::add (M::mul (M::add (M::mul (M::add (M::mul (cv (0.013534167f), f), cv (0.052011464f)), f), cv (0.24144275f)), f),
+                            cv (0.69300383f)),
+                    f),
+            cv (1.0000026f));
+        return M::mul (p, M::as_float (M::template shl<23> (M::add_int (M::to_int (n), M::set1_int (127)))));
+    }
+    static vec onePoleV (const vec& g) { return M::sub (cv (1.0f), exp2QuarticV (M::mul (cv (-9.06472f), g))); }
+    static vec onePoleCubicV (const vec& g) { return M::sub (cv (1.0f), exp2CubicV (M::mul (cv (-9.06472f), g))); }
+    /** The ladder's gain and compensation polynomials of g0. */
+    static vec ladderGain (const vec& g0)
+    {
+        return M::mul (g0, M::add (cv (0.991549f), M::mul (g0, M::add (cv (0.111105f), M::mul (g0, M::add (cv (-0.131474f), M::mul (cv (0.393442f), g0)))))));
+    }
+    static vec ladderComp (const vec& g0)
+    {
+        return M::add (cv (1.00175f), M::mul (g0, M::add (cv (-0.0635353f), M::mul (g0, M::sub (cv (-0.0408209f), M::mul (cv (0.22f), g0))))));
+    }
+
+    /** The lanes' analog-noise amounts, times `scale`. */
+    static vec amountsV (const SongInfo* info, const Voice* voices, int g, float scale)
+    {
+        alignas (64) float amounts[kLanes];
+        for (int j = 0; j < kLanes; ++j)
+            amounts[j] = scale * noiseAmount (info, voices[g + j].m_voiceIndex);
+        return M::load (amounts);
+    }
+    /** Noise sample t of a sequence, times the lanes' amounts (0 times them without the sequence). */
+    static vec noiseV (const vec& amount, const VFoundation::VArray1<float>& sequence, int t, int N)
+    {
+        return M::mul (amount, cv (noiseAt (sequence, t, N)));
+    }
+    static vec fmV (const float* fmRow, int t, int row)
+    {
+        return fmRow != nullptr ? M::gather (fmRow + static_cast<long> (t) * row, sizeof (float)) : cv (0.0f);
+    }
+    static std::ptrdiff_t laneBytesOf (X* node)
+    {
+        return static_cast<std::ptrdiff_t> (node->LineLength()) * static_cast<std::ptrdiff_t> (sizeof (float));
+    }
+    static vec loadv (const float& f) { return M::gather (&f, sizeof (Voice)); }
+    static void keepv (const vec& x, float& f) { M::scatter (x, &f, sizeof (Voice)); }
+
+    static vec S8v (const vec& x)
+    {
+        const vec c = clampv (x, -8.0f, 8.0f);
+        const vec c3 = M::mul (M::mul (c, c), c);
+        return M::add (M::sub (c, M::mul (c3, cv (0.015625f))), M::mul (M::mul (c3, M::abs (c)), cv (0.0009765625f)));
+    }
+    static vec A8v (const vec& x, float c) { return M::sub (x, M::mul (M::mul (cv (c), M::mul (x, x)), cv (0.125f))); }
+
+    /** "Mgf" and "MgX" (ladder's form). */
+    static void ProcessBuffer_MgfVars (const SongInfo* info, X* node, Voice* voices, int g, int s, bool mgx, int inLine, int outLine,
+                             const float* fm, float gain, int row)
+    {
+        const int N = info->m_blockLength;
+        const std::ptrdiff_t laneBytes = laneBytesOf (node);
+        Voice::MgfVars& m = voices[g].ladder[s];
+        const vec a = amountsV (info, voices, g, 1.0f);
+        const vec inScale = cv (mgx ? 0.25f : 1.0f), outScale = cv (mgx ? 4.0f : 0.9f);
+        const vec dcCoef = cv (8.0f * info->m_smoothing[0]);
+        vec w[5], y[4], p[5];
+        for (int j = 0; j < 5; ++j)
+        {
+            w[j] = M::mul (cv (gain), loadv (m.taps[j]));
+            p[j] = loadv (m.previous[j]);
+        }
+        for (int k = 0; k < 4; ++k)
+            y[k] = loadv (m.drift[k]);
+        vec d = loadv (m.driftSum[0]), gainV = loadv (m.gain), normFreq = loadv (m.normFreq);
+        const vec gainStep = loadv (m.gainStep), normFreqStep = loadv (m.normFreqStep);
+        const vec fmGain = M::mul (loadv (m.k44), loadv (m.fmScale)), feedback = loadv (m.feedback);
+        const float even[4] = { 0.23f, 0.33f, 0.19f, 0.38f };
+        const float* in = node->Line (inLine);
+        float* out = node->Line (outLine);
+        const float* fmRow = fm != nullptr ? fm + g : nullptr;
+        for (int t = 0; t < N; ++t)
+        {
+            const vec nA = noiseV (a, info->m_analogNoise1, t, N);
+            const vec nB = noiseV (a, info->m_analogNoise2, t, N);
+            gainV = M::add (gainV, gainStep);
+            normFreq = M::add (normFreq, normFreqStep);
+            const vec g0 = onePoleV (clampv (M::add (normFreq, M::mul (fmGain, fmV (fmRow, t, row))), 0.0f, 0.2f));
+            const vec G1 = ladderGain (g0);
+            const vec Kc = ladderComp (g0);
+            const vec x = M::sub (M::mul (M::mul (gainV, inScale), M::gather (in + t, laneBytes)), d);
+            d = M::add (d, M::mul (dcCoef, x));
+            vec f = p[4];
+            if (mgx)
+            {
+                const vec q = M::add (p[4], cv (0.1f));
+                const vec z = M::add (M::mul (cv (10.0f), q), M::select (M::cmp_lt (q, cv (0.0f)), cv (-1.0f), cv (1.0f)));
+                f = M::mul (cv (0.1f), M::sub (M::mul (cv (0.65f), M::sub (z, M::div (cv (1.0f), M::mul (M::mul (z, z), z)))), cv (0.1f)));
+            }
+            vec st[5];
+            st[0] = A8v (S8v (M::sub (x, M::mul (M::mul (feedback, Kc), f))), 0.05f);
+            const vec noise[4] = { nB, nA, nB, nA };
+            for (int k = 0; k < 4; ++k)
+            {
+                y[k] = M::add (M::add (y[k], M::mul (G1, M::sub (M::add (M::mul (cv (0.74f), st[k]), M::mul (cv (0.26f), p[k])), p[k + 1]))),
+                               M::mul (G1, noise[k]));
+                st[k + 1] = A8v (S8v (y[k]), even[k]);
+            }
+            for (int k = 0; k < 5; ++k)
+                p[k] = st[k];
+            const vec mix = M::add (M::add (M::add (M::add (M::mul (w[0], st[0]), M::mul (w[1], st[1])), M::mul (w[2], st[2])), M::mul (w[3], st[3])),
+                                    M::mul (w[4], st[4]));
+            M::scatter (M::mul (outScale, mix), out + t, laneBytes);
+        }
+        for (int k = 0; k < 4; ++k)
+            keepv (y[k], m.drift[k]);
+        for (int k = 0; k < 5; ++k)
+            keepv (p[k], m.previous[k]);
+        keepv (d, m.driftSum[0]);
+        keepv (gainV, m.gain);
+        keepv (normFreq, m.normFreq);
+    }
+
+    static vec satQv (const vec& y) { return M::sub (y, M::mul (M::mul (y, M::abs (y)), cv (0.25f))); }
+    static vec clipAv (const vec& y) { return satQv (clampv (y, -1.2f, 1.2f)); }
+    static vec shapeBv (const vec& z)
+    {
+        const vec c = clampv (M::mul (cv (16.0f), z), -6.6666665f, 6.6666665f);
+        return M::mul (M::mul (c, M::add (cv (1.0f), M::mul (M::mul (c, c), M::sub (M::mul (cv (0.0016875f), M::abs (c)), cv (0.0225f))))),
+                       cv (0.0625f));
+    }
+    static vec stepEv (const vec& e) { return M::mul (cv (8.0f), satQv (clampv (M::mul (cv (0.125f), e), -2.0f, 2.0f))); }
+
+    /** "Fat" (fat's form; its per-block set-up and first-sample start lane by lane). */
+    static void ProcessBuffer_FatVars (const SongInfo* info, X* node, Voice* voices, int g, int s, int mode, bool initialize, int inLine,
+                          int outLine, const float* fm, float gain, int row)
+    {
+        static const float prc[8][6] = {
+            { 1, 0, 0, 1, 1, 0 },  { 1, 0, 0, 1, 0, 1 }, { 0, -1, 1, 1, 1, 0 }, { 0, -1, 1, 1, 0, 1 },
+            { 1, -1, 0, 1, 1, 0 }, { 1, -1, 0, 1, 0, 1 }, { 1, 0, 1, 1, 0, 1 },  { 1, -1, 1, 1, 0, 1 },
+        };
+        const int N = info->m_blockLength;
+        const std::ptrdiff_t laneBytes = laneBytesOf (node);
+        for (int j = 0; j < kLanes; ++j)
+        {
+            Voice::FatVars& f = voices[g + j].fat[s];
+            const float c = f.coef;
+            const float target = std::min (1.0f, c + (c * c) * (0.5f + c * (0.333f + 0.25f * c)));
+            if (! info->m_cellContinues)
+                f.loopGainStep = (target - f.loopGainLimit) * info->m_inverseWholeBlockLength;
+            if (initialize && N > 0)
+            {
+                const float x0 = 0.15f * f.drive * node->Line (inLine, j)[0];
+                f.A1 = f.B1 = f.R1 = f.A2 = f.B2 = f.R2 = x0;
+            }
+        }
+        const float* mix = prc[std::min (7, std::max (0, mode))];
+        const vec inA = cv (mix[0]), inB = cv (mix[1]), mixIn = cv (mix[2]), mixOut = cv (mix[3]), outA = cv (mix[4]), outB = cv (mix[5]);
+        Voice::FatVars& m = voices[g].fat[s];
+        const vec gcStep = loadv (m.loopGainStep), k = loadv (m.resonance);
+        const vec wNow = M::min (M::mul (k, cv (0.25f)), cv (1.0f)), wPrev = M::sub (cv (1.0f), wNow);
+        const vec analog2 = amountsV (info, voices, g, 2.0f);
+        const vec fmScale = loadv (m.fmScale), k44 = loadv (m.k44), driveStep = loadv (m.driveStep);
+        vec drive = loadv (m.drive), limit = loadv (m.loopGainLimit), dc = loadv (m.dc);
+        vec A1 = loadv (m.A1), B1 = loadv (m.B1), R1 = loadv (m.R1), A2 = loadv (m.A2), B2 = loadv (m.B2), R2 = loadv (m.R2);
+        const vec outGain = cv (6.5f * gain);
+        const float* in = node->Line (inLine);
+        float* out = node->Line (outLine);
+        const float* fmRow = fm != nullptr ? fm + g : nullptr;
+        for (int t = 0; t < N; ++t)
+        {
+            drive = M::add (drive, driveStep);
+            const vec x = M::mul (M::mul (cv (0.15f), drive), M::gather (in + t, laneBytes));
+            const vec r1 = clipAv (B1), r2 = clipAv (B2);
+            const vec a = shapeBv (M::add (M::mul (mixIn, x), M::mul (mixOut, r1)));
+            const vec b = shapeBv (M::add (M::mul (mixOut, r2), M::mul (mixIn, a)));
+            const vec y = M::sub (M::add (M::mul (outA, a), M::mul (outB, b)), dc);
+            M::scatter (M::mul (outGain, y), out + t, laneBytes);
+            limit = M::add (limit, gcStep);
+            const vec gi = clampv (M::add (limit, M::mul (M::add (M::mul (fmScale, fmV (fmRow, t, row)), noiseV (analog2, info->m_analogNoise1, t, N)), k44)),
+                                   0.0f, 1.0f);
+            A1 = M::add (A1, M::mul (gi, stepEv (M::sub (M::sub (M::mul (inA, x), M::mul (k, M::add (M::mul (wNow, r1), M::mul (wPrev, R1)))), A1))));
+            B1 = M::add (B1, M::mul (gi, stepEv (M::sub (M::add (M::add (M::mul (k, r1), M::mul (inB, x)), A1), B1))));
+            A2 = M::add (A2, M::mul (gi, stepEv (M::sub (M::sub (M::mul (inA, a), M::mul (k, M::add (M::mul (wNow, r2), M::mul (wPrev, R2)))), A2))));
+            B2 = M::add (B2, M::mul (gi, stepEv (M::sub (M::add (M::add (M::mul (k, r2), M::mul (inB, a)), A2), B2))));
+            dc = M::add (dc, M::mul (cv (0.0001f), y));
+            R1 = r1;
+            R2 = r2;
+        }
+        keepv (drive, m.drive);
+        keepv (limit, m.loopGainLimit);
+        keepv (dc, m.dc);
+        keepv (A1, m.A1);
+        keepv (B1, m.B1);
+        keepv (R1, m.R1);
+        keepv (A2, m.A2);
+        keepv (B2, m.B2);
+        keepv (R2, m.R2);
+    }
+
+    static vec sat12v (const vec& v)
+    {
+        const vec w = clampv (v, -12.0f, 12.0f);
+        return M::add (w, M::mul (M::mul (M::mul (w, w), w), M::sub (M::mul (cv (0.00028935185f), M::abs (w)), cv (0.0069444445f))));
+    }
+    static vec softv (const vec& z)
+    {
+        const vec q = M::mul (cv (0.4f), z);
+        return M::sub (z, M::mul (M::mul (q, q), q));
+    }
+
+    /** "Jpt" (jpt's form; the cell's steps lane by lane first). */
+    static void ProcessBuffer_JptVars (const SongInfo* info, X* node, Voice* voices, int g, int s, int mode, int inLine, int outLine,
+                          const float* fm, float gain, int row)
+    {
+        const int N = info->m_blockLength;
+        const std::ptrdiff_t laneBytes = laneBytesOf (node);
+        const float ramp = info->m_inverseWholeBlockLength;
+        if (! info->m_cellContinues)
+            for (int j = 0; j < kLanes; ++j)
+            {
+                Voice::JptVars& f = voices[g + j].jpt[s];
+                f.FStep = (f.normFreq - f.F) * ramp;
+                f.GrStep = (clampf (4.03f * f.resonance, 0.0f, 32.0f) - f.Gr) * ramp;
+                for (int i = 0; i < 5; ++i)
+                    f.TStep[i] = (2.0f * X::ladder_tap_mix_coeffs[std::min (7, std::max (0, mode))][i] - f.T[i]) * 0.1f * ramp;
+            }
+        Voice::JptVars& m = voices[g].jpt[s];
+        const vec dF = loadv (m.FStep), dG = loadv (m.GrStep), driveStep = loadv (m.driveStep);
+        vec dT[5], T[5], S[4];
+        for (int i = 0; i < 5; ++i)
+        {
+            dT[i] = loadv (m.TStep[i]);
+            T[i] = loadv (m.T[i]);
+        }
+        for (int i = 0; i < 4; ++i)
+            S[i] = loadv (m.S[i]);
+        vec F = loadv (m.F), Gr = loadv (m.Gr), drive = loadv (m.drive);
+        vec J = loadv (m.J), Mv = loadv (m.M), P = loadv (m.P), O = loadv (m.O), E = loadv (m.E);
+        const vec a = amountsV (info, voices, g, 1.0f);
+        const float rate = 44100.0f * info->m_inverseInternalSampleRate;
+        const vec noiseRate = cv (0.25f * rate);
+        const vec fmRate = M::mul (loadv (m.fmScale), cv (rate));
+        const vec X2 = cv (info->m_smoothing[0]);
+        const vec outGain = cv (3.0f * gain);
+        const float q[4] = { 0.041666668f, 0.039166667f, 0.041666668f, 0.040833335f };
+        const float* in = node->Line (inLine);
+        float* out = node->Line (outLine);
+        const float* fmRow = fm != nullptr ? fm + g : nullptr;
+        for (int t = 0; t < N; ++t)
+        {
+            F = M::add (F, dF);
+            Gr = M::add (Gr, dG);
+            drive = M::add (drive, driveStep);
+            const vec nA = noiseV (a, info->m_analogNoise1, t, N);
+            const vec nB = noiseV (a, info->m_analogNoise2, t, N);
+            const vec fc = clampv (M::add (M::add (F, M::mul (noiseRate, nB)), M::mul (fmRate, fmV (fmRow, t, row))), 0.0f, 0.2f);
+            const vec g0 = onePoleCubicV (fc);
+            const vec gg = ladderGain (g0);
+            const vec comp = ladderComp (g0);
+            const vec x = M::sub (M::mul (M::mul (cv (0.25f), drive), M::add (M::gather (in + t, laneBytes), nB)), Mv);
+            const vec fb = softv (softv (clampv (M::mul (M::mul (S[3], Gr), comp), -2.281f, 2.281f)));
+            const vec Jn = M::sub (x, fb);
+            vec Sn[4];
+            const vec noise[4] = { nA, nB, nA, nB };
+            vec before = J, now = Jn;
+            for (int k = 0; k < 4; ++k)
+            {
+                const vec sv = sat12v (M::sub (M::add (M::add (noise[k], M::mul (cv (0.26f), before)), M::mul (cv (0.74f), now)), S[k]));
+                Sn[k] = M::add (S[k], M::mul (gg, M::sub (sv, M::mul (cv (q[k]), M::mul (sv, sv)))));
+                before = S[k];
+                now = Sn[k];
+            }
+            const vec y = M::sub (M::add (M::add (M::add (M::add (M::mul (T[0], Jn), M::mul (T[1], Sn[0])), M::mul (T[2], Sn[1])), M::mul (T[3], Sn[2])),
+                                          M::mul (T[4], Sn[3])),
+                                  P);
+            O = M::mul (cv (0.999f), O);
+            O = M::add (O, M::mul (M::sub (M::max (O, M::abs (M::mul (cv (1.1f), y))), O), cv (0.001f)));
+            const vec z = clampv (M::div (M::mul (cv (0.5f), y), M::max (O, cv (1.0f))), -2.0f, 2.0f);
+            const vec w = M::mul (cv (2.0f), satQv (z));
+            M::scatter (M::mul (outGain, M::sub (w, E)), out + t, laneBytes);
+            P = M::add (P, M::mul (X2, y));
+            Mv = M::add (Mv, M::mul (X2, x));
+            E = M::add (E, M::mul (X2, M::sub (w, E)));
+            for (int i = 0; i < 5; ++i)
+                T[i] = M::add (T[i], dT[i]);
+            J = Jn;
+            for (int k = 0; k < 4; ++k)
+                S[k] = Sn[k];
+        }
+        for (int i = 0; i < 5; ++i)
+            keepv (T[i], m.T[i]);
+        for (int i = 0; i < 4; ++i)
+            keepv (S[i], m.S[i]);
+        keepv (F, m.F);
+        keepv (Gr, m.Gr);
+        keepv (drive, m.drive);
+        keepv (J, m.J);
+        keepv (Mv, m.M);
+        keepv (P, m.P);
+        keepv (O, m.O);
+        keepv (E, m.E);
+    }
+
+    static vec clipv (const vec& z) { return softv (softv (clampv (z, -2.281f, 2.281f))); }
+
+    /** "Comb" (comb's form): the delay line's four taps are read lane by
+        lane (each lane's own delay), everything else on the vectors; the
+        group writes at its first voice's position, as the voices do. */
+    static void ProcessBuffer_CombVars (const SongInfo* info, X* node, Voice* voices, int g, int s, std::int32_t start, int inLine, int outLine,
+                           const float* fm, float gain, int row)
+    {
+        constexpr int kLength = X::kCombLineLength;
+        const int N = info->m_blockLength;
+        const std::ptrdiff_t laneBytes = laneBytesOf (node);
+        float* memory = node->DelayMemory (s);
+        Voice::CombVars& m = voices[g].comb[s];
+        vec delay = loadv (m.delay), feedback = loadv (m.feedback), gainA = loadv (m.gainA), gainB = loadv (m.gainB);
+        const vec delayStep = loadv (m.delayStep), feedbackStep = loadv (m.feedbackStep);
+        const vec gainAStep = loadv (m.gainAStep), gainBStep = loadv (m.gainBStep);
+        const vec Pinv = M::div (cv (1.0f), M::max (cv (0.00001f), delay));
+        const vec cDC = M::min (cv (0.7f), M::mul (cv (0.25f), Pinv)), cD = M::min (cv (0.7f), M::mul (cv (32.0f), Pinv));
+        const vec cL = M::min (cv (0.7f), M::mul (cv (16.0f), Pinv)), cH = M::min (cv (0.7f), M::mul (cv (4.0f), Pinv));
+        const vec cDk = M::sub (cv (1.0f), cD);
+        const vec analog2 = amountsV (info, voices, g, 2.0f);
+        const vec drive = loadv (m.drive), fmTerm = loadv (m.fmTerm);
+        const vec odd = loadv (m.odd), low = loadv (m.low), high = loadv (m.high);
+        const vec oddK = M::sub (cv (1.0f), odd), lowK = M::sub (cv (1.0f), low), highK = M::sub (cv (1.0f), high);
+        vec dcL = loadv (m.dcL), lowF = loadv (m.lowF), lowH = loadv (m.lowH), K = loadv (m.K), I = loadv (m.I);
+        vec J = loadv (m.J), L = loadv (m.L), E0 = loadv (m.E[0]), E1 = loadv (m.E[1]), E2 = loadv (m.E[2]);
+        const vec outGain = cv (gain);
+        const float* in = node->Line (inLine);
+        float* out = node->Line (outLine);
+        const float* fmRow = fm != nullptr ? fm + g : nullptr;
+        alignas (64) std::int32_t whole[kLanes];
+        alignas (64) float taps[4][kLanes];
+        int w = start;
+        for (int t = 0; t < N; ++t)
+        {
+            delay = M::add (delay, delayStep);
+            feedback = M::add (feedback, feedbackStep);
+            gainA = M::add (gainA, gainAStep);
+            gainB = M::add (gainB, gainBStep);
+            const vec xin = clipv (M::mul (drive, M::gather (in + t, laneBytes)));
+            w = (w + 1) & (kLength - 1);
+            const vec held = clampv (delay, 2.0f, static_cast<float> (kLength - 3));
+            const vec n = floorv (held);
+            const vec f = M::sub (cv (1.0f), M::sub (held, n));
+            M::store_int (whole, M::to_int (n));
+            for (int j = 0; j < kLanes; ++j)
+            {
+                const float* lane = memory + g + j;
+                const int at = w - whole[j];
+                for (int k = 0; k < 4; ++k)
+                    taps[k][j] = lane[static_cast<long> ((at - 2 + k) & (kLength - 1)) * row];
+            }
+            const vec tm = M::load (taps[0]), tD = M::load (taps[1]), tW = M::load (taps[2]), tV = M::load (taps[3]);
+            const vec inner = M::add (M::sub (M::mul (cv (0.5f), M::add (tm, tW)), tD),
+                                      M::mul (f, M::add (M::mul (M::sub (tD, tW), cv (0.5f)), M::mul (M::sub (tV, tm), cv (0.16666667f)))));
+            const vec ag = M::sub (M::add (tD, M::mul (f, M::add (M::sub (M::sub (M::sub (tW, M::mul (tm, cv (0.33333334f))), M::mul (tD, cv (0.5f))),
+                                                                          M::mul (tV, cv (0.16666667f))),
+                                                                   M::mul (f, inner)))),
+                                   dcL);
+            dcL = M::add (dcL, M::mul (cDC, ag));
+            lowF = M::add (M::mul (cDk, lowF), M::mul (cD, ag));
+            lowH = M::add (M::mul (cDk, lowH), M::mul (cD, lowF));
+            const vec ah = M::add (M::mul (oddK, ag), M::mul (odd, lowH));
+            K = M::add (K, M::mul (cL, M::sub (M::add (M::mul (gainA, E2), M::mul (gainB, ah)), K)));
+            I = M::add (I, M::mul (cL, M::sub (K, I)));
+            const vec ae = M::add (M::mul (lowK, ah), M::mul (low, I));
+            J = M::add (J, M::mul (cH, M::sub (ae, J)));
+            L = M::add (L, M::mul (cH, M::sub (M::sub (ae, J), L)));
+            M::scatter (M::mul (M::add (M::mul (highK, ae), M::mul (high, M::sub (M::sub (ae, J), L))), outGain), out + t, laneBytes);
+            const vec e = clipv (M::add (M::add (xin, noiseV (analog2, info->m_analogNoise1, t, N)),
+                                         M::mul (M::add (M::add (feedback, M::mul (fmTerm, fmV (fmRow, t, row))), noiseV (analog2, info->m_analogNoise2, t, N)),
+                                                 ah)));
+            M::scatter (e, memory + static_cast<long> (w) * row + g, sizeof (float));
+            E2 = E1;
+            E1 = E0;
+            E0 = e;
+        }
+        for (int j = 0; N > 0 && j < kLanes; ++j)
+        {
+            Voice::CombVars& c = voices[g + j].comb[s];
+            for (int k = 0; k < 4; ++k)
+                c.tap[k] = taps[k][j];
+            c.readOffset = whole[j] + 1;
+        }
+        for (int j = 0; j < kLanes; ++j)
+            voices[g + j].comb[s].writePos = w;
+        keepv (delay, m.delay);
+        keepv (feedback, m.feedback);
+        keepv (gainA, m.gainA);
+        keepv (gainB, m.gainB);
+        keepv (dcL, m.dcL);
+        keepv (lowF, m.lowF);
+        keepv (lowH, m.lowH);
+        keepv (K, m.K);
+        keepv (I, m.I);
+        keepv (J, m.J);
+        keepv (L, m.L);
+        keepv (E0, m.E[0]);
+        keepv (E1, m.E[1]);
+        keepv (E2, m.E[2]);
+    }
+
+    /** A filter section of the shaper on the policy's vectors (bandStep's
+        form: the same sums, fused where the policy fuses). */
+    struct BandV
+    {
+        BandV (VFilterEQCommonSingle& band, bool withGain)
+            : c0 (withGain ? M::mul (loadv (band.comp), loadv (band.b0)) : loadv (band.b0)),
+              c1 (withGain ? M::mul (loadv (band.comp), loadv (band.b1)) : loadv (band.b1)),
+              c2 (withGain ? M::mul (loadv (band.comp), loadv (band.b2)) : loadv (band.b2)),
+              a1 (loadv (band.a1)), a2 (loadv (band.a2)), x1 (loadv (band.x1L)), x2 (loadv (band.x2L)), y1 (loadv (band.y1L)),
+              y2 (loadv (band.y2L))
+        {
+        }
+        vec step (const vec& x)
+        {
+            const vec fwd = M::madd (c2, x2, M::madd (c1, x1, M::mul (c0, x)));
+            const vec back = M::madd (a2, y2, M::mul (a1, y1));
+            const vec y = M::sub (fwd, back);
+            x2 = x1;
+            x1 = x;
+            y2 = y1;
+            y1 = y;
+            return y;
+        }
+        void keep (VFilterEQCommonSingle& band) const
+        {
+            keepv (x1, band.x1L);
+            keepv (x2, band.x2L);
+            keepv (y1, band.y1L);
+            keepv (y2, band.y2L);
+        }
+        vec c0, c1, c2, a1, a2, x1, x2, y1, y2;
+    };
+
+    /** The shaper's curves with filter sections ("DiodK" to "FoldSK"; drive's forms). */
+    static void sectionsGroup (X* node, Voice* voices, int g, int s, int type, int inLine, int outLine, int N)
+    {
+        const std::ptrdiff_t laneBytes = laneBytesOf (node);
+        Voice::DrvVars& sh = voices[g].shaper[s];
+        vec e = loadv (sh.drive), c = loadv (sh.lpCoef);
+        const vec eStep = loadv (sh.driveStep), cStep = loadv (sh.lpCoefStep);
+        BandV shelf (sh.highShelf, true), split (sh.lowPass, false);
+        const float* in = node->Line (inLine);
+        float* out = node->Line (outLine);
+        for (int t = 0; t < N; ++t)
+        {
+            e = M::add (e, eStep);
+            c = M::add (c, cStep);
+            const vec x = M::gather (in + t, laneBytes);
+            vec y;
+            if (type == 4)
+                y = shelf.step (diodeV (M::mul (e, x)));
+            else if (type == 5)
+                y = shelf.step (opAmpV (M::mul (e, x), true));
+            else
+            {
+                const vec l = split.step (x);
+                const vec el = M::mul (e, l);
+                const vec w = M::sub (el, M::mul (cv (4.0f), M::add (floorv (M::mul (M::sub (el, cv (2.0f)), cv (0.25f))), cv (1.0f))));
+                const vec folded = M::sub (w, M::mul (cv (2.0f), M::add (M::max (M::sub (w, cv (1.0f)), cv (0.0f)), M::min (M::add (w, cv (1.0f)), cv (0.0f)))));
+                vec f = folded;
+                if (type == 7)
+                {
+                    const vec q = M::mul (cv (0.58f), folded);
+                    f = M::mul (cv (2.6f), M::sub (q, M::mul (M::mul (q, q), q)));
+                }
+                y = shelf.step (M::add (M::sub (x, l), f));
+            }
+            M::scatter (y, out + t, laneBytes);
+        }
+        keepv (e, sh.drive);
+        keepv (c, sh.lpCoef);
+        shelf.keep (sh.highShelf);
+        split.keep (sh.lowPass);
     }
 
     //==============================================================================

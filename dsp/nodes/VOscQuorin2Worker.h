@@ -10,10 +10,13 @@
 // ahead into its scratch line and every discontinuity (wrap, segment change,
 // sync) adds band-limited step and slope corrections into the eight rows
 // after the sample; nine rows carry over to the next block. The voices of a
-// group run one after another with the same operations at every level
-// (nothing is fused, phases and crossing times in double precision), so
-// every level gives the same bits. A block longer than the scratch line is
-// run in pieces, the carried rows passed from piece to piece.
+// group run side by side on the policy's vectors (the phases, the events
+// and the block's set-up and end lane by lane; see runGroup), or one after
+// another where the buffers are not on the policy's alignment, with the same
+// operations in both forms and at every level (nothing is fused, phases and
+// crossing times in double precision), so every level gives the same bits.
+// A block longer than the scratch line is run in pieces, the carried rows
+// passed from piece to piece.
 
 #include "dsp/framework/SongInfo.h"
 #include "dsp/nodes/VOscQuorin2.h"
@@ -35,6 +38,7 @@ struct QuorinOscWorker
 {
     using X = VOscQuorin2;
     using Voice = X::Voice;
+    using M = typename G::Mathops;
     static constexpr int kLanes = G::kLanes;
     static constexpr int kRow = G::kRowLanes;
     static constexpr int K = X::kOscillators;
@@ -88,7 +92,12 @@ struct QuorinOscWorker
         float pink[K][3];
     };
 
-    static void ProcessBufferLoop (X* node, const SongInfo* info)
+    static void ProcessBufferLoop (X* node, const SongInfo* info) { Run (node, info, true); }
+
+    /** The block; each group on the policy's vectors when `vectors` is set
+        and its buffers allow it, voice by voice otherwise. Both give the same
+        samples. */
+    static void Run (X* node, const SongInfo* info, bool vectors)
     {
         Voice* voices = node->Voices();
         const int n = info->m_voicesToProcess;
@@ -104,7 +113,7 @@ struct QuorinOscWorker
         {
             for (int v = g; v < g + kLanes; ++v)
                 voices[v].PreProcessBuffer (info);
-            ProcessBufferN (info, node, g);
+            ProcessBufferN (info, node, g, vectors && groupFits (node));
         }
     }
 
@@ -121,7 +130,7 @@ struct QuorinOscWorker
                     std::fill_n (out + static_cast<long> (t) * kRow + first, kLanes, 0.0f);
     }
 
-    static void ProcessBufferN (const SongInfo* info, X* node, int first)
+    static void ProcessBufferN (const SongInfo* info, X* node, int first, bool vectors = false)
     {
         const Voice& lead = node->Voices()[first];
         Flags flags;
@@ -132,11 +141,78 @@ struct QuorinOscWorker
             flags.pink[k] = node->VoiceValue (X::Input (k, X::kPink), v) >= 0.5f;
             flags.sine[k] = node->VoiceValue (X::Input (k, X::kSin), v) >= 0.5f;
         }
-        for (int v = first; v < first + kLanes; ++v)
-            runVoice (info, node, node->Voices()[v], flags);
+        if (vectors)
+        {
+            // Wider groups run as groups of eight lanes: the lines and lane
+            // records of 16 or 32 lanes no longer stay in the first-level cache.
+            if constexpr (kLanes > kGroupLanesMax)
+            {
+                using Narrow = QuorinOscWorker<IOGather_VDSP<GroupMathops, X, kRow>>;
+                typename Narrow::Flags narrow;
+                for (int k = 0; k < K; ++k)
+                {
+                    narrow.power[k] = flags.power[k];
+                    narrow.pink[k] = flags.pink[k];
+                    narrow.sine[k] = flags.sine[k];
+                }
+                for (int sub = 0; sub < kLanes; sub += kGroupLanesMax)
+                    Narrow::runGroup (info, node, first + sub, narrow);
+            }
+            else
+                runGroup (info, node, first, flags);
+        }
+        else
+            for (int v = first; v < first + kLanes; ++v)
+                runVoice (info, node, node->Voices()[v], flags);
     }
 
     static void runVoice (const SongInfo* info, X* node, Voice& voice, const Flags& flags)
+    {
+        Block b;
+        State s;
+        if (! prepare (info, node, voice, flags, b, s))
+            return;
+        const int v = voice.m_voiceIndex;
+        const int N = info->m_blockLength;
+
+        // The carried rows, then the block in pieces that fit the scratch lines.
+        float* line[K];
+        float* carried[K];
+        const int carriedStride = node->VoiceScratchCount() / X::kVoiceScratchRows;
+        for (int k = 0; k < K; ++k)
+        {
+            line[k] = node->OscScratch (k);
+            carried[k] = node->VoiceScratch (k);
+            for (int r = 0; r < kCarried; ++r)
+                line[k][r] = carried[k][r * carriedStride + v];
+        }
+        float* outs[X::kAudioOutputs];
+        for (int o = 0; o < X::kAudioOutputs; ++o)
+            outs[o] = output (node, o);
+        float head[K][3] = {};
+        for (int start = 0; start < N; start += kPieceMax)
+        {
+            const int len = std::min (kPieceMax, N - start);
+            for (int k = 0; k < K; ++k)
+                std::fill (line[k] + kCarried, line[k] + len + kCarried, 0.0f);
+            for (int i = 0; i < len; ++i)
+                sample (b, s, flags, line, i, start + i, outs, v);
+            if (start == 0)
+                for (int k = 0; k < K; ++k)
+                    for (int r = 0; r < 3; ++r)
+                        head[k][r] = line[k][r];
+            for (int k = 0; k < K; ++k)
+                std::memmove (line[k], line[k] + len, sizeof (float) * kCarried);
+        }
+        for (int k = 0; k < K; ++k)
+            for (int r = 0; r < kCarried; ++r)
+                carried[k][r * carriedStride + v] = line[k][r];
+        finish (node, voice, b, s, head);
+    }
+
+    /** The voice's block set-up into b and s; false (the voice's outputs
+        silenced) when it cannot run. */
+    static bool prepare (const SongInfo* info, X* node, Voice& voice, const Flags& flags, Block& b, State& s)
     {
         const int v = voice.m_voiceIndex;
         const int N = info->m_blockLength;
@@ -150,7 +226,7 @@ struct QuorinOscWorker
         // part of a move it has applied.
         const float rN = info->m_inverseWholeBlockLength;
         if (N < 1 || N > info->m_blockLengthMax)
-            return;
+            return false;
         if (info->m_analogNoise1.Count() < N || info->m_analogNoise2.Count() < N || ! (rN > 0.0f))
         {
             // A voice that cannot run writes silence, never last block's samples.
@@ -158,7 +234,7 @@ struct QuorinOscWorker
                 if (float* out = output (node, o))
                     for (int t = 0; t < N; ++t)
                         out[static_cast<long> (t) * kRow + v] = 0.0f;
-            return;
+            return false;
         }
         // A block at least as long as the nominal one reaches the targets on its last sample.
         // A sub-block that continues a cell of the control grid keeps the
@@ -174,7 +250,6 @@ struct QuorinOscWorker
             voice.lastPhaseIn[k] = r == rN ? voice.lastPhaseIn[k] + dPh[k] * static_cast<float> (N) : ph;
         }
 
-        Block b;
         b.n = N;
         b.active = voice.active;
         const float top = std::min (0.5f * fs, 20000.0f);
@@ -225,7 +300,6 @@ struct QuorinOscWorker
         b.noiseA = info->m_analogNoise1.Data();
         b.noiseB = info->m_analogNoise2.Data();
 
-        State s;
         for (int k = 0; k < K; ++k)
         {
             s.phase[k] = voice.oscPhase[k];
@@ -244,40 +318,14 @@ struct QuorinOscWorker
         }
         s.wNow[0] = b.w1;
         s.wNow[1] = b.w2;
+        return true;
+    }
 
-        // The carried rows, then the block in pieces that fit the scratch lines.
-        float* line[K];
-        float* carried[K];
-        const int carriedStride = node->VoiceScratchCount() / X::kVoiceScratchRows;
-        for (int k = 0; k < K; ++k)
-        {
-            line[k] = node->OscScratch (k);
-            carried[k] = node->VoiceScratch (k);
-            for (int r = 0; r < kCarried; ++r)
-                line[k][r] = carried[k][r * carriedStride + v];
-        }
-        float* outs[X::kAudioOutputs];
-        for (int o = 0; o < X::kAudioOutputs; ++o)
-            outs[o] = output (node, o);
-        float head[K][3] = {};
-        for (int start = 0; start < N; start += kPieceMax)
-        {
-            const int len = std::min (kPieceMax, N - start);
-            for (int k = 0; k < K; ++k)
-                std::fill (line[k] + kCarried, line[k] + len + kCarried, 0.0f);
-            for (int i = 0; i < len; ++i)
-                sample (b, s, flags, line, i, start + i, outs, v);
-            if (start == 0)
-                for (int k = 0; k < K; ++k)
-                    for (int r = 0; r < 3; ++r)
-                        head[k][r] = line[k][r];
-            for (int k = 0; k < K; ++k)
-                std::memmove (line[k], line[k] + len, sizeof (float) * kCarried);
-        }
-        for (int k = 0; k < K; ++k)
-            for (int r = 0; r < kCarried; ++r)
-                carried[k][r * carriedStride + v] = line[k][r];
-
+    /** The voice's control outputs and stored state after its block (head:
+        the first three rows of each oscillator's line). */
+    static void finish (X* node, Voice& voice, const Block& b, const State& s, const float (&head)[K][3])
+    {
+        const int v = voice.m_voiceIndex;
         // Control outputs: the raw rows of the block and the pairwise beats.
         if (node->ControlOutValueArray().Count() >= X::kOutputCount * node->AllocatedVoiceCount())
         {
@@ -384,6 +432,282 @@ struct QuorinOscWorker
         }
     }
 
+    //==============================================================================
+    // The group on the policy's vectors: lane j runs what runVoice runs for
+    // voice first + j, operation for operation. The block set-up, the phases
+    // (double precision), the discontinuity events and the block's end run
+    // lane by lane; the rest of each sample runs on the vectors. The scratch
+    // lines hold the group's lanes side by side, row by row.
+
+    using vec = typename M::vec_float;
+    using ivec = typename M::vec_int;
+    /** The widest group run on the vectors, and its policy at this level. */
+    static constexpr int kGroupLanesMax = 8;
+#if KAVI_SIMD_LEVEL >= 3
+    using GroupMathops = Mathops_AVXxN<KAVI_SIMD_LEVEL, 1>;
+#else
+    using GroupMathops = Mathops_SSExN<KAVI_SIMD_LEVEL, 2>;
+#endif
+    static vec cv (float x) { return M::set1 (x); }
+
+    /** The group's lanes of its per-lane block constants and running state. */
+    struct Lanes
+    {
+        alignas (64) float levelStep[K][kLanes], Wc[K][kLanes], Wn[K][kLanes];
+        alignas (64) float plain1[K][kLanes], ring1[K][kLanes], plain2[K][kLanes], ring2[K][kLanes], dcCoef[K][kLanes], lpCoef[K][kLanes];
+        alignas (64) float u3[kLanes], h3[kLanes], analog[kLanes];
+        alignas (64) float level[K][kLanes], offset[K][kLanes], A[K][kLanes], dc[K][kLanes], lp[K][kLanes], wPrev[K][kLanes], wNow[K][kLanes];
+        alignas (64) float pink[K][3][kLanes], p[K][kLanes], d[K][kLanes], a[kLanes];
+        alignas (64) std::int32_t seed[K][kLanes];
+    };
+
+    /** Lane j's vector-held state into its State for the event pass (its
+        phases and B are kept there), and what the events change back. */
+    static void toLane (const Lanes& l, State& s, int j)
+    {
+        for (int k = 0; k < K; ++k)
+        {
+            s.offset[k] = l.offset[k][j];
+            s.A[k] = l.A[k][j];
+            s.wPrev[k] = l.wPrev[k][j];
+            s.wNow[k] = l.wNow[k][j];
+        }
+    }
+    static void fromLane (Lanes& l, const State& s, int j)
+    {
+        for (int k = 0; k < K; ++k)
+        {
+            l.offset[k][j] = s.offset[k];
+            l.A[k][j] = s.A[k];
+        }
+    }
+
+    /** The group path's buffers sit on the policy's alignment (its rows of
+        lanes then do too). */
+    static bool groupFits (X* node)
+    {
+        const auto aligned = [] (const void* p) { return reinterpret_cast<std::uintptr_t> (p) % M::kAlignment == 0; };
+        bool fits = kLanes * static_cast<int> (sizeof (float)) % static_cast<int> (M::kAlignment) == 0;
+        for (int k = 0; k < K; ++k)
+            fits = fits && aligned (node->OscScratch (k));
+        for (int o = 0; o < X::kAudioOutputs; ++o)
+            fits = fits && (output (node, o) == nullptr || aligned (output (node, o)));
+        return fits;
+    }
+
+    static void runGroup (const SongInfo* info, X* node, int first, const Flags& flags)
+    {
+        Voice* voices = node->Voices() + first;
+        const int N = info->m_blockLength;
+        Block blocks[kLanes];
+        State states[kLanes];
+        for (int j = 0; j < kLanes; ++j)
+            if (! prepare (info, node, voices[j], flags, blocks[j], states[j]))
+            {
+                // The block-wide conditions fail for every lane alike.
+                for (int r = j + 1; r < kLanes; ++r)
+                    prepare (info, node, voices[r], flags, blocks[r], states[r]);
+                return;
+            }
+        Lanes l;
+        for (int j = 0; j < kLanes; ++j)
+        {
+            const Block& b = blocks[j];
+            const State& s = states[j];
+            for (int k = 0; k < K; ++k)
+            {
+                l.levelStep[k][j] = b.levelStep[k];
+                l.Wc[k][j] = b.Wc[k];
+                l.Wn[k][j] = b.Wn[k];
+                l.plain1[k][j] = b.plain1[k];
+                l.ring1[k][j] = b.ring1[k];
+                l.plain2[k][j] = b.plain2[k];
+                l.ring2[k][j] = b.ring2[k];
+                l.dcCoef[k][j] = b.dc[k];
+                l.lpCoef[k][j] = b.lp[k];
+                l.level[k][j] = s.level[k];
+                l.offset[k][j] = s.offset[k];
+                l.A[k][j] = s.A[k];
+                l.dc[k][j] = s.dc[k];
+                l.lp[k][j] = s.lp[k];
+                l.wPrev[k][j] = s.wPrev[k];
+                l.wNow[k][j] = s.wNow[k];
+                l.seed[k][j] = static_cast<std::int32_t> (s.seed[k]);
+                for (int r = 0; r < 3; ++r)
+                    l.pink[k][r][j] = s.pink[k][r];
+            }
+            l.u3[j] = b.u3;
+            l.h3[j] = b.h3;
+            l.analog[j] = b.analog;
+        }
+
+        float* line[K];
+        float* carried[K];
+        const int carriedStride = node->VoiceScratchCount() / X::kVoiceScratchRows;
+        for (int k = 0; k < K; ++k)
+        {
+            line[k] = node->OscScratch (k);
+            carried[k] = node->VoiceScratch (k);
+            for (int r = 0; r < kCarried; ++r)
+                for (int j = 0; j < kLanes; ++j)
+                    line[k][r * kLanes + j] = carried[k][r * carriedStride + first + j];
+        }
+        float* outs[X::kAudioOutputs];
+        for (int o = 0; o < X::kAudioOutputs; ++o)
+            outs[o] = output (node, o);
+        float head[kLanes][K][3] = {};
+        constexpr int kGroupPiece = kScratchRows / kLanes - kCarried;
+        for (int start = 0; start < N; start += kGroupPiece)
+        {
+            const int len = std::min (kGroupPiece, N - start);
+            for (int k = 0; k < K; ++k)
+                std::fill (line[k] + kCarried * kLanes, line[k] + (len + kCarried) * kLanes, 0.0f);
+            for (int i = 0; i < len; ++i)
+                groupSample (blocks, states, l, flags, line, i, start + i, outs, first, info);
+            if (start == 0)
+                for (int j = 0; j < kLanes; ++j)
+                    for (int k = 0; k < K; ++k)
+                        for (int r = 0; r < 3; ++r)
+                            head[j][k][r] = line[k][r * kLanes + j];
+            for (int k = 0; k < K; ++k)
+                std::memmove (line[k], line[k] + len * kLanes, sizeof (float) * kCarried * kLanes);
+        }
+        for (int k = 0; k < K; ++k)
+            for (int r = 0; r < kCarried; ++r)
+                for (int j = 0; j < kLanes; ++j)
+                    carried[k][r * carriedStride + first + j] = line[k][r * kLanes + j];
+
+        for (int j = 0; j < kLanes; ++j)
+        {
+            State& s = states[j];
+            for (int k = 0; k < K; ++k)
+            {
+                s.level[k] = l.level[k][j];
+                s.offset[k] = l.offset[k][j];
+                s.A[k] = l.A[k][j];
+                s.dc[k] = l.dc[k][j];
+                s.lp[k] = l.lp[k][j];
+                s.wPrev[k] = l.wPrev[k][j];
+                s.wNow[k] = l.wNow[k][j];
+                s.seed[k] = static_cast<std::uint32_t> (l.seed[k][j]);
+                for (int r = 0; r < 3; ++r)
+                    s.pink[k][r] = l.pink[k][r][j];
+            }
+            finish (node, voices[j], blocks[j], s, head[j]);
+        }
+    }
+
+    static void groupSample (const Block* blocks, State* states, Lanes& l, const Flags& flags, float* const* line, int i, int at,
+                             float* const* outs, int first, const SongInfo* info)
+    {
+        vec x[K], noise[K];
+        for (int k = 0; k < K; ++k)
+        {
+            x[k] = M::sub (M::load (line[k] + i * kLanes), M::load (l.dc[k]));
+            M::store (l.dc[k], M::add (M::load (l.dc[k]), M::mul (M::load (l.dcCoef[k]), x[k])));
+            const vec d = M::sub (x[k], M::load (l.lp[k]));
+            M::store (l.d[k], d);
+            M::store (l.lp[k], M::add (M::load (l.lp[k]), M::mul (M::load (l.lpCoef[k]), d)));
+            M::store (l.level[k], M::add (M::load (l.level[k]), M::load (l.levelStep[k])));
+        }
+        const vec analog = M::load (l.analog);
+        const vec a = M::mul (analog, cv (info->m_analogNoise1[at]));
+        const vec bb = M::mul (analog, cv (info->m_analogNoise2[at]));
+        M::store (l.a, a);
+
+        vec white0 = cv (0.0f);
+        for (int k = 0; k < K; ++k)
+        {
+            const ivec seed = M::add_int (M::mul_int (M::load_int (l.seed[k]), M::set1_int (static_cast<std::int32_t> (SourceMath::kNoiseMultiplier))),
+                                          M::set1_int (static_cast<std::int32_t> (SourceMath::kNoiseIncrement)));
+            M::store_int (l.seed[k], seed);
+            const vec white = M::sub (M::as_float (M::or_int (M::template shr<9> (seed), M::set1_int (0x40000000))), cv (3.0f));
+            if (k == 0)
+                white0 = white;
+            const vec p0 = M::add (M::mul (cv (0.99765f), M::load (l.pink[k][0])), M::mul (cv (0.099046f), white));
+            const vec p1 = M::add (M::mul (cv (0.963f), M::load (l.pink[k][1])), M::mul (cv (0.2965164f), white));
+            const vec p2 = M::add (M::mul (cv (0.57f), M::load (l.pink[k][2])), M::mul (cv (1.0526913f), white));
+            M::store (l.pink[k][0], p0);
+            M::store (l.pink[k][1], p1);
+            M::store (l.pink[k][2], p2);
+            const vec pink = M::add (M::add (M::add (p0, p1), p2), M::mul (cv (0.1848f), white));
+            noise[k] = flags.pink[k] ? M::mul (cv (0.125f), pink) : white0;
+        }
+
+        vec S[K];
+        const vec a25 = M::mul (cv (2.5f), a), b25 = M::mul (cv (2.5f), bb);
+        S[0] = M::add (M::add (x[0], a25), M::mul (b25, noise[2]));
+        S[1] = M::add (M::add (M::add (M::add (x[1], M::mul (a25, noise[0])), b25), M::mul (b25, noise[1])), b25);
+        S[2] = x[2];
+
+        vec o1 = cv (0.0f), o2 = cv (0.0f);
+        for (int k = 0; k < K; ++k)
+        {
+            const vec ls = M::mul (M::load (l.level[k]), S[k]);
+            const vec sn = S[next (k)];
+            o1 = M::add (o1, M::mul (ls, M::add (M::load (l.plain1[k]), M::mul (M::load (l.ring1[k]), sn))));
+            o2 = M::add (o2, M::mul (ls, M::add (M::load (l.plain2[k]), M::mul (M::load (l.ring2[k]), sn))));
+        }
+        const long row = static_cast<long> (at) * kRow + first;
+        if (outs[0] != nullptr)
+            M::store (outs[0] + row, o1);
+        if (outs[1] != nullptr)
+            M::store (outs[1] + row, o2);
+        if (outs[2] != nullptr)
+            M::store (outs[2] + row, S[2]);
+        M::store (l.wNow[2], M::sub (cv (2.0f), M::mul (cv (2.0f), M::add (M::load (l.u3), M::mul (M::load (l.h3), S[1])))));
+
+        // Phases lane by lane, in double precision; then each lane's events.
+        for (int j = 0; j < kLanes; ++j)
+        {
+            const Block& b = blocks[j];
+            State& s = states[j];
+            for (int k = 0; k < K; ++k)
+                s.base[k] = s.base[k] + b.incStep[k];
+            const double drift = static_cast<double> (b.driftScale * l.a[j]);
+            s.inc[0] = ((s.base[0] + static_cast<double> (b.F12 * l.d[1][j])) + static_cast<double> (b.F13 * l.d[2][j])) + drift;
+            s.inc[1] = (s.base[1] + static_cast<double> (b.F23 * l.d[2][j])) + drift;
+            s.inc[2] = s.base[2] + drift;
+            for (int k = 0; k < K; ++k)
+                s.phase[k] = s.phase[k] + s.inc[k] * static_cast<double> (b.active);
+            if (b.active != 0.0f)
+            {
+                float sum = 0.0f;
+                for (int k = 0; k < K; ++k)
+                {
+                    const float p = static_cast<float> (s.phase[k]);
+                    const float w = l.wNow[k][j];
+                    sum = sum
+                          + ((std::min (0.0f, 1.0f - p) + std::min (0.0f, p))
+                             + (std::min (0.0f, (1.0f - w * p) * (1.0f - 2.0f * l.A[k][j])) + std::min (0.0f, (w - p) * (1.0f - 2.0f * s.B[k]))));
+                }
+                if (sum != 0.0f)
+                {
+                    toLane (l, s, j);
+                    float* laneLine[K];
+                    for (int k = 0; k < K; ++k)
+                        laneLine[k] = line[k] + j;
+                    events (b, s, flags, laneLine, i, kLanes);
+                    fromLane (l, s, j);
+                }
+            }
+            for (int k = 0; k < K; ++k)
+                l.p[k][j] = static_cast<float> (s.phase[k]);
+        }
+
+        for (int k = 0; k < K; ++k)
+        {
+            const vec w = M::min (M::max (M::load (l.wNow[k]), cv (0.0f)), cv (2.0f));
+            const vec p = M::load (l.p[k]);
+            const vec y = M::sub (M::mul (w, M::select (M::cmp_neq (M::load (l.A[k]), cv (0.0f)), M::sub (cv (1.0f), p), p)), cv (0.5f));
+            const vec shaped = flags.sine[k] ? M::mul (cv (1.48f), M::sub (y, M::mul (cv (1.29f), M::mul (M::mul (y, y), y)))) : y;
+            float* cell = line[k] + (i + kAhead) * kLanes;
+            M::store (cell, M::add (M::load (cell), M::add (M::add (M::mul (M::load (l.Wc[k]), shaped), M::load (l.offset[k])),
+                                                             M::mul (M::load (l.Wn[k]), noise[k]))));
+            M::store (l.wPrev[k], M::load (l.wNow[k]));
+        }
+    }
+
     enum Kind
     {
         kNone,
@@ -402,7 +726,7 @@ struct QuorinOscWorker
 
     /** Every wrap, segment change and sync of the sample, earliest first per
         oscillator, pass after pass until none is left. */
-    static void events (const Block& b, State& s, const Flags& flags, float* const* line, int i)
+    static void events (const Block& b, State& s, const Flags& flags, float* const* line, int i, int stride = 1)
     {
         if (b.active == 0.0f)
             return;
@@ -481,7 +805,7 @@ struct QuorinOscWorker
             for (int k = 0; k < K; ++k)
                 if (kind[k] != kNone)
                 {
-                    apply (b, s, flags, line, i, k, kind[k], best[k], pOld);
+                    apply (b, s, flags, line, i, k, kind[k], best[k], pOld, stride);
                     any = true;
                 }
             if (! any)
@@ -505,7 +829,7 @@ struct QuorinOscWorker
     }
 
     static void apply (const Block& b, State& s, const Flags& flags, float* const* line, int i, int k, Kind kind, double t,
-                       const double* pOld)
+                       const double* pOld, int stride)
     {
         const double inc = s.inc[k];
         const double q = pOld[k] + t * inc;
@@ -577,7 +901,8 @@ struct QuorinOscWorker
         {
             const double step = (1.0 - frac) * S0[j] + frac * S0[j + VBLStep::kTaps];
             const double ramp = (1.0 - frac) * R0[j] + frac * R0[j + VBLStep::kTaps];
-            line[k][i + 1 + j] = static_cast<float> (line[k][i + 1 + j] + (static_cast<double> (dv) * step + static_cast<double> (ds) * ramp));
+            float& cell = line[k][static_cast<long> (i + 1 + j) * stride];
+            cell = static_cast<float> (cell + (static_cast<double> (dv) * step + static_cast<double> (ds) * ramp));
         }
     }
 };

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <set>
@@ -186,53 +187,69 @@ TEST_F (QuorinGraph, NotesDriveThePitchChainAndTheEnvelopes)
     EXPECT_EQ (g.m_switches[4].ControlOutValues (0)[0], 1.0f) << "AmpGate Poly follows the poly gate";
 }
 
-// Notes at every level and voice count against SSE4.1: the control
-// outputs equal value for value (a zero may differ in sign); the audio
-// within 1e-5 of full scale (the levels' sum orders and the fused ramps of
-// AVX with FMA differ in the last bits).
+// Notes at every level and voice count against SSE4.1, through each filter
+// model of slot 1 (and "FoldSK" before the state-variable filter): the
+// control outputs equal value for value (a zero may differ in sign); the
+// audio within 1e-5 of full scale (the levels' sum orders and the fused
+// ramps of AVX with FMA differ in the last bits), and within 3e-4 of the
+// part's peak with "FoldSK" at AVX with FMA, whose fused filter sections
+// feed the shelf's and the filter's recursions.
 TEST_F (QuorinGraph, EveryLevelAndVoiceCountMatchesSSE41)
 {
     if (! ProcessorRunsMathopsLevel (2))
         GTEST_SKIP() << "the processor has no SSE4.1, the levels' reference";
-    for (int voices : { 1, 4, 8, 16, 32 })
-    {
-        std::vector<float> audio[5];
-        std::vector<float> controls[5];
-        for (int level = 1; level <= 4; ++level)
+    for (const char* type : { "Svf", "Mgf", "MgX", "Fat", "Jpt", "Comb", "FoldSK" })
+        for (int voices : { 1, 4, 8, 16, 32 })
         {
-            if (! ProcessorRunsMathopsLevel (level))
+            SCOPED_TRACE (type);
+            std::vector<float> audio[5];
+            std::vector<float> controls[5];
+            for (int level = 1; level <= 4; ++level)
             {
-                std::printf ("[ SKIPPED  ] the processor has no %s; its build is not played\n", kLevelNames[level]);
-                continue;
+                if (! ProcessorRunsMathopsLevel (level))
+                {
+                    std::printf ("[ SKIPPED  ] the processor has no %s; its build is not played\n", kLevelNames[level]);
+                    continue;
+                }
+                QuorinRig rig (level);
+                ASSERT_NE (rig.root, nullptr);
+                rig.set ("AmpS", "100 %");
+                rig.set ("Filt1Pwr", "on");
+                rig.set ("Mix1Wet", "100 %");
+                const bool shaper = std::string (type) == "FoldSK";
+                rig.set ("Filt1Type", shaper ? "Svf" : type);
+                rig.set ("Shpr1Pwr", shaper ? "on" : "off");
+                rig.set ("Shpr1Type", "FoldSK");
+                rig.set ("Shpr1Drive", "12.0 dB");
+                for (int v = 0; v < voices; ++v)
+                    rig.note (40 + v);
+                for (int b = 0; b < 40; ++b)
+                {
+                    if (b == 25)
+                        for (int v = 0; v < voices; v += 2)
+                            rig.note (40 + v, false);
+                    rig.block (audio[level]);
+                    for (int o = 0; o < kParamOutCount; ++o)
+                        for (int v = 0; v < voices; ++v)
+                            controls[level].push_back (rig.paramOut (o, v));
+                }
+                EXPECT_EQ (rig.busiest, voices) << kLevelNames[level];
             }
-            QuorinRig rig (level);
-            ASSERT_NE (rig.root, nullptr);
-            rig.set ("AmpS", "100 %");
-            for (int v = 0; v < voices; ++v)
-                rig.note (40 + v);
-            for (int b = 0; b < 40; ++b)
+            for (int level : { 1, 3, 4 })
             {
-                if (b == 25)
-                    for (int v = 0; v < voices; v += 2)
-                        rig.note (40 + v, false);
-                rig.block (audio[level]);
-                for (int o = 0; o < kParamOutCount; ++o)
-                    for (int v = 0; v < voices; ++v)
-                        controls[level].push_back (rig.paramOut (o, v));
+                if (audio[level].empty())
+                    continue;
+                ASSERT_EQ (controls[level].size(), controls[2].size());
+                for (size_t i = 0; i < controls[2].size(); ++i)
+                    ASSERT_EQ (controls[level][i], controls[2][i])
+                        << kLevelNames[level] << ", " << voices << " voices, value " << i << ": " << controls[level][i]
+                        << " against " << controls[2][i];
+                float peak = 0.0f;
+                for (const float x : audio[2])
+                    peak = std::max (peak, std::fabs (x));
+                const float bound = level == 4 && std::string (type) == "FoldSK" ? 3e-4f * peak : 1e-5f;
+                for (size_t i = 0; i < audio[2].size(); ++i)
+                    ASSERT_NEAR (audio[level][i], audio[2][i], bound) << kLevelNames[level] << ", " << voices << " voices, sample " << i;
             }
-            EXPECT_EQ (rig.busiest, voices) << kLevelNames[level];
         }
-        for (int level : { 1, 3, 4 })
-        {
-            if (audio[level].empty())
-                continue;
-            ASSERT_EQ (controls[level].size(), controls[2].size());
-            for (size_t i = 0; i < controls[2].size(); ++i)
-                ASSERT_EQ (controls[level][i], controls[2][i])
-                    << kLevelNames[level] << ", " << voices << " voices, value " << i << ": " << controls[level][i]
-                    << " against " << controls[2][i];
-            for (size_t i = 0; i < audio[2].size(); ++i)
-                ASSERT_NEAR (audio[level][i], audio[2][i], 1e-5f) << kLevelNames[level] << ", " << voices << " voices, sample " << i;
-        }
-    }
 }

@@ -1,7 +1,9 @@
 // A synth part on the "Quorin2" graph as the engine adaptor runs it: the
 // same notes in host blocks of 1 to 4096 samples and in variable blocks,
-// onsets at their sample, and no allocation on the audio thread at any
-// level or voice count (a counting operator new).
+// onsets at their sample, and no allocation, lock or wait on the audio
+// thread at any level or voice count (a counting operator new, and counting
+// stand-ins of the thread library's locks, condition and semaphore waits,
+// sleeps and yields that pass each call on).
 
 #include "dsp/engines/DSPRootQuorin.h"
 #include "dsp/engines/tests/PartRenderSupport.h"
@@ -22,9 +24,17 @@
 #include <cmath>
 #include <cstdlib>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <vector>
 #include <xmmintrin.h>
+
+#include <dlfcn.h>
+#include <pthread.h>
+#include <sched.h>
+#include <semaphore.h>
+#include <time.h>
+#include <unistd.h>
 
 using namespace VDSP;
 
@@ -75,6 +85,55 @@ void operator delete (void* p, std::align_val_t) noexcept { std::free (p); }
 void operator delete[] (void* p, std::align_val_t) noexcept { std::free (p); }
 void operator delete (void* p, std::size_t, std::align_val_t) noexcept { std::free (p); }
 void operator delete[] (void* p, std::size_t, std::align_val_t) noexcept { std::free (p); }
+
+namespace kavi::test
+{
+/** Locks taken, waits and sleeps begun, yields, on a thread while it counts. */
+std::atomic<long> g_waits { 0 };
+} // namespace kavi::test
+
+namespace
+{
+void countWait()
+{
+    if (kavi::test::g_counting)
+        kavi::test::g_waits.fetch_add (1, std::memory_order_relaxed);
+}
+
+/** The next definition of `name` after this program's (the thread library's). */
+template <class Fn>
+Fn nextDefinition (std::atomic<Fn>& cached, const char* name)
+{
+    Fn fn = cached.load (std::memory_order_relaxed);
+    if (fn == nullptr)
+    {
+        fn = reinterpret_cast<Fn> (dlsym (RTLD_NEXT, name));
+        cached.store (fn, std::memory_order_relaxed);
+    }
+    return fn;
+}
+} // namespace
+
+// The counting stand-ins: each counts, then calls the library's own.
+#define KAVI_COUNTED_WAIT(Ret, name, Params, Args)                          \
+    extern "C" Ret name Params                                              \
+    {                                                                       \
+        using Fn = Ret (*) Params;                                          \
+        static std::atomic<Fn> next { nullptr };                            \
+        countWait();                                                        \
+        return nextDefinition (next, #name) Args;                           \
+    }
+KAVI_COUNTED_WAIT (int, pthread_mutex_lock, (pthread_mutex_t * m), (m))
+KAVI_COUNTED_WAIT (int, pthread_rwlock_rdlock, (pthread_rwlock_t * l), (l))
+KAVI_COUNTED_WAIT (int, pthread_rwlock_wrlock, (pthread_rwlock_t * l), (l))
+KAVI_COUNTED_WAIT (int, pthread_cond_wait, (pthread_cond_t * c, pthread_mutex_t* m), (c, m))
+KAVI_COUNTED_WAIT (int, pthread_cond_timedwait, (pthread_cond_t * c, pthread_mutex_t* m, const struct timespec* t), (c, m, t))
+KAVI_COUNTED_WAIT (int, sem_wait, (sem_t * s), (s))
+KAVI_COUNTED_WAIT (int, nanosleep, (const struct timespec* t, struct timespec* r), (t, r))
+KAVI_COUNTED_WAIT (int, clock_nanosleep, (clockid_t c, int f, const struct timespec* t, struct timespec* r), (c, f, t, r))
+KAVI_COUNTED_WAIT (int, usleep, (useconds_t u), (u))
+KAVI_COUNTED_WAIT (int, sched_yield, (void), ())
+#undef KAVI_COUNTED_WAIT
 
 namespace kavi::test
 {
@@ -244,11 +303,22 @@ TEST_F (QuorinPart, NotesStartAtTheirSampleInEveryBlockLayout)
     }
 }
 
-// Nothing of the graph allocates on the audio thread: blocks of every voice
-// bucket (1 to 32 voices) at every level this processor runs, counted by the
-// program's operator new, after one block that settles the adaptor.
-TEST_F (QuorinPart, BlocksAllocateNothing)
+// Nothing of the graph allocates, locks, waits, sleeps or yields on the audio
+// thread: blocks of every voice bucket (1 to 32 voices) at every level this
+// processor runs, counted by the program's operator new and its stand-ins
+// of the thread library, after one block that settles the adaptor.
+TEST_F (QuorinPart, BlocksAllocateLockAndWaitForNothing)
 {
+    {
+        // The stand-ins are the ones called.
+        std::mutex m;
+        kavi::test::g_waits = 0;
+        g_counting = true;
+        m.lock();
+        m.unlock();
+        g_counting = false;
+        ASSERT_EQ (kavi::test::g_waits.load(), 1) << "a lock is counted";
+    }
     for (int level = 1; level <= 4; ++level)
     {
         if (! ProcessorRunsMathopsLevel (level))
@@ -268,11 +338,13 @@ TEST_F (QuorinPart, BlocksAllocateNothing)
                 part.root()->GetMidiInRoot()->SetMidi (on, 0, 0);
             }
             g_allocations = 0;
+            kavi::test::g_waits = 0;
             g_counting = true;
             for (int b = 0; b < 8; ++b)
                 part.adaptor->Process (nullptr, outs, b % 2 == 0 ? 512 : 37, true, nullptr, false);
             g_counting = false;
             EXPECT_EQ (g_allocations.load(), 0) << "level " << level << ", " << voices << " voices";
+            EXPECT_EQ (kavi::test::g_waits.load(), 0) << "level " << level << ", " << voices << " voices: locks or waits";
             EXPECT_GE (part.root()->GetSongInfo()->m_voicesToProcess, voices);
         }
     }

@@ -27,8 +27,14 @@ using OscRun = void (*) (VOscQuorin2*, const SongInfo*);
 using FilterRun = void (*) (VFilterQuorin2*, const SongInfo*);
 const OscRun kOsc[4] = { &kavi::test::RunQuorinOsc_SSE2, &kavi::test::RunQuorinOsc_SSE4, &kavi::test::RunQuorinOsc_AVX,
                          &kavi::test::RunQuorinOsc_FMA };
+const OscRun kOscWide[4] = { &kavi::test::RunQuorinOscWide_SSE2, &kavi::test::RunQuorinOscWide_SSE4,
+                             &kavi::test::RunQuorinOscWide_AVX, &kavi::test::RunQuorinOscWide_FMA };
+const OscRun kOscPerLane[4] = { &kavi::test::RunQuorinOscPerLane_SSE2, &kavi::test::RunQuorinOscPerLane_SSE4,
+                                &kavi::test::RunQuorinOscPerLane_AVX, &kavi::test::RunQuorinOscPerLane_FMA };
 const FilterRun kFilter[4] = { &kavi::test::RunQuorinFilter_SSE2, &kavi::test::RunQuorinFilter_SSE4,
                                &kavi::test::RunQuorinFilter_AVX, &kavi::test::RunQuorinFilter_FMA };
+const FilterRun kFilterWide[4] = { &kavi::test::RunQuorinFilterWide_SSE2, &kavi::test::RunQuorinFilterWide_SSE4,
+                                   &kavi::test::RunQuorinFilterWide_AVX, &kavi::test::RunQuorinFilterWide_FMA };
 const FilterRun kFilterPerLane[4] = { &kavi::test::RunQuorinFilterPerLane_SSE2, &kavi::test::RunQuorinFilterPerLane_SSE4,
                                       &kavi::test::RunQuorinFilterPerLane_AVX, &kavi::test::RunQuorinFilterPerLane_FMA };
 constexpr int kRow = 32;
@@ -895,46 +901,483 @@ TEST_F (QuorinSources, OnlyTheShapersSectionsFuseAtTheFMALevel)
     }
 }
 
-// The filter's vector forms (the output stage, the "Svf" model, the
-// shaper's one-pole curves and "SoftK") give, at every level, the samples of
-// the same stages run voice by voice, in every lane of one group and of a
-// full row: the lanes fed different saws, slot 1 a state-variable filter
-// after "SoftK", slot 2 a fat filter with each vector curve before or after
-// it, driven into its knees, the second mixer routed and spread.
+// The filter's vector forms (the output stage, the models, every shaper
+// curve) give, at every level, the samples of the same stages run voice by
+// voice, in every lane of one group and of a full row, in groups of four
+// lanes and of 32: the lanes fed
+// different saws, slot 1 a state-variable filter after "SoftK", slot 2 a fat
+// filter with each curve before or after it, driven into its knees (the
+// filter sections fused at the FMA level in both forms), the second mixer
+// routed and spread.
 TEST_F (QuorinSources, VectorFormsRenderWhatTheVoiceByVoiceStagesRender)
 {
-    for (const int curve : { 0, 1, 2, 3, 8 })
+    for (int curve = 0; curve < VFilterQuorin2::kShaperTypeCount; ++curve)
         for (const int voices : { 4, 32 })
             for (const int level : runnableLevels())
-            {
-                FilterRig vector (100), perLane (100);
-                for (FilterRig* rig : { &vector, &perLane })
+                for (const bool wide : { false, true })
                 {
-                    setFilter (*rig);
-                    rig->port (F::kSpread, 0.3f);
-                    rig->port (F::kS2Power, 1.0f);
-                    rig->port (F::kS2Type, static_cast<float> (curve));
-                    rig->port (F::kS2Post, curve % 2 == 0 ? 0.0f : 1.0f);
-                    rig->port (F::kS2Drive, 3.0f);
-                    rig->info.m_voicesToProcess = voices;
+                    FilterRig vector (100), perLane (100);
+                    for (FilterRig* rig : { &vector, &perLane })
+                    {
+                        setFilter (*rig);
+                        rig->port (F::kSpread, 0.3f);
+                        rig->port (F::kS2Power, 1.0f);
+                        rig->port (F::kS2Type, static_cast<float> (curve));
+                        rig->port (F::kS2Post, curve % 2 == 0 ? 0.0f : 1.0f);
+                        rig->port (F::kS2Drive, 3.0f);
+                        rig->info.m_voicesToProcess = voices;
+                    }
+                    std::vector<float> a, b;
+                    for (int block = 0; block < 12; ++block)
+                    {
+                        feedLanes (vector, block);
+                        feedLanes (perLane, block);
+                        EngineMode mode;
+                        (wide ? kFilterWide : kFilter)[level - 1](vector.node, &vector.info);
+                        kFilterPerLane[level - 1](perLane.node, &perLane.info);
+                        for (int o = 0; o < 4; ++o)
+                            for (int k = 0; k < 100 * kRow; ++k)
+                            {
+                                a.push_back (vector.node->GetAudioOutPtr (o)[k]);
+                                b.push_back (perLane.node->GetAudioOutPtr (o)[k]);
+                            }
+                    }
+                    for (size_t i = 0; i < a.size(); ++i)
+                        if (! wide || static_cast<int> (i % kRow) < voices)
+                            ASSERT_EQ (a[i], b[i]) << "curve " << curve << ", " << voices << " voices, level " << level
+                                                   << (wide ? ", wide" : "") << ", value " << i;
+                    EXPECT_GT (peak (a), 0.05) << "curve " << curve << ", " << voices << " voices, level " << level;
                 }
-                std::vector<float> a, b;
-                for (int block = 0; block < 12; ++block)
-                {
-                    feedLanes (vector, block);
-                    feedLanes (perLane, block);
-                    EngineMode mode;
-                    kFilter[level - 1](vector.node, &vector.info);
-                    kFilterPerLane[level - 1](perLane.node, &perLane.info);
-                    for (int o = 0; o < 4; ++o)
-                        for (int k = 0; k < 100 * kRow; ++k)
+}
+
+// Every filter model's vector form gives, at every level, the samples of the
+// model run voice by voice, in every lane of one group and of a full row, in
+// groups of four lanes and of 32 (the level's widest vectors):
+// the lanes fed different saws with analog noise of their own amounts and
+// the FM input, slot 1 the model in two of its modes (resonant, FM'd, the
+// cell ramps crossing blocks), slot 2 the same model a little higher,
+// subtracted from it.
+TEST_F (QuorinSources, EveryModelsVectorFormRendersWhatItRendersVoiceByVoice)
+{
+    const char* const names[] = { "Svf", "Mgf", "MgX", "Fat", "Jpt", "Comb" };
+    for (int type = 0; type < 6; ++type)
+        for (const float mode : { 1.0f, 6.0f })
+            for (const int voices : { 4, 32 })
+                for (const int level : runnableLevels())
+                    for (const bool wide : { false, true })
+                    {
+                        FilterRig vector (100), perLane (100);
+                        for (FilterRig* rig : { &vector, &perLane })
                         {
-                            a.push_back (vector.node->GetAudioOutPtr (o)[k]);
-                            b.push_back (perLane.node->GetAudioOutPtr (o)[k]);
+                            rig->port (F::k1Type, static_cast<float> (type));
+                            rig->port (F::k2Type, static_cast<float> (type));
+                            rig->port (F::k1Power, 1.0f);
+                            rig->port (F::k2Power, 1.0f);
+                            rig->port (F::k1Mode, mode);
+                            rig->port (F::k2Mode, mode);
+                            rig->port (F::k1Freq, 1200.0f);
+                            rig->port (F::k2Freq, 3100.0f);
+                            rig->port (F::k1Res, 0.9f);
+                            rig->port (F::k2Res, 0.4f);
+                            rig->port (F::k1FmDepth, 0.7f);
+                            rig->port (F::k1Drive, 2.0f);
+                            rig->port (F::kRouting, 3.0f); // "1-2"
+                            rig->info.m_voicesToProcess = voices;
+                            for (int v = 0; v < kRow; ++v)
+                                rig->info.m_analogNoiseAmount[v] = 0.002f * static_cast<float> (1 + v % 5);
                         }
+                        std::vector<float> a, b;
+                        for (int block = 0; block < 12; ++block)
+                        {
+                            feedLanes (vector, block);
+                            feedLanes (perLane, block);
+                            for (FilterRig* rig : { &vector, &perLane })
+                                for (int t = 0; t < 100; ++t)
+                                {
+                                    rig->info.m_analogNoise1[t] = static_cast<float> (std::sin (0.37 * (block * 100 + t)));
+                                    rig->info.m_analogNoise2[t] = static_cast<float> (std::cos (0.23 * (block * 100 + t)));
+                                }
+                            const bool continues = block % 3 != 0; // a cell of three blocks
+                            vector.info.m_cellContinues = perLane.info.m_cellContinues = continues;
+                            EngineMode mode;
+                            (wide ? kFilterWide : kFilter)[level - 1](vector.node, &vector.info);
+                            kFilterPerLane[level - 1](perLane.node, &perLane.info);
+                            for (int o = 0; o < 4; ++o)
+                                for (int k = 0; k < 100 * kRow; ++k)
+                                {
+                                    a.push_back (vector.node->GetAudioOutPtr (o)[k]);
+                                    b.push_back (perLane.node->GetAudioOutPtr (o)[k]);
+                                }
+                        }
+                        // The wide form runs every lane of its group; compare the voices.
+                        for (size_t i = 0; i < a.size(); ++i)
+                            if (! wide || static_cast<int> (i % kRow) < voices)
+                                ASSERT_EQ (a[i], b[i]) << names[type] << ", mode " << mode << ", " << voices << " voices, level " << level
+                                                       << (wide ? ", wide" : "") << ", value " << i;
+                        EXPECT_GT (peak (a), 0.02) << names[type] << ", mode " << mode << ", " << voices << " voices, level " << level;
+                    }
+}
+
+namespace
+{
+/** The ladder law ("Mgf", or "MgX" with its shaped feedback, quieter input
+    and louder output) in double precision, with the exact exponential, and
+    the output stage of slot 1 alone (gain ramping to 1, the DC tracker). */
+struct LadderModel
+{
+    bool mgx = false;
+    double d = 0, y[4] = {}, p[5] = {}, D1 = 0, gain = 0;
+
+    static double S (double v)
+    {
+        const double c = std::min (8.0, std::max (-8.0, v));
+        return c - c * c * c / 64.0 + c * c * c * std::fabs (c) / 1024.0;
+    }
+    static double A (double v, double c) { return v - c * v * v / 8.0; }
+
+    double step (double in, double g, double drive, double k, const double* taps, double dcCoef, double c, double ramp)
+    {
+        const double G = 1.0 - std::exp2 (-9.06472 * g);
+        const double G1 = G * (0.991549 + G * (0.111105 + G * (-0.131474 + 0.393442 * G)));
+        const double Kc = 1.00175 + G * (-0.0635353 + G * (-0.0408209 - 0.22 * G));
+        const double x = drive * (mgx ? 0.25 : 1.0) * in - d;
+        d += dcCoef * x;
+        double f = p[4];
+        if (mgx)
+        {
+            const double q = p[4] + 0.1;
+            const double z = 10.0 * q + (q < 0.0 ? -1.0 : 1.0);
+            f = 0.1 * (0.65 * (z - 1.0 / (z * z * z)) - 0.1);
+        }
+        double s[5];
+        s[0] = A (S (x - k * Kc * f), 0.05);
+        const double even[4] = { 0.23, 0.33, 0.19, 0.38 };
+        for (int i = 0; i < 4; ++i)
+        {
+            y[i] += G1 * (0.74 * s[i] + 0.26 * p[i] - p[i + 1]);
+            s[i + 1] = A (S (y[i]), even[i]);
+        }
+        double mix = 0.0;
+        for (int i = 0; i < 5; ++i)
+        {
+            p[i] = s[i];
+            mix += taps[i] * s[i];
+        }
+        gain = std::min (1.0, gain + ramp);
+        const double a = (mgx ? 4.0 : 0.9) * mix - D1;
+        D1 += c * a;
+        return gain * a;
+    }
+};
+} // namespace
+
+// "Mgf" and "MgX", resonant, in a low-pass, a band-pass and a notch mode, on
+// a sine below and above the cutoff: the worker follows the double-precision
+// law sample for sample (its exponential a polynomial, its feedback curve's
+// reciprocal a float division).
+TEST_F (QuorinSources, LadderModelsFollowTheirLaw)
+{
+    // The tap rows of "L2" to "N4": ladder input, then the four stages.
+    const double rows[8][5] = { { 0, 0, 1, 0, 0 },   { 0, 0, 0, 0, 1 }, { 1, -2, 1, 0, 0 }, { 1, -4, 6, -4, 1 },
+                                { 0, -1, 1, 0, 0 },  { 0, 0, 2, -4, 2 }, { 1, 0, 0, 0, 0 }, { 1, -4, 8, -8, 4 } };
+    for (const int type : { 1, 2 })
+        for (const int mode : { 1, 4, 7 }) // "L4", "B2", "N4"
+            for (const double tone : { 250.0, 6000.0 })
+            {
+                FilterRig rig (256);
+                rig.port (F::k1Type, static_cast<float> (type));
+                rig.port (F::k1Mode, static_cast<float> (mode));
+                rig.port (F::k1Freq, 2000.0f);
+                rig.port (F::k1Res, 0.8f);
+                const double fs = rig.rate();
+                const auto sine = [tone, fs] (int t) { return 0.25 * std::sin (2.0 * M_PI * tone * t / fs); };
+                LadderModel model;
+                model.mgx = type == 2;
+                double worst = 0.0, peakOut = 0.0;
+                for (int b = 0; b < 24; ++b)
+                {
+                    rig.feed (b * 256, sine);
+                    {
+                        EngineMode engine;
+                        kFilter[1](rig.node, &rig.info);
+                    }
+                    const auto& m = rig.node->Voices()[0].ladder[0];
+                    const double g = std::min (0.2, std::max (0.0, static_cast<double> (m.normFreq)));
+                    for (int t = 0; t < 256; ++t)
+                    {
+                        const double expected = model.step (sine (b * 256 + t), g, m.gain, m.feedback, rows[mode], 8.0 * rig.info.m_smoothing[0],
+                                                            rig.info.m_smoothing[0], rig.info.m_inverseWholeBlockLength);
+                        const double got = rig.node->GetAudioOutPtr (0)[t * kRow];
+                        worst = std::max (worst, std::fabs (got - expected));
+                        peakOut = std::max (peakOut, std::fabs (got));
+                    }
                 }
-                for (size_t i = 0; i < a.size(); ++i)
-                    ASSERT_EQ (a[i], b[i]) << "curve " << curve << ", " << voices << " voices, level " << level << ", value " << i;
-                EXPECT_GT (peak (a), 0.05) << "curve " << curve << ", " << voices << " voices, level " << level;
+                EXPECT_GT (peakOut, 1e-3) << "type " << type << ", mode " << mode << ", " << tone << " Hz";
+                EXPECT_LT (worst, 1e-4) << "type " << type << ", mode " << mode << ", " << tone << " Hz";
             }
+}
+
+namespace
+{
+/** The "Fat" law in double precision (its loop gain and resonance from the
+    cutoff and "1Res" as the law derives them), with the output stage of
+    slot 1 alone. */
+struct FatModel
+{
+    double A1 = 0, B1 = 0, R1 = 0, A2 = 0, B2 = 0, R2 = 0, dc = 0, D1 = 0, gain = 0;
+
+    static double sat (double y) { return y - y * std::fabs (y) / 4.0; }
+    static double clipA (double y) { return sat (std::min (1.2, std::max (-1.2, y))); }
+    static double shapeB (double z)
+    {
+        const double c = std::min (6.6666665, std::max (-6.6666665, 16.0 * z));
+        return c * (1.0 + c * c * (0.0016875 * std::fabs (c) - 0.0225)) * 0.0625;
+    }
+    static double stepE (double e) { return 8.0 * sat (std::min (2.0, std::max (-2.0, 0.125 * e))); }
+
+    double step (double in, double drive, double gc, double k, const double* row, double c, double ramp)
+    {
+        const double inA = row[0], inB = row[1], mixIn = row[2], mixOut = row[3], outA = row[4], outB = row[5];
+        const double x = 0.15 * drive * in;
+        const double r1 = clipA (B1), r2 = clipA (B2);
+        const double a = shapeB (mixIn * x + mixOut * r1);
+        const double b = shapeB (mixOut * r2 + mixIn * a);
+        const double y = outA * a + outB * b - dc;
+        const double wNow = std::min (1.0, k / 4.0), wPrev = 1.0 - wNow;
+        A1 += gc * stepE (inA * x - k * (wNow * r1 + wPrev * R1) - A1);
+        B1 += gc * stepE (k * r1 + inB * x + A1 - B1);
+        A2 += gc * stepE (inA * a - k * (wNow * r2 + wPrev * R2) - A2);
+        B2 += gc * stepE (k * r2 + inB * a + A2 - B2);
+        dc += 0.0001 * y;
+        R1 = r1;
+        R2 = r2;
+        gain = std::min (1.0, gain + ramp);
+        const double o = 6.5 * y - D1;
+        D1 += c * o;
+        return gain * o;
+    }
+};
+} // namespace
+
+// "Fat" in a low-pass, a high-pass and a notch mode, resonant, on a sine
+// below and above the cutoff: the worker follows the double-precision law.
+TEST_F (QuorinSources, FatModelFollowsItsLaw)
+{
+    // The mode rows of "L2" to "N4": inA, inB, mixIn, mixOut, outA, outB.
+    const double rows[8][6] = { { 1, 0, 0, 1, 1, 0 },  { 1, 0, 0, 1, 0, 1 }, { 0, -1, 1, 1, 1, 0 }, { 0, -1, 1, 1, 0, 1 },
+                                { 1, -1, 0, 1, 1, 0 }, { 1, -1, 0, 1, 0, 1 }, { 1, 0, 1, 1, 0, 1 },  { 1, -1, 1, 1, 0, 1 } };
+    constexpr double kCutoff = 2000.0, kRes = 0.6;
+    for (const int mode : { 1, 3, 7 }) // "L4", "H4", "N4"
+        for (const double tone : { 250.0, 6000.0 })
+        {
+            FilterRig rig (256);
+            rig.port (F::k1Type, 3.0f);
+            rig.port (F::k1Mode, static_cast<float> (mode));
+            rig.port (F::k1Freq, static_cast<float> (kCutoff));
+            rig.port (F::k1Res, static_cast<float> (kRes));
+            const double fs = rig.rate();
+            const double g = 1.0 - std::exp (-2.0 * M_PI * kCutoff / fs);
+            const double gc = std::min (1.0, g + g * g * (0.5 + g * (0.333 + 0.25 * g)));
+            const double k = std::min (16.0, 1.9 * std::sqrt (kRes));
+            const auto sine = [tone, fs] (int t) { return 0.25 * std::sin (2.0 * M_PI * tone * t / fs); };
+            FatModel model;
+            double worst = 0.0, peakOut = 0.0;
+            for (int b = 0; b < 24; ++b)
+            {
+                rig.feed (b * 256, sine);
+                {
+                    EngineMode engine;
+                    kFilter[1](rig.node, &rig.info);
+                }
+                const double drive = rig.node->Voices()[0].fat[0].drive;
+                for (int t = 0; t < 256; ++t)
+                {
+                    const double expected = model.step (sine (b * 256 + t), drive, gc, k, rows[mode], rig.info.m_smoothing[0],
+                                                        rig.info.m_inverseWholeBlockLength);
+                    const double got = rig.node->GetAudioOutPtr (0)[t * kRow];
+                    worst = std::max (worst, std::fabs (got - expected));
+                    peakOut = std::max (peakOut, std::fabs (got));
+                }
+            }
+            EXPECT_GT (peakOut, 1e-3) << "mode " << mode << ", " << tone << " Hz";
+            EXPECT_LT (worst, 2e-4) << "mode " << mode << ", " << tone << " Hz";
+        }
+}
+
+namespace
+{
+/** The "Jpt" law in double precision (its power of two the cubic of the
+    law, its glides of cutoff, resonance and tap weights per block), with the
+    output stage of slot 1 alone. */
+struct JptModel
+{
+    double F = 0, Gr = 0, J = 0, S[4] = {}, M = 0, P = 0, O = 0, E = 0, T[5] = {}, in = 0, D1 = 0, gain = 0;
+    double dF = 0, dG = 0, dT[5] = {}, dIn = 0;
+
+    static double sat12 (double v)
+    {
+        const double w = std::min (12.0, std::max (-12.0, v));
+        return w + w * w * w * (std::fabs (w) / 3456.0 - 1.0 / 144.0);
+    }
+    static double soft (double z) { return z - (0.4 * z) * (0.4 * z) * (0.4 * z); }
+    static double exp2Cubic (double x)
+    {
+        x = std::min (126.0, std::max (-126.0, x));
+        const double n = std::floor (x), f = x - n;
+        return (1.0 + f * (0.69606566 + f * (0.22449434 + f * 0.079440236))) * std::exp2 (n);
+    }
+
+    void block (double cutoff, double res, double drive, const double* row, double ramp)
+    {
+        dF = (cutoff - F) * ramp;
+        dG = (std::min (32.0, std::max (0.0, 4.03 * res)) - Gr) * ramp;
+        dIn = (drive - in) * ramp;
+        for (int k = 0; k < 5; ++k)
+            dT[k] = (2.0 * row[k] - T[k]) * 0.1 * ramp;
+    }
+
+    double step (double input, double X, double c, double ramp)
+    {
+        F += dF;
+        Gr += dG;
+        in += dIn;
+        const double g0 = 1.0 - exp2Cubic (-9.06472 * std::min (0.2, std::max (0.0, F)));
+        const double g = g0 * (0.991549 + g0 * (0.111105 + g0 * (-0.131474 + g0 * 0.393442)));
+        const double comp = 1.00175 + g0 * (-0.0635353 + g0 * (-0.0408209 - 0.22 * g0));
+        const double x = 0.25 * in * input - M;
+        const double Jn = x - soft (soft (std::min (2.281, std::max (-2.281, S[3] * Gr * comp))));
+        const double q[4] = { 0.041666668, 0.039166667, 0.041666668, 0.040833335 };
+        double Sn[4], before = J, now = Jn;
+        for (int k = 0; k < 4; ++k)
+        {
+            const double s = sat12 (0.26 * before + 0.74 * now - S[k]);
+            Sn[k] = S[k] + g * (s - q[k] * s * s);
+            before = S[k];
+            now = Sn[k];
+        }
+        const double y = T[0] * Jn + T[1] * Sn[0] + T[2] * Sn[1] + T[3] * Sn[2] + T[4] * Sn[3] - P;
+        O = 0.999 * O;
+        O += (std::max (std::fabs (1.1 * y), O) - O) * 0.001;
+        const double z = 0.5 * y / std::max (1.0, O);
+        const double w = 2.0 * (z - z * std::fabs (z) / 4.0);
+        const double out = 3.0 * (w - E);
+        P += X * y;
+        M += X * x;
+        E += X * (w - E);
+        for (int k = 0; k < 5; ++k)
+            T[k] += dT[k];
+        J = Jn;
+        for (int k = 0; k < 4; ++k)
+            S[k] = Sn[k];
+        gain = std::min (1.0, gain + ramp);
+        const double a = out - D1;
+        D1 += c * a;
+        return gain * a;
+    }
+};
+} // namespace
+
+// "Jpt" in a low-pass, a band-pass and a notch mode, resonant, on a sine
+// below and near the cutoff: the worker follows the double-precision law,
+// its power of two the law's cubic (the quartic of the other ladders moves
+// the cutoff enough to leave the bound near it).
+TEST_F (QuorinSources, JptModelFollowsItsLaw)
+{
+    const double rows[8][5] = { { 0, 0, 1, 0, 0 },   { 0, 0, 0, 0, 1 }, { 1, -2, 1, 0, 0 }, { 1, -4, 6, -4, 1 },
+                                { 0, -1, 1, 0, 0 },  { 0, 0, 2, -4, 2 }, { 1, 0, 0, 0, 0 }, { 1, -4, 8, -8, 4 } };
+    constexpr double kCutoff = 2000.0, kRes = 0.7;
+    for (const int mode : { 1, 4, 7 }) // "L4", "B2", "N4"
+        for (const double tone : { 250.0, 2200.0 })
+        {
+            FilterRig rig (256);
+            rig.port (F::k1Type, 4.0f);
+            rig.port (F::k1Mode, static_cast<float> (mode));
+            rig.port (F::k1Freq, static_cast<float> (kCutoff));
+            rig.port (F::k1Res, static_cast<float> (kRes));
+            const double fs = rig.rate();
+            const auto sine = [tone, fs] (int t) { return 0.25 * std::sin (2.0 * M_PI * tone * t / fs); };
+            JptModel model;
+            double worst = 0.0, peakOut = 0.0;
+            for (int b = 0; b < 24; ++b)
+            {
+                rig.feed (b * 256, sine);
+                {
+                    EngineMode engine;
+                    kFilter[1](rig.node, &rig.info);
+                }
+                const double ramp = rig.info.m_inverseWholeBlockLength;
+                model.block (kCutoff / fs, kRes, rig.node->Voices()[0].jpt[0].drive, rows[mode], ramp);
+                for (int t = 0; t < 256; ++t)
+                {
+                    const double expected = model.step (sine (b * 256 + t), rig.info.m_smoothing[0], rig.info.m_smoothing[0], ramp);
+                    const double got = rig.node->GetAudioOutPtr (0)[t * kRow];
+                    worst = std::max (worst, std::fabs (got - expected));
+                    peakOut = std::max (peakOut, std::fabs (got));
+                }
+            }
+            EXPECT_GT (peakOut, 1e-3) << "mode " << mode << ", " << tone << " Hz";
+            // The notch's tap weights (up to 16) cancel, which lifts the float
+            // roundings of their glides tenfold.
+            EXPECT_LT (worst, mode == 7 ? 1e-3 : 1e-4) << "mode " << mode << ", " << tone << " Hz";
+        }
+}
+
+// The oscillator's vector form gives, at every level, the samples and
+// control outputs of the voices run one by one, in every voice of a group
+// of four and of 32 lanes: three oscillators with FM, sync, ring, noise and
+// a sine-shaped third, each lane drifting with analog noise of its own
+// amount, in blocks of 64 and of 600 (more than one piece of the lines of a
+// 32-lane group).
+TEST_F (QuorinSources, OscillatorsVectorFormRendersWhatItRendersVoiceByVoice)
+{
+    for (const int block : { 64, 600 })
+        for (const int voices : { 4, 32 })
+            for (const int level : runnableLevels())
+                for (const bool wide : { false, true })
+                {
+                    OscRig vector (block), perLane (block);
+                    for (OscRig* rig : { &vector, &perLane })
+                    {
+                        setOscillators (*rig);
+                        rig->osc (1, VOscQuorin2::kRing, 0.5f);
+                        rig->osc (2, VOscQuorin2::kPink, 1.0f);
+                        rig->osc (2, VOscQuorin2::kBlend, 0.8f);
+                        rig->info.m_voicesToProcess = voices;
+                        for (int v = 0; v < kRow; ++v)
+                            rig->info.m_analogNoiseAmount[v] = 0.01f * static_cast<float> (1 + v % 7);
+                        // The noise seeds from the seed base, not from the voices' addresses.
+                        rig->node->InitializeSongInfo (&rig->info, VDSPNode::kNodePoly);
+                        rig->node->PrepareStream (&rig->info);
+                    }
+                    std::vector<float> a, b;
+                    for (int n = 0; n < 8; ++n)
+                    {
+                        for (OscRig* rig : { &vector, &perLane })
+                            for (int t = 0; t < block; ++t)
+                            {
+                                rig->info.m_analogNoise1[t] = static_cast<float> (std::sin (0.37 * (n * block + t)));
+                                rig->info.m_analogNoise2[t] = static_cast<float> (std::cos (0.23 * (n * block + t)));
+                            }
+                        EngineMode mode;
+                        (wide ? kOscWide : kOsc)[level - 1](vector.node, &vector.info);
+                        kOscPerLane[level - 1](perLane.node, &perLane.info);
+                        for (int o = 0; o < 3; ++o)
+                            for (int t = 0; t < block; ++t)
+                                for (int v = 0; v < voices; ++v)
+                                {
+                                    a.push_back (vector.node->GetAudioOutPtr (o)[t * kRow + v]);
+                                    b.push_back (perLane.node->GetAudioOutPtr (o)[t * kRow + v]);
+                                }
+                        for (int o = 0; o < VOscQuorin2::kOutputCount; ++o)
+                            for (int v = 0; v < voices; ++v)
+                            {
+                                a.push_back (vector.node->ControlOutValues (o)[v]);
+                                b.push_back (perLane.node->ControlOutValues (o)[v]);
+                            }
+                    }
+                    for (size_t i = 0; i < a.size(); ++i)
+                        ASSERT_EQ (a[i], b[i]) << "block " << block << ", " << voices << " voices, level " << level
+                                               << (wide ? ", wide" : "") << ", value " << i;
+                    EXPECT_GT (peak (a), 0.05) << "block " << block << ", " << voices << " voices, level " << level;
+                }
 }

@@ -147,24 +147,39 @@ TEST (QuorinWorkers, VoiceSumsFollowTheLevelsLaneOrderAtEveryWidth)
     }
 }
 
-// The one-voice bucket sums the first four lanes but moves only voice 0's
-// level; an empty block writes nothing and only decays.
+// The one-voice form sums the first four lanes but moves only voice 0's
+// level; the Quorin graph's one-voice bucket does the same at every level
+// but AVX, where it runs the four-lane summing and moves voices 1 to 3 as
+// that does (voice 3, of gain 0, only decays). An empty block writes nothing
+// and only decays.
 TEST (QuorinWorkers, OneVoiceSumMovesOnlyVoiceZeroAndEmptyBlocksOnlyDecay)
 {
     for (int level = 1; level <= 4; ++level)
     {
         if (! levelRuns (level))
             continue;
-        SumRig rig;
-        kSums[level - 1](&rig.node, &rig.info, 1);
-        const float* out = rig.node.GetAudioOutPtr (0);
-        float p[4];
-        for (int v = 0; v < 4; ++v)
-            p[v] = rig.input[static_cast<size_t> (v)] * rig.info.m_voiceActivity[v];
-        EXPECT_EQ (out[0], modelSum (p, 4, level));
-        EXPECT_EQ (rig.info.m_voiceLevels[0], 0.5f * rig.info.m_levelDecay + rig.info.m_levelGain);
-        for (int v = 1; v < kRow; ++v)
-            EXPECT_EQ (rig.info.m_voiceLevels[v], 0.5f);
+        SumRig four;
+        kSums[level - 1](&four.node, &four.info, 4);
+        for (const int form : { 1, -1 })
+        {
+            SumRig rig;
+            kSums[level - 1](&rig.node, &rig.info, form);
+            const float* out = rig.node.GetAudioOutPtr (0);
+            float p[4];
+            for (int v = 0; v < 4; ++v)
+                p[v] = rig.input[static_cast<size_t> (v)] * rig.info.m_voiceActivity[v];
+            EXPECT_EQ (out[0], modelSum (p, 4, level));
+            EXPECT_EQ (rig.info.m_voiceLevels[0], 0.5f * rig.info.m_levelDecay + rig.info.m_levelGain);
+            const bool fourLevels = form == -1 && level == 3;
+            for (int v = 1; v < kRow; ++v)
+                EXPECT_EQ (rig.info.m_voiceLevels[v], fourLevels && v < 4 ? four.info.m_voiceLevels[v] : 0.5f)
+                    << kLevelNames[level - 1] << ", form " << form << ", voice " << v;
+            if (fourLevels)
+            {
+                EXPECT_EQ (rig.info.m_voiceLevels[1], 0.5f * rig.info.m_levelDecay + rig.info.m_levelGain);
+                EXPECT_EQ (rig.info.m_voiceLevels[3], 0.5f * rig.info.m_levelDecay);
+            }
+        }
 
         SumRig empty;
         float* mono = empty.node.GetAudioOutPtr (0);

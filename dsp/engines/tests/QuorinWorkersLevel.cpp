@@ -16,6 +16,7 @@ void KAVI_SIMD_ENTRY (RunQuorinVoiceSum) (VDSP::VAudioPolyToMono* node, const VD
     switch (lanes)
     {
         case 1: QuorinVoiceSumOne::Run (*node, info); break;
+        case -1: QuorinGraphVoiceSumOne::Run (*node, info); break;
         case 4: QuorinVoiceSum<4>::Run (*node, info); break;
         case 8: QuorinVoiceSum<8>::Run (*node, info); break;
         case 16: QuorinVoiceSum<16>::Run (*node, info); break;
@@ -69,9 +70,35 @@ void KAVI_SIMD_ENTRY (RunQuorinOsc) (VDSP::VOscQuorin2* node, const VDSP::SongIn
     VDSP::VOscQuorin2::Worker<G>::ProcessBufferLoop (node, info);
 }
 
+void KAVI_SIMD_ENTRY (RunQuorinOscPerLane) (VDSP::VOscQuorin2* node, const VDSP::SongInfo* info)
+{
+    using G = IOGather_VDSP<Mathops_SSExN<KAVI_SIMD_LEVEL, 1>, VDSP::VOscQuorin2, kQuorinRowLanes>;
+    VDSP::VOscQuorin2::Worker<G>::Run (node, info, false);
+}
+
+void KAVI_SIMD_ENTRY (RunQuorinOscWide) (VDSP::VOscQuorin2* node, const VDSP::SongInfo* info)
+{
+#if KAVI_SIMD_LEVEL >= 3
+    using G = IOGather_VDSP<Mathops_AVXxN<KAVI_SIMD_LEVEL, 4>, VDSP::VOscQuorin2, kQuorinRowLanes>;
+#else
+    using G = IOGather_VDSP<Mathops_SSExN<KAVI_SIMD_LEVEL, 8>, VDSP::VOscQuorin2, kQuorinRowLanes>;
+#endif
+    VDSP::VOscQuorin2::Worker<G>::ProcessBufferLoop (node, info);
+}
+
 void KAVI_SIMD_ENTRY (RunQuorinFilter) (VDSP::VFilterQuorin2* node, const VDSP::SongInfo* info)
 {
     using G = IOGather_VDSP<Mathops_SSExN<KAVI_SIMD_LEVEL, 1>, VDSP::VFilterQuorin2, kQuorinRowLanes>;
+    VDSP::VFilterQuorin2::Worker<G>::ProcessBufferLoop (node, info);
+}
+
+void KAVI_SIMD_ENTRY (RunQuorinFilterWide) (VDSP::VFilterQuorin2* node, const VDSP::SongInfo* info)
+{
+#if KAVI_SIMD_LEVEL >= 3
+    using G = IOGather_VDSP<Mathops_AVXxN<KAVI_SIMD_LEVEL, 4>, VDSP::VFilterQuorin2, kQuorinRowLanes>;
+#else
+    using G = IOGather_VDSP<Mathops_SSExN<KAVI_SIMD_LEVEL, 8>, VDSP::VFilterQuorin2, kQuorinRowLanes>;
+#endif
     VDSP::VFilterQuorin2::Worker<G>::ProcessBufferLoop (node, info);
 }
 

@@ -2,10 +2,12 @@
 
 // The synth graphs' pitch-processor and voice-summing workers of each
 // processor level, for the tests. Voice sums: lanes 1 (the one-voice
-// bucket's form), 4, 8, 16 or 32. Pitch processor: groups of 4, 8, 16 or 32
+// form both graphs share), -1 (the Quorin graph's one-voice bucket), 4, 8,
+// 16 or 32. Pitch processor: groups of 4, 8, 16 or 32
 // lanes; false for a width the level does not build. Oscillator and filter:
-// their block loops in groups of four lanes (the filter also with its output
-// stage run voice by voice).
+// their block loops in groups of four lanes, also in groups of 32 lanes (the
+// level's widest vectors) and voice by voice (the oscillator wholly, the
+// filter's output stage).
 
 #include "dsp/framework/SongInfo.h"
 #include "dsp/nodes/VControlPitchProc.h"
@@ -21,7 +23,10 @@ namespace kavi::test
     bool RunQuorinPitchProc_##L (VDSP::VControlPitchProc* node, const VDSP::SongInfo* info, int lanes);        \
     bool RunQuorinEnvelope_##L (VDSP::VEnvMultiShape* node, const VDSP::SongInfo* info, int lanes);            \
     void RunQuorinOsc_##L (VDSP::VOscQuorin2* node, const VDSP::SongInfo* info);                                \
+    void RunQuorinOscPerLane_##L (VDSP::VOscQuorin2* node, const VDSP::SongInfo* info);                         \
+    void RunQuorinOscWide_##L (VDSP::VOscQuorin2* node, const VDSP::SongInfo* info);                            \
     void RunQuorinFilter_##L (VDSP::VFilterQuorin2* node, const VDSP::SongInfo* info);                          \
+    void RunQuorinFilterWide_##L (VDSP::VFilterQuorin2* node, const VDSP::SongInfo* info);                      \
     void RunQuorinFilterPerLane_##L (VDSP::VFilterQuorin2* node, const VDSP::SongInfo* info);
 KAVI_QUORIN_WORKER_ENTRIES (SSE2)
 KAVI_QUORIN_WORKER_ENTRIES (SSE4)

@@ -231,7 +231,7 @@ TEST_F (FilterQuorin, SvfGlidesWhileOnAndStartsFromItsTargetsAfterBeingOff)
     rig.set (Q::k1Freq, 1000.0f);
     rig.set (Q::k1Res, 0.5f);
     rig.setUp();
-    Q::Voice::Svf& svf = rig.voice().svf[0];
+    Q::Voice::SvfVars& svf = rig.voice().svf[0];
     EXPECT_EQ (svf.active, 1);
     EXPECT_EQ (svf.normFreq, 1000.0f * T); // first block: no glide
     EXPECT_EQ (svf.normFreqStep, 0.0f);
@@ -288,7 +288,7 @@ TEST_F (FilterQuorin, LadderFeedbackAndTapRowsFollowTypeAndMode)
     }
 
     Rig rig;
-    Q::Voice::Ladder& ladder = rig.voice().ladder[0];
+    Q::Voice::MgfVars& ladder = rig.voice().ladder[0];
     rig.set (Q::k1Type, 1.0f);
     rig.setUp();
     EXPECT_EQ (ladder.cachedMode, 1);
@@ -332,7 +332,7 @@ TEST_F (FilterQuorin, CombTuningFromFrequencyAlone)
         rig.set (Q::k1Freq, c.freq);
         rig.set (Q::kPitch, 1.0f);
         rig.setUp();
-        const Q::Voice::Comb& comb = rig.voice().comb[0];
+        const Q::Voice::CombVars& comb = rig.voice().comb[0];
         EXPECT_FLOAT_EQ (comb.freq, c.expected);
         EXPECT_FLOAT_EQ (comb.delay, 48000.0f / c.expected); // first block: the target
         EXPECT_EQ (comb.writePos, 1);
@@ -358,7 +358,7 @@ TEST_F (FilterQuorin, FatModelStartsItsGainAndLoopLimitWhenSwitchedOnJptGlidesFr
     rig.set (Q::k1Freq, 1000.0f);
     rig.set (Q::k1Res, 0.25f);
     rig.setUp();
-    const Q::Voice::Fat& fat = rig.voice().fat[0];
+    const Q::Voice::FatVars& fat = rig.voice().fat[0];
     const float c = 1.0f - std::exp (-2.0f * 3.14159265f * 1000.0f / 48000.0f);
     EXPECT_NEAR (fat.coef, c, 1e-6f);
     EXPECT_NEAR (fat.resonance, 1.9f * 0.5f, 0.95f * 5e-3f); // one Newton step of the fast 1 / sqrt
@@ -380,7 +380,7 @@ TEST_F (FilterQuorin, FatModelStartsItsGainAndLoopLimitWhenSwitchedOnJptGlidesFr
     rig.set (Q::k2Freq, 480.0f);
     rig.set (Q::k2Res, 0.7f);
     rig.setUp();
-    const Q::Voice::Jpt& jpt = rig.voice().jpt[1];
+    const Q::Voice::JptVars& jpt = rig.voice().jpt[1];
     EXPECT_EQ (jpt.active, 1);
     EXPECT_EQ (jpt.drive, 0.0f);
     EXPECT_FLOAT_EQ (jpt.driveStep, (4.0f - 0.016367754f) * rig.info.m_inverseWholeBlockLength);
@@ -396,7 +396,7 @@ TEST_F (FilterQuorin, ShaperSlotsRampAndDesignTheirBandsOnlyWhenInputsChange)
 {
     Rig rig;
     rig.info.m_referenceFrequency = 440.0f;
-    const Q::Voice::Shaper& sh = rig.voice().shaper[0];
+    const Q::Voice::DrvVars& sh = rig.voice().shaper[0];
 
     rig.setUp();
     EXPECT_EQ (sh.active, 1);
