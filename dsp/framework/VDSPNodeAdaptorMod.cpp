@@ -205,7 +205,12 @@ void VDSPNodeAdaptorMod::ProcessCommon (const SongInfo* constInfo, bool values)
         float sum = state->m_value01[i].load();
         if (modulated)
             for (int s = 0; s < slots; ++s)
-                sum += state->m_modDepth01[i][s].load() * frame[s * pitch + column];
+            {
+                // Most routes are unused: a zero depth adds nothing.
+                const float depth = state->m_modDepth01[i][s].load();
+                if (depth != 0.0f)
+                    sum += depth * frame[s * pitch + column];
+            }
         if (sum != sum)
             sum = 0.0f;
         sum = sum < 0.0f ? 0.0f : (sum > 1.0f ? 1.0f : sum);
