@@ -199,7 +199,8 @@ void VDSPNodeAdaptorMod::ProcessCommon (const SongInfo* constInfo, bool values)
     const int slots = std::min (info->m_modSlotCount, static_cast<int> (kModSlots));
     const int pitch = info->m_modRowPitch;
     const int column = info->m_arpVoiceIndex >= 0 ? info->m_arpVoiceIndex : info->m_newestVoice;
-    const bool modulated = frame != nullptr && slots >= 1 && column >= 0 && column < pitch;
+    const bool modulated = frame != nullptr && slots >= 1 && column >= 0 && column < pitch
+                           && state->m_anyModDepth.load (std::memory_order_acquire);
     for (int i = 0; i < n; ++i)
     {
         float sum = state->m_value01[i].load();
