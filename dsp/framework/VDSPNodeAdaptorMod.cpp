@@ -184,12 +184,19 @@ void VDSPNodeAdaptorMod::ProcessCommon (const SongInfo* constInfo, bool values)
     auto* info = const_cast<SongInfo*> (constInfo); // the owner's context; the slot sets its tempo
     m_firstProcessPending.store (false, std::memory_order_release);
     m_idleTicks.store (0, std::memory_order_relaxed);
-    CheckAndExchangeNodes();
+    const bool taken = CheckAndExchangeNodes();
 
     NodeState* state = m_exchange.Current();
     VDSPNode* node = state != nullptr ? state->GetNode() : nullptr;
     if (node == nullptr || node->IsA (m_blankClass.load (std::memory_order_acquire)))
         return;
+    if (taken || node != m_portsNode)
+    {
+        m_portsNode = node;
+        m_portCount = std::min (node->ControlInCount(), static_cast<int> (kMaxParameters));
+        for (int i = 0; i < m_portCount; ++i)
+            m_ports[i] = node->ControlIn (i);
+    }
 
     const int n = values ? state->GetParameterCount() : 0;
     // The frame holds slots rows of pitch lanes, as the root published it:
@@ -215,7 +222,8 @@ void VDSPNodeAdaptorMod::ProcessCommon (const SongInfo* constInfo, bool values)
         if (sum != sum)
             sum = 0.0f;
         sum = sum < 0.0f ? 0.0f : (sum > 1.0f ? 1.0f : sum);
-        m_paramValue[i] = node->ControlIn (i)->GetValueFromValue01 (sum);
+        SPortControlIn* port = i < m_portCount ? m_ports[i] : node->ControlIn (i);
+        m_paramValue[i] = port->GetValueFromValue01 (sum);
     }
 
     VClass* v3 = arpeggiatorClass (3);
