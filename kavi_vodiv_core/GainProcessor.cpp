@@ -82,12 +82,29 @@ bool GainEffect::isBusesLayoutSupported (const BusesLayout& layout) const
 void GainEffect::applyGain (juce::AudioBuffer<float>& buffer, int start, int numSamples)
 {
     const int channels = juce::jmin (getTotalNumOutputChannels(), buffer.getNumChannels());
-    for (int s = start; s < start + numSamples; ++s)
+    if (numSamples <= 0)
+        return;
+    if (! gainSmoother.isSmoothing())
     {
+        // A settled gain is one factor for the whole stretch.
         const float g = gainSmoother.getNextValue();
         for (int c = 0; c < channels; ++c)
-            buffer.getWritePointer (c)[s] *= g;
+            juce::FloatVectorOperations::multiply (buffer.getWritePointer (c, start), g, numSamples);
+        return;
     }
+    // Every channel follows the same ramp, from a copy of the smoother.
+    auto ramp = gainSmoother;
+    for (int c = 0; c < channels; ++c)
+    {
+        ramp = gainSmoother;
+        float* row = buffer.getWritePointer (c, start);
+        for (int s = 0; s < numSamples; ++s)
+            row[s] *= ramp.getNextValue();
+    }
+    if (channels <= 0)
+        for (int s = 0; s < numSamples; ++s)
+            ramp.getNextValue();
+    gainSmoother = ramp;
 }
 
 void GainEffect::reset()
@@ -199,16 +216,27 @@ namespace
     the plug-in's silence (-120 dBFS) before the sound that woke it. */
 constexpr float quietLevel = 1.0e-8f;
 
-float peakOf (const juce::AudioBuffer<float>& buffer, int channels)
+/** Whether every sample of the first `channels` channels is below the quiet
+    level in magnitude (samples that are not a number do not count). Stops at
+    the first stretch that holds a louder sample. */
+bool isQuiet (const juce::AudioBuffer<float>& buffer, int channels)
 {
-    float peak = 0.0f;
+    constexpr int stretch = 32;
+    const int n = buffer.getNumSamples();
     for (int c = 0; c < channels; ++c)
     {
         const float* data = buffer.getReadPointer (c);
-        for (int i = 0; i < buffer.getNumSamples(); ++i)
-            peak = juce::jmax (peak, std::abs (data[i]));
+        for (int start = 0; start < n; start += stretch)
+        {
+            const int end = juce::jmin (n, start + stretch);
+            bool loud = false;
+            for (int i = start; i < end; ++i)
+                loud |= std::abs (data[i]) >= quietLevel;
+            if (loud)
+                return false;
+        }
     }
-    return peak;
+    return true;
 }
 } // namespace
 
@@ -239,7 +267,7 @@ void GainProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBu
 {
     const int n = buffer.getNumSamples();
     const int channels = juce::jmin (buffer.getNumChannels(), juce::jmax (getTotalNumInputChannels(), getTotalNumOutputChannels()));
-    const bool inputQuiet = holdSamples > 0 && peakOf (buffer, channels) < quietLevel;
+    const bool inputQuiet = holdSamples > 0 && isQuiet (buffer, channels);
     if (inputQuiet && isAsleep())
     {
         // What the effect would give is below the threshold: silence.
@@ -257,7 +285,7 @@ void GainProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBu
         const int outputs = juce::jmin (buffer.getNumChannels(), getTotalNumOutputChannels());
         constexpr int most = std::numeric_limits<int>::max() / 2;
         quietInput = inputQuiet ? juce::jmin (quietInput, most) + n : 0;
-        quietOutput = peakOf (buffer, outputs) < quietLevel ? juce::jmin (quietOutput, most) + n : 0;
+        quietOutput = isQuiet (buffer, outputs) ? juce::jmin (quietOutput, most) + n : 0;
     }
 }
 

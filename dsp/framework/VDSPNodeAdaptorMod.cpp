@@ -184,12 +184,19 @@ void VDSPNodeAdaptorMod::ProcessCommon (const SongInfo* constInfo, bool values)
     auto* info = const_cast<SongInfo*> (constInfo); // the owner's context; the slot sets its tempo
     m_firstProcessPending.store (false, std::memory_order_release);
     m_idleTicks.store (0, std::memory_order_relaxed);
-    CheckAndExchangeNodes();
+    const bool taken = CheckAndExchangeNodes();
 
     NodeState* state = m_exchange.Current();
     VDSPNode* node = state != nullptr ? state->GetNode() : nullptr;
     if (node == nullptr || node->IsA (m_blankClass.load (std::memory_order_acquire)))
         return;
+    if (taken || node != m_portsNode)
+    {
+        m_portsNode = node;
+        m_portCount = std::min (node->ControlInCount(), static_cast<int> (kMaxParameters));
+        for (int i = 0; i < m_portCount; ++i)
+            m_ports[i] = node->ControlIn (i);
+    }
 
     const int n = values ? state->GetParameterCount() : 0;
     // The frame holds slots rows of pitch lanes, as the root published it:
@@ -199,17 +206,24 @@ void VDSPNodeAdaptorMod::ProcessCommon (const SongInfo* constInfo, bool values)
     const int slots = std::min (info->m_modSlotCount, static_cast<int> (kModSlots));
     const int pitch = info->m_modRowPitch;
     const int column = info->m_arpVoiceIndex >= 0 ? info->m_arpVoiceIndex : info->m_newestVoice;
-    const bool modulated = frame != nullptr && slots >= 1 && column >= 0 && column < pitch;
+    const bool modulated = frame != nullptr && slots >= 1 && column >= 0 && column < pitch
+                           && state->m_anyModDepth.load (std::memory_order_acquire);
     for (int i = 0; i < n; ++i)
     {
         float sum = state->m_value01[i].load();
         if (modulated)
             for (int s = 0; s < slots; ++s)
-                sum += state->m_modDepth01[i][s].load() * frame[s * pitch + column];
+            {
+                // Most routes are unused: a zero depth adds nothing.
+                const float depth = state->m_modDepth01[i][s].load();
+                if (depth != 0.0f)
+                    sum += depth * frame[s * pitch + column];
+            }
         if (sum != sum)
             sum = 0.0f;
         sum = sum < 0.0f ? 0.0f : (sum > 1.0f ? 1.0f : sum);
-        m_paramValue[i] = node->ControlIn (i)->GetValueFromValue01 (sum);
+        SPortControlIn* port = i < m_portCount ? m_ports[i] : node->ControlIn (i);
+        m_paramValue[i] = port->GetValueFromValue01 (sum);
     }
 
     VClass* v3 = arpeggiatorClass (3);

@@ -104,6 +104,11 @@ private:
     VStateExchange<NodeState> m_exchange; ///< pending = published, current = DSP, retired = deleted
     std::atomic<int> m_idleTicks { 0 };
     float m_paramValue[kMaxParameters] = {};
+    /** The running node's control inputs, looked up once per node taken
+        (audio side only), not through the port table every sub-block. */
+    VDSPNode* m_portsNode = nullptr;
+    int m_portCount = 0;
+    SPortControlIn* m_ports[kMaxParameters] = {};
     std::atomic<bool> m_firstProcessPending { true };
     int m_seqFeatureLevel = 0;
     std::atomic<VFoundation::VClass*> m_arpeggiator2Class { nullptr };

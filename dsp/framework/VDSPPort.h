@@ -151,7 +151,11 @@ public:
     float GetValue01FromValue (const float& value) const;
     float GetValueFromValue01 (const float& value01) const { return m_min + (m_max - m_min) * value01; }
     /** The value of voice v as nodes read it (connection plus own value). */
-    float GetVoiceValue (int voice) const { return m_connection != nullptr ? m_connection[voice] + GetValue() : GetValue(); }
+    float GetVoiceValue (int voice) const
+    {
+        const float own = m_value.load(); // this class's GetValue(), without the virtual call
+        return m_connection != nullptr ? m_connection[voice] + own : own;
+    }
 
     bool IsEnum() const override { return EnumCount() > 0; }
     int EnumCount() const override { return m_convert != nullptr ? m_convert->EnumCount() : 0; }

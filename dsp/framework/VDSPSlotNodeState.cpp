@@ -313,8 +313,13 @@ void VDSPSlotNodeTypes::NodeState::LoadFromStringState (const NodeStringState& s
         if (mod != std::string::npos)
         {
             if (slot >= 0 && slot < kModSlots)
-                m_modDepth01[i][slot] = ConvertHelpers::sc_percentage->ConvertFromText (tuple->m_value.CString(), 0.0f,
-                                                                                 VDSPPortConvert::kDisplay);
+            {
+                const float depth = ConvertHelpers::sc_percentage->ConvertFromText (tuple->m_value.CString(), 0.0f,
+                                                                                    VDSPPortConvert::kDisplay);
+                m_modDepth01[i][slot] = depth;
+                if (depth != 0.0f)
+                    m_anyModDepth.store (true, std::memory_order_release);
+            }
         }
         else
         {
@@ -379,6 +384,7 @@ VObject* VDSPSlotNodeTypes::NodeState::Copy() const
         for (int s = 0; s < kModSlots; ++s)
             copy->m_modDepth01[i][s] = m_modDepth01[i][s].load();
     }
+    copy->m_anyModDepth.store (m_anyModDepth.load (std::memory_order_acquire), std::memory_order_release);
     copy->m_name = m_name;
     copy->m_className = m_className;
     copy->m_effectPath = m_effectPath;
@@ -436,7 +442,11 @@ void VDSPSlotNodeTypes::NodeState::SetParameterValue01 (int i, float v)
 void VDSPSlotNodeTypes::NodeState::SetParameterValueMod01 (int i, int slot, float v)
 {
     if (validIndex (i) && slot >= 0 && slot < kModSlots)
+    {
         m_modDepth01[i][slot] = v;
+        if (v != 0.0f)
+            m_anyModDepth.store (true, std::memory_order_release);
+    }
 }
 
 void VDSPSlotNodeTypes::NodeState::GetParameterInformation (SParameterInfo& info, VDSPPortConvert::ConvertType)

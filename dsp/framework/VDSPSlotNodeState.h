@@ -6,6 +6,7 @@
 #include "foundation/VObjectArray.h"
 #include "foundation/VString.h"
 
+#include <atomic>
 #include <string>
 #include <utility>
 #include <vector>
@@ -118,6 +119,10 @@ public:
         VFoundation::VObjectRef<DSPNodeState> m_heldNodeState;
         SharedFloat m_value01[kMaxParameters];
         SharedFloat m_modDepth01[kMaxParameters][kModSlots];
+        /** Set once any route has been given a depth other than 0 (and kept
+            while the state lives), so that the audio side can skip the
+            routes of a state that has none. */
+        std::atomic<bool> m_anyModDepth { false };
         SharedFloat m_value[kMaxParameters];
         float m_defaultValue01[kMaxParameters] = {};
         VFoundation::VString m_name;

@@ -59,18 +59,37 @@ namespace
         b.denorm = 1e-8f;
     }
 
-    /** One sample through a band (direct form I); the stored input carries the
-        offset, whose sign flips every sample. */
-    float RunBand (VFilterEQCommonSingle& b, float x)
+    /** A band's coefficients and left history, held in locals for a block. */
+    struct Band
     {
-        const float y = b.b0 * x + b.b1 * b.x1L + b.b2 * b.x2L - b.a1 * b.y1L - b.a2 * b.y2L;
-        b.x2L = b.x1L;
-        b.x1L = x - b.denorm;
-        b.y2L = b.y1L;
-        b.y1L = y;
-        b.denorm = -b.denorm;
-        return y;
-    }
+        explicit Band (const VFilterEQCommonSingle& b)
+            : b0 (b.b0), b1 (b.b1), b2 (b.b2), a1 (b.a1), a2 (b.a2), x1 (b.x1L), x2 (b.x2L), y1 (b.y1L), y2 (b.y2L)
+        {
+        }
+
+        void storeTo (VFilterEQCommonSingle& b) const
+        {
+            b.x1L = x1;
+            b.x2L = x2;
+            b.y1L = y1;
+            b.y2L = y2;
+        }
+
+        /** One sample (direct form I); the stored input carries the offset d,
+            whose sign the caller flips every sample. */
+        inline __attribute__ ((always_inline)) float run (float x, float d)
+        {
+            const float y = b0 * x + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
+            x2 = x1;
+            x1 = x - d;
+            y2 = y1;
+            y1 = y;
+            return y;
+        }
+
+        const float b0, b1, b2, a1, a2;
+        float x1, x2, y1, y2;
+    };
 } // namespace
 
 //==============================================================================
@@ -253,38 +272,86 @@ void VAudioMixDSyn::Voice::ProcessBuffer (const SongInfo* info)
     float* out2L = node.m_out[2].m_buffer;
     float* out2R = node.m_out[3].m_buffer;
 
+    // The block runs on locals: the outputs could alias the voice's members.
+    Band b1 (eq1), b2 (eq2), b3L (eq3L), b3R (eq3R), b4 (eq4);
+    // The five bands start the block with their own offsets and flip them
+    // together, so each keeps its own sign.
+    float d1 = eq1.denorm, d2 = eq2.denorm, d3L = eq3L.denorm, d3R = eq3R.denorm, d4 = eq4.denorm;
+    float lev[4], sh1[4], sh2[4], lStep[4], dStep[4], rStep[4], dep1[4], dep2[4];
+    for (int k = 0; k < kSections; ++k)
+    {
+        lev[k] = level[k];
+        sh1[k] = share1[k];
+        sh2[k] = share2[k];
+        lStep[k] = levelStep[k];
+        dStep[k] = directStep[k];
+        rStep[k] = routeStep[k];
+        dep1[k] = depth1[k];
+        dep2[k] = depth2[k];
+    }
+    std::uint32_t nL = noiseL, nR = noiseR;
+    const float common = 1.0f - w;
+
     for (int s = 0; s < samples; ++s)
     {
         const size_t at = static_cast<size_t> (s) * static_cast<size_t> (stride) + static_cast<size_t> (v);
-        const float uL = SourceMath::NoiseValue (noiseL) * 0.5f;
-        const float uR = SourceMath::NoiseValue (noiseR) * 0.5f;
-        const float common = (uL + uR) * (1.0f - w);
-        const float noiseInL = w * uL + common;
-        const float noiseInR = w * uR + common;
+        const float uL = SourceMath::NoiseValue (nL) * 0.5f;
+        const float uR = SourceMath::NoiseValue (nR) * 0.5f;
+        const float both = (uL + uR) * common;
+        const float noiseInL = w * uL + both;
+        const float noiseInR = w * uR + both;
 
-        const float e1 = RunBand (eq1, in1[at]);
-        const float e2 = RunBand (eq2, in2[at]);
-        const float e3L = RunBand (eq3L, noiseInL);
-        const float e3R = RunBand (eq3R, noiseInR);
-        const float e4 = RunBand (eq4, in3[at]);
+        const float e1 = b1.run (in1[at], d1);
+        const float e2 = b2.run (in2[at], d2);
+        const float e3L = b3L.run (noiseInL, d3L);
+        const float e3R = b3R.run (noiseInR, d3R);
+        const float e4 = b4.run (in3[at], d4);
+        d1 = -d1;
+        d2 = -d2;
+        d3L = -d3L;
+        d3R = -d3R;
+        d4 = -d4;
 
-        float gainOf[4];
+        const float m1 = mod1[at], m2 = mod2[at];
+        float p1[4], p2[4];
         for (int k = 0; k < kSections; ++k)
         {
-            level[k] += levelStep[k];
-            share1[k] += directStep[k];
-            share2[k] += routeStep[k];
-            gainOf[k] = level[k] + depth1[k] * mod1[at] + depth2[k] * mod2[at];
+            lev[k] += lStep[k];
+            sh1[k] += dStep[k];
+            sh2[k] += rStep[k];
+            const float g = lev[k] + dep1[k] * m1 + dep2[k] * m2;
+            p1[k] = sh1[k] * g;
+            p2[k] = sh2[k] * g;
         }
-        const float* g = gainOf;
-        out1L[at] = share1[0] * g[0] * e1 + share1[1] * g[1] * e2 + share1[2] * g[2] * e3L + share1[3] * g[3] * e4;
-        out1R[at] = share1[0] * g[0] * e1 + share1[1] * g[1] * e2 + share1[2] * g[2] * e3R + share1[3] * g[3] * e4;
-        out2L[at] = share2[0] * g[0] * e1 + share2[1] * g[1] * e2 + share2[2] * g[2] * e3L + share2[3] * g[3] * e4;
-        out2R[at] = share2[0] * g[0] * e1 + share2[1] * g[1] * e2 + share2[2] * g[2] * e3R + share2[3] * g[3] * e4;
+        const float direct = p1[0] * e1 + p1[1] * e2;
+        const float routed = p2[0] * e1 + p2[1] * e2;
+        out1L[at] = direct + p1[2] * e3L + p1[3] * e4;
+        out1R[at] = direct + p1[2] * e3R + p1[3] * e4;
+        out2L[at] = routed + p2[2] * e3L + p2[3] * e4;
+        out2R[at] = routed + p2[2] * e3R + p2[3] * e4;
 
-        noiseL = SourceMath::NoiseNext (noiseL);
-        noiseR = SourceMath::NoiseNext (noiseR);
+        nL = SourceMath::NoiseNext (nL);
+        nR = SourceMath::NoiseNext (nR);
     }
+
+    b1.storeTo (eq1);
+    b2.storeTo (eq2);
+    b3L.storeTo (eq3L);
+    b3R.storeTo (eq3R);
+    b4.storeTo (eq4);
+    eq1.denorm = d1;
+    eq2.denorm = d2;
+    eq3L.denorm = d3L;
+    eq3R.denorm = d3R;
+    eq4.denorm = d4;
+    for (int k = 0; k < kSections; ++k)
+    {
+        level[k] = lev[k];
+        share1[k] = sh1[k];
+        share2[k] = sh2[k];
+    }
+    noiseL = nL;
+    noiseR = nR;
 }
 
 //==============================================================================

@@ -231,30 +231,36 @@ void SHADSRVoice<X, Audio>::ProcessBuffer (const SongInfo* info)
         decayCurve = SourceMath::Clamp (node.m_decayCurve.GetVoiceValue (v), -1.0f, 1.0f);
     }
 
+    // The state steps in locals (the output could alias the members).
+    const bool write = Audio && out != nullptr && v < stride;
+    float x = value, g = gain, ad = this->m_antiDenormal;
+    int st = stage;
+    double el = elapsed;
+    const double holdEnd = static_cast<double> (targetTime[0]) + static_cast<double> (targetTime[1]);
+    const double attackEnd = static_cast<double> (targetTime[0]);
     for (int i = 0; i < steps; ++i)
     {
-        const int s = stage;
-        const float tau = target[s];
+        const float tau = target[st];
         if (L)
         {
-            if (std::fabs (value - tau) < 0.000001f)
-                value = tau;
+            if (std::fabs (x - tau) < 0.000001f)
+                x = tau;
             else
             {
-                const float step = linStep[s];
-                if (value < tau)
-                    value = value + step > tau ? tau : value + step;
+                const float step = linStep[st];
+                if (x < tau)
+                    x = x + step > tau ? tau : x + step;
                 else
-                    value = value - step < tau ? tau : value - step;
+                    x = x - step < tau ? tau : x - step;
             }
         }
         else
         {
-            const float d = this->m_antiDenormal;
-            this->m_antiDenormal = -d;
-            value -= d;
-            gain -= d;
-            value += (tau - value) * expCoef[s];
+            const float d = ad;
+            ad = -d;
+            x -= d;
+            g -= d;
+            x += (tau - x) * expCoef[st];
         }
 
         if (P)
@@ -263,56 +269,60 @@ void SHADSRVoice<X, Audio>::ProcessBuffer (const SongInfo* info)
             {
                 if (L)
                 {
-                    gain -= linStep[2];
-                    gain = gain > 0.0f ? gain : 0.0f;
+                    g -= linStep[2];
+                    g = g > 0.0f ? g : 0.0f;
                 }
                 else
-                    gain *= 1.0f - expCoef[2];
+                    g *= 1.0f - expCoef[2];
             }
-            elapsed += elapsedStep;
-            if (stage != 0 && elapsed >= static_cast<double> (targetTime[0]) + static_cast<double> (targetTime[1]))
+            el += elapsedStep;
+            if (st != 0 && el >= holdEnd)
             {
-                elapsed = 0.0;
-                value = 0.0f;
-                stage = 0;
+                el = 0.0;
+                x = 0.0f;
+                st = 0;
             }
-            if (stage == 0)
+            if (st == 0)
             {
-                if (value >= 1.0f)
-                    value = 1.0f;
-                if (elapsed >= static_cast<double> (targetTime[0]))
+                if (x >= 1.0f)
+                    x = 1.0f;
+                if (el >= attackEnd)
                 {
-                    stage = 1;
-                    value = 1.0f;
+                    st = 1;
+                    x = 1.0f;
                 }
             }
         }
         else
         {
-            gain = 1.0f;
-            if (stage == 0 && value >= 1.0f)
+            g = 1.0f;
+            if (st == 0 && x >= 1.0f)
             {
-                value = 1.0f;
-                stage = 1;
+                x = 1.0f;
+                st = 1;
             }
         }
 
         if constexpr (Audio)
         {
-            if (out != nullptr && v < stride)
+            if (write)
             {
-                const float c = stage == 0 ? attackCurve : decayCurve;
+                const float c = st == 0 ? attackCurve : decayCurve;
                 const float cp = c > 0.0f ? c : 0.0f;
                 const float cm = c < 0.0f ? -c : 0.0f;
-                const float x = value;
                 const float u = 1.0f - x;
                 const float x5 = x * x * x * x * x;
                 const float u5 = u * u * u * u * u;
                 out[static_cast<size_t> (i) * static_cast<size_t> (stride) + static_cast<size_t> (v)] =
-                    ((1.0f - cp - cm) * x + cm * x5 + cp * (1.0f - u5)) * gain;
+                    ((1.0f - cp - cm) * x + cm * x5 + cp * (1.0f - u5)) * g;
             }
         }
     }
+    value = x;
+    gain = g;
+    stage = st;
+    elapsed = el;
+    this->m_antiDenormal = ad;
 
     const float e = value * gain;
     StoreOut (node, 0, v, in * e);
@@ -731,7 +741,8 @@ namespace
         std::int32_t& repeatsLeft;
     };
 
-    void AdvanceRamp (RampState r, float rateDelay, float rateRise, float s, bool loop)
+    inline __attribute__ ((always_inline)) void AdvanceRamp (RampState r, float rateDelay, float rateRise, float s,
+                                                             bool loop)
     {
         r.delayPhase += rateDelay * s;
         if (r.delayPhase >= 1.0f)
@@ -809,19 +820,51 @@ void VEnvRampBase<X, Dual, Audio>::Voice::ProcessBuffer (const SongInfo* info)
     float* out1 = Audio ? node.m_audioOut1.m_buffer : nullptr;
     float* out2 = Audio ? node.m_audioOut2.m_buffer : nullptr;
     const int stride = node.AllocatedVoiceCount();
-    for (int i = 0; i < steps; ++i)
+    const bool write = Audio && out1 != nullptr && out2 != nullptr && v < stride;
+    // The phases step in locals (the outputs could alias the members).
+    float d1 = delayPhase, p1 = risePhase, d2 = delayPhase2, p2 = risePhase2;
+    std::int32_t left1 = repeatsLeft1, left2 = repeatsLeft2;
+    // A ramp that has risen fully, does not loop and repeats no more stays
+    // where it is, as long as its steps do not go backwards.
+    const bool forwards1 = rateDelay * s1 >= 0.0f && rateRise * s1 >= 0.0f;
+    const bool forwards2 = ! Dual || (rateDelay2 * s2 >= 0.0f && rateRise2 * s2 >= 0.0f);
+    auto settled = [&] (float d, float p, std::int32_t left, bool forwards) {
+        return forwards && ! loop && d == 1.0f && p == 1.0f && left <= 0;
+    };
+    int i = 0;
+    for (; i < steps; ++i)
     {
-        AdvanceRamp ({ delayPhase, risePhase, repeatsLeft1 }, rateDelay, rateRise, s1, loop);
+        if (Audio && settled (d1, p1, left1, forwards1) && (! Dual || settled (d2, p2, left2, forwards2)))
+            break;
+        AdvanceRamp ({ d1, p1, left1 }, rateDelay, rateRise, s1, loop);
         if (Dual)
-            AdvanceRamp ({ delayPhase2, risePhase2, repeatsLeft2 }, rateDelay2, rateRise2, s2, loop);
-        if (Audio && out1 != nullptr && out2 != nullptr && v < stride)
+            AdvanceRamp ({ d2, p2, left2 }, rateDelay2, rateRise2, s2, loop);
+        if (write)
         {
             const size_t at = static_cast<size_t> (i) * static_cast<size_t> (stride) + static_cast<size_t> (v);
-            const float r1 = 1.0f - risePhase, r2 = 1.0f - risePhase2;
+            const float r1 = 1.0f - p1, r2 = 1.0f - p2;
             out1[at] = r1 * r1 * r1 * mult1;
             out2[at] = r2 * r2 * r2 * mult2;
         }
     }
+    if (write && i < steps)
+    {
+        // Both ramps hold still: the rest of the block is one value each.
+        const float r1 = 1.0f - p1, r2 = 1.0f - p2;
+        const float o1 = r1 * r1 * r1 * mult1, o2 = r2 * r2 * r2 * mult2;
+        for (; i < steps; ++i)
+        {
+            const size_t at = static_cast<size_t> (i) * static_cast<size_t> (stride) + static_cast<size_t> (v);
+            out1[at] = o1;
+            out2[at] = o2;
+        }
+    }
+    delayPhase = d1;
+    risePhase = p1;
+    delayPhase2 = d2;
+    risePhase2 = p2;
+    repeatsLeft1 = left1;
+    repeatsLeft2 = left2;
     if (Audio)
         writeOutputs();
 }

@@ -163,6 +163,8 @@ struct OscDrumWorker
             const vec isTriangle = M::cmp_eq (mode, c (1.0f));
             const vec isSine = M::cmp_eq (mode, c (2.0f));
             const vec isNoise = M::cmp_eq (mode, c (3.0f));
+            const bool anySquare = M::any (isSquare), anyTriangle = M::any (isTriangle), anySine = M::any (isSine),
+                       anyNoise = M::any (isNoise);
 
             VFilterEQCommonSingle& band = vr->noiseFilter;
             const vec b0 = gather (&band.b0);
@@ -185,11 +187,15 @@ struct OscDrumWorker
                 p = M::add (p, M::add (M::add (M::mul (x1, a), delta), M::mul (x2, b)));
                 p = M::sub (p, V::floor (p));
 
-                const vec shape =
-                    M::select (isSquare, square (p, delta),
-                               M::select (isTriangle, V::waveTriangle (p, delta),
-                                          M::select (isSine, M::mul (c (2.0f), V::waveSine (p)), M::zero())));
-                const vec u = M::and_ (isNoise, V::noiseValue (s));
+                // A shape that no lane plays leaves the selection as it is.
+                vec shape = M::zero();
+                if (anySine)
+                    shape = M::select (isSine, M::mul (c (2.0f), V::waveSine (p)), shape);
+                if (anyTriangle)
+                    shape = M::select (isTriangle, V::waveTriangle (p, delta), shape);
+                if (anySquare)
+                    shape = M::select (isSquare, square (p, delta), shape);
+                const vec u = anyNoise ? M::and_ (isNoise, V::noiseValue (s)) : M::zero();
                 const vec ff = M::madd (b2, u2, M::madd (b1, u1, M::mul (b0, u)));
                 const vec fb = M::madd (a2, y2, M::mul (a1, y1));
                 const vec y = M::sub (ff, fb);
@@ -218,6 +224,8 @@ struct OscDrumWorker
             const vec isSquare = M::cmp_eq (shape, c (1.0f));
             const vec isTriangle = M::cmp_eq (shape, c (2.0f));
             const vec isSine = M::cmp_eq (shape, c (3.0f));
+            const bool anySaw = M::any (isSaw), anySquare = M::any (isSquare), anyTriangle = M::any (isTriangle),
+                       anySine = M::any (isSine);
             const vec f = M::max (M::min (M::mul (c (F), V::exp2Quartic (pitch)), c (7000.0f)), c (1.0f));
             const vec fmAmount = M::mul (M::mul (c (T), M::mul (fmDepth, fmDepth)), c (800.0f));
             const vec tf = M::mul (c (T), f);
@@ -253,10 +261,15 @@ struct OscDrumWorker
                     phi = M::add (phi, M::add (M::add (M::add (M::mul (fmAmount, fmk), inc), M::mul (x1, O)), M::mul (x2, Q)));
                     phi = M::sub (phi, V::floor (phi));
 
-                    vec y = M::select (isSaw, V::waveSaw (phi, lambda),
-                                       M::select (isSquare, M::mul (c (0.75f), square (phi, lambda)),
-                                                  M::select (isTriangle, V::waveTriangle (phi, lambda),
-                                                             M::select (isSine, V::waveSine (phi), M::zero()))));
+                    vec y = M::zero();
+                    if (anySine)
+                        y = M::select (isSine, V::waveSine (phi), y);
+                    if (anyTriangle)
+                        y = M::select (isTriangle, V::waveTriangle (phi, lambda), y);
+                    if (anySquare)
+                        y = M::select (isSquare, M::mul (c (0.75f), square (phi, lambda)), y);
+                    if (anySaw)
+                        y = M::select (isSaw, V::waveSaw (phi, lambda), y);
                     y = M::mul (y, h);
                     const vec mixed = M::add (M::add (M::mul (y, dry), M::mul (M::mul (rho, y), fmk)), M::load (mixPart + k * kLanes));
                     M::store (mixPart + k * kLanes, mixed);
