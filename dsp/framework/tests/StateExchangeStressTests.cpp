@@ -46,7 +46,9 @@ TEST (StateExchange, HandsOverUnderAStressingAudioThread)
         std::atomic<bool> stop { false };
         std::atomic<int> taken { 0 };
         std::atomic<int> badReads { 0 };
+        std::atomic<bool> running { false };
         std::thread audio ([&] {
+            running.store (true);
             int lastSeen = 0;
             while (! stop.load())
             {
@@ -59,6 +61,10 @@ TEST (StateExchange, HandsOverUnderAStressingAudioThread)
             }
         });
 
+        // On a busy machine the audio thread may start late: the publishing
+        // only begins once it runs, and ends only once it has taken some.
+        while (! running.load())
+            std::this_thread::yield();
         for (int i = 1; i <= 20000; ++i)
         {
             exchange.ReleaseRetired();
@@ -70,6 +76,11 @@ TEST (StateExchange, HandsOverUnderAStressingAudioThread)
                 badReads.fetch_add (1);
             if ((i & 63) == 0)
                 std::this_thread::yield();
+        }
+        while (taken.load() == 0)
+        {
+            exchange.ReleaseRetired();
+            std::this_thread::yield();
         }
         stop.store (true);
         audio.join();
