@@ -36,6 +36,9 @@ namespace kavi::test
 {
 extern std::atomic<long> g_allocations;
 extern thread_local bool g_counting;
+/** Locks, waits, sleeps and yields while counting (the Quorin part tests'
+    stand-ins of the thread library count them for the whole program). */
+extern std::atomic<long> g_waits;
 } // namespace kavi::test
 
 namespace
@@ -531,9 +534,9 @@ TEST_F (VelmarGraph, BlockSizeDoesNotChangeTheSound)
     }
 }
 
-// A block allocates nothing, at any level and bucket, with notes starting and
-// ending inside the counted blocks.
-TEST_F (VelmarGraph, BlocksAllocateNothing)
+// A block allocates, locks, waits, sleeps and yields for nothing, at any
+// level and bucket, with notes starting and ending inside the counted blocks.
+TEST_F (VelmarGraph, BlocksAllocateLockAndWaitForNothing)
 {
     for (int level = 1; level <= 4; ++level)
     {
@@ -549,11 +552,13 @@ TEST_F (VelmarGraph, BlocksAllocateNothing)
             for (int k = 0; k < notes; ++k)
                 rig.note (30 + 2 * k);
             kavi::test::g_allocations = 0;
+            kavi::test::g_waits = 0;
             kavi::test::g_counting = true;
             for (int b = 0; b < 8; ++b)
                 rig.root->ProcessNodes();
             kavi::test::g_counting = false;
             EXPECT_EQ (kavi::test::g_allocations.load(), 0) << "level " << level << ", " << notes << " notes";
+            EXPECT_EQ (kavi::test::g_waits.load(), 0) << "level " << level << ", " << notes << " notes: locks or waits";
             for (int k = 0; k < notes; ++k)
                 rig.note (30 + 2 * k, false);
         }
