@@ -270,17 +270,18 @@ void OstrelPluginProcessor::Impl::midiTap (const juce::MidiBuffer& midi)
 
 void OstrelPluginProcessor::Impl::applyPositionJump (juce::MidiBuffer& midi, int numSamples)
 {
-    // Every event stays inside the block: in a short block the later ones
-    // share its last sample, in order.
+    // All notes off on every channel first, at the block's first sample, then
+    // the block's own events where they were: a jump (a host bouncing again
+    // from the start, say) must not move the notes that follow it, or a
+    // second bounce would not sound as the first.
     const int lastSample = juce::jmax (0, numSamples - 1);
-    int position = 0;
     for (int channel = 0; channel < 16; ++channel)
     {
         const juce::uint8 bytes[] = { (juce::uint8) (0xB0 + channel), 123, 0 };
-        scratchMidi.addEvent (bytes, 3, juce::jmin (position++, lastSample));
+        scratchMidi.addEvent (bytes, 3, 0);
     }
     for (const auto event : midi)
-        scratchMidi.addEvent (event.data, event.numBytes, juce::jmin (position++, lastSample));
+        scratchMidi.addEvent (event.data, event.numBytes, juce::jlimit (0, lastSample, event.samplePosition));
 
     midi.swapWith (scratchMidi);
 }
