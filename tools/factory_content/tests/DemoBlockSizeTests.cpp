@@ -122,7 +122,9 @@ TEST (WholeChainRender, TheDemoGrooveWithAPlayingTransportSoundsTheSameAtEveryBl
     EXPECT_LT (differenceDb (renderDemo (processor, rate, 512, false), reference), -100.0) << "a second bounce differs";
 
     // Blocks of 1, 16 and 100 are not here: the engine's pads alone still
-    // differ there (by -19, -47 and -19 dB), a fault not yet traced.
+    // differ there (by -28, -45 and -28 dB), a fault not yet mended (it
+    // comes with notes on the first sample of a host block and with the
+    // clock ticks' cuts).
     for (const auto& [size, variable] : std::vector<std::pair<int, bool>> { { 64, false }, { 4096, false }, { 512, true }, { 4096, true } })
     {
         SCOPED_TRACE ("blocks of " + std::to_string (size) + (variable ? ", variable" : ""));
