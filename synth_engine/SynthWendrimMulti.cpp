@@ -658,7 +658,20 @@ void SynthWendrimMulti::UpdateInternalClock()
             song.SetTimeSig (info->timeSigNumerator, info->timeSigDenominator);
         a->SetSongGate (playing ? 1.0f : 0.0f);
         song.m_songGate = playing ? 1.0f : 0.0f;
-        if (playing)
+        // Each part counts its song position by samples. The host's position
+        // moves it only where the two part by more than a few samples (a
+        // jump, a loop, playing starting): set at every host block, the
+        // rounding between the two would move the clock ticks and phases by
+        // a sample (or a whole tick) depending on where the host's blocks
+        // begin.
+        if (playing && song.m_sampleRate > 0.0f)
+        {
+            const double tolerance = kSongPhaseToleranceSamples * static_cast<double> (song.m_quarterNotesPerSecond)
+                                     / static_cast<double> (song.m_sampleRate);
+            if (! (std::abs (info->ppqPos - song.m_songPhase) <= tolerance))
+                song.SetSongPhase (info->ppqPos);
+        }
+        else if (playing)
             song.SetSongPhase (info->ppqPos);
         if ((info->flags & 0x400) != 0)
         {

@@ -100,6 +100,9 @@ public:
     static constexpr int kPads = 16;
     static constexpr int kFirstKey = 36;
     static constexpr int kParamsPerPad = CParamManager::kSlotCount;
+    /** How far (in host samples) the host's song position may lie from the
+        one a part counted before it moves the part's. */
+    static constexpr double kSongPhaseToleranceSamples = 4.0;
 
     explicit SynthWendrimMulti (DIZeruv::DIZeruvFactory& factory);
     ~SynthWendrimMulti() override;

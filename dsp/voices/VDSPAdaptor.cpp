@@ -918,11 +918,13 @@ void VDSPAdaptor::Process (float**, float** outputs, int sampleCount, bool repla
         info.m_cellContinues = ! freshStart && cell != 0;
         m_streamPosition += w;
         m_cellOpen = ! cutInside && end == sampleCount && m_blockLength > 0 && m_streamPosition % m_blockLength != 0;
-        // A sub-block that stops at a shared cut (and at nothing of its own)
-        // leaves its cell to the next sub-block.
-        const bool sharedOnly = sharedCut && ! cutInside && end < sampleCount && m_blockLength > 0
-                                && m_streamPosition % m_blockLength != 0;
-        info.m_cellEnds = ! m_cellOpen && ! sharedOnly;
+        // A cell ends on the grid only. A sub-block cut short by an event
+        // does not end it: the host block that ends just before an event at
+        // the next block's first sample cannot know of the event, and leaves
+        // its cell open; a cut inside a block must do the same, or work done
+        // once per cell (the voices' levels) would run once more or less
+        // depending on where the host's blocks begin.
+        info.m_cellEnds = m_blockLength <= 0 || m_streamPosition % m_blockLength == 0;
         freshStart = cutInside;
 
         // A pad woken from sleep by a note-on in this block sleeps on until

@@ -78,13 +78,21 @@ void PluginProcessor::prepareToPlay (double sampleRate, int maximumBlockSize)
 
 void PluginProcessor::reset()
 {
+    // Everything a render runs on starts again as in a new instance, so that
+    // a bounce after a reset sounds as the first one did: the LFO on the
+    // settings' shape and rate, the DC blocker, drive and mix from nothing.
     carrySamples = 0;
     lfoPeakValid = false;
     timetone::clearBuffer (scratchBuffer);
     multiFilter.reset();
     lfoPhase = 0.0;
-    lfoShapeIndex = 0;
-    lfoFrequency = 1.0f;
+    lfoShapeIndex = timetone::roundHalfEven (parameters.getParameterValue (Parameter::lfoShape));
+    computeLfoFrequency();
+    dcBlockState[0] = dcBlockState[1] = 0.0f;
+    drive = driveTarget = 0.0f;
+    mixSmoother.setCurrentAndTargetValue (0.0f);
+    wasPlaying = false;
+    positionPpq = 0.0;
     if (lastBlockSize > 0)
         oversampling->reset();
     parameters.setAllParameterUpdateFlags (true);

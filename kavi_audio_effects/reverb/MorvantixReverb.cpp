@@ -15,11 +15,18 @@ namespace
 constexpr int tapSamplesLeft[16] = { 1000, 1580, 1750, 1930, 2000, 2180, 2150, 2280, 2240, 2340, 2275, 2380, 2320, 2415, 2345, 2432 };
 constexpr int tapSamplesRight[16] = { 1080, 1500, 1830, 1850, 2080, 2100, 2230, 2200, 2320, 2260, 2355, 2300, 2400, 2335, 2425, 2352 };
 
-// Ramps `current` towards `target` over the block while scaling both channels.
-void rampGain (float* left, float* right, int numSamples, float& current, float target, float inverseNumSamples) noexcept
+/** The step that takes `current` to `target` over a cell, or 0 when the
+    two are that close. */
+float rampStep (float current, float target, float inverseCellLength) noexcept
 {
-    const float step = (target - current) * inverseNumSamples;
-    if (std::abs (step) >= 1.0e-6f)
+    const float step = (target - current) * inverseCellLength;
+    return std::abs (step) >= 1.0e-6f ? step : 0.0f;
+}
+
+// Moves `current` on by `step` per sample while scaling both channels.
+void rampGain (float* left, float* right, int numSamples, float& current, float step) noexcept
+{
+    if (step != 0.0f)
     {
         for (int i = 0; i < numSamples; ++i)
         {
@@ -27,7 +34,6 @@ void rampGain (float* left, float* right, int numSamples, float& current, float 
             left[i] *= current;
             right[i] *= current;
         }
-        current = target;
     }
     else
     {
@@ -80,28 +86,75 @@ void addTap (float* out, const float* line, int start, int mask, float g, unsign
 }
 } // namespace
 
-void EarlyReflector::process (const float* inL, const float* inR, float* outL, float* outR, unsigned numSamples, float inverseNumSamples)
+void EarlyReflector::beginCell (float inverseCellLength) noexcept
 {
-    float stepDelayL[numTaps], stepDelayR[numTaps], stepGain[numTaps];
     bool moving = false;
     for (int k = 0; k < numTaps; ++k)
     {
-        stepDelayL[k] = (targetDelayL[k] - delayL[k]) * inverseNumSamples;
-        stepDelayR[k] = (targetDelayR[k] - delayR[k]) * inverseNumSamples;
-        stepGain[k] = (targetGain[k] - gain[k]) * inverseNumSamples;
+        stepDelayL[k] = (targetDelayL[k] - delayL[k]) * inverseCellLength;
+        stepDelayR[k] = (targetDelayR[k] - delayR[k]) * inverseCellLength;
+        stepGain[k] = (targetGain[k] - gain[k]) * inverseCellLength;
         moving = moving || std::abs (stepDelayL[k]) >= 1.0e-6f || std::abs (stepDelayR[k]) >= 1.0e-6f
                  || std::abs (stepGain[k]) >= 1.0e-6f;
     }
-    const float stepFeedback = (feedbackTarget - feedbackCurrent) * inverseNumSamples;
+    stepFeedback = (feedbackTarget - feedbackCurrent) * inverseCellLength;
     moving = moving || std::abs (stepFeedback) >= 1.0e-6f;
+    ramped = moving || tapL[0] < 0;
+}
 
+void EarlyReflector::restartRamps() noexcept
+{
+    feedbackCurrent = 0.0f;
+    for (int k = 0; k < numTaps; ++k)
+    {
+        delayL[k] = delayR[k] = gain[k] = 0.0f;
+        tapL[k] = tapR[k] = -1;
+    }
+    ramped = true;
+}
+
+void EarlyReflector::endCell() noexcept
+{
+    if (! ramped)
+        return;
+    // The ramps end on their targets. Summed step by step they fall short by
+    // their rounding, which started a new ramp (and taps read per sample) at
+    // every following cell.
+    for (int k = 0; k < numTaps; ++k)
+    {
+        delayL[k] = targetDelayL[k];
+        delayR[k] = targetDelayR[k];
+        gain[k] = targetGain[k];
+        tapL[k] = static_cast<int> (std::floor (delayL[k]));
+        tapR[k] = static_cast<int> (std::floor (delayR[k]));
+    }
+    feedbackCurrent = feedbackTarget;
+}
+
+void EarlyReflector::advance (unsigned numSamples) noexcept
+{
+    if (! ramped)
+        return;
+    const auto n = static_cast<float> (numSamples);
+    feedbackCurrent += stepFeedback * n;
+    for (int k = 0; k < numTaps; ++k)
+    {
+        delayL[k] += stepDelayL[k] * n;
+        delayR[k] += stepDelayR[k] * n;
+        gain[k] += stepGain[k] * n;
+        tapL[k] = static_cast<int> (std::floor (delayL[k]));
+        tapR[k] = static_cast<int> (std::floor (delayR[k]));
+    }
+}
+
+void EarlyReflector::process (const float* inL, const float* inR, float* outL, float* outR, unsigned numSamples)
+{
     if (numSamples == 0 || bufferL.getNumSamples() == 0)
         return;
 
     const int mask = bufferL.getNumSamples() - 1;
     float* lineL = bufferL.getWritePointer (0);
     float* lineR = bufferR.getWritePointer (0);
-    const bool ramped = moving || tapL[0] < 0;
 
     int shortestTap = mask;
     for (int k = 0; k < numTaps; ++k)
@@ -167,22 +220,6 @@ void EarlyReflector::process (const float* inL, const float* inR, float* outL, f
         lastOutL = outL[i];
         lastOutR = outR[i];
     }
-
-    if (ramped)
-    {
-        // The ramps end on their targets. Summed step by step they fall
-        // short by their rounding, which started a new ramp (and taps read
-        // per sample) at every following block.
-        for (int k = 0; k < numTaps; ++k)
-        {
-            delayL[k] = targetDelayL[k];
-            delayR[k] = targetDelayR[k];
-            gain[k] = targetGain[k];
-            tapL[k] = static_cast<int> (std::floor (delayL[k]));
-            tapR[k] = static_cast<int> (std::floor (delayR[k]));
-        }
-        feedbackCurrent = feedbackTarget;
-    }
 }
 
 //==============================================================================
@@ -203,6 +240,7 @@ void DualAllPassFilter::clear()
 {
     timetone::clearBuffer (bufferA);
     timetone::clearBuffer (bufferB);
+    writeIndexA = writeIndexB = 0;
 }
 
 void DualAllPassFilter::process (const float* input, float* output, int numSamples) noexcept
@@ -252,6 +290,7 @@ void MorvantixReverb::prepare (double rate, int maxBlockSize)
     }
     earlyReflector.writeIndex = 0;
     earlyReflector.lastOutL = earlyReflector.lastOutR = 0.0f;
+    cellLeft = 0;
 
     for (auto& d : diffusers)
         d.setMaxDelayTime (juce::roundToInt (rate));
@@ -277,7 +316,13 @@ void MorvantixReverb::reset()
     earlyReflector.writeIndex = 0;
     earlyReflector.lastOutL = earlyReflector.lastOutR = 0.0f;
 
+    // The ramps start again where a fresh engine's start, so that a render
+    // after a reset sounds as the first one did.
+    inputGainCurrent = outputGainCurrent = 1.0f;
+    inputGainStep = outputGainStep = 0.0f;
+    earlyReflector.restartRamps();
     core.reset();
+    cellLeft = 0;
     for (auto& d : diffusers)
         d.clear();
     for (auto* b : { &dryBuffer, &gainedBuffer, &earlyBuffer, &coreBuffer, &diffusedBuffer1, &diffusedBuffer2 })
@@ -327,27 +372,79 @@ void MorvantixReverb::setLevels (float late, float early) noexcept
     earlyLevel.setTargetValue (early);
 }
 
+void MorvantixReverb::beginCell() noexcept
+{
+    constexpr float inverseCell = 1.0f / static_cast<float> (cellLength);
+    inputGainStep = rampStep (inputGainCurrent, inputGainTarget, inverseCell);
+    outputGainStep = rampStep (outputGainCurrent, outputGainTarget, inverseCell);
+    earlyReflector.beginCell (inverseCell);
+    core.beginCell (static_cast<unsigned> (cellLength), inverseCell);
+    cellLeft = cellLength;
+}
+
+void MorvantixReverb::endCell() noexcept
+{
+    if (inputGainStep != 0.0f)
+        inputGainCurrent = inputGainTarget;
+    if (outputGainStep != 0.0f)
+        outputGainCurrent = outputGainTarget;
+    earlyReflector.endCell();
+    core.endCell();
+}
+
 void MorvantixReverb::process (const float* inL, const float* inR, float* wetL, float* wetR, int numSamples)
 {
     if (numSamples <= 0 || numSamples > gainedBuffer.getNumSamples())
         return;
-    const float inverseNumSamples = 1.0f / static_cast<float> (numSamples);
+    for (int done = 0; done < numSamples;)
+    {
+        if (cellLeft <= 0)
+            beginCell();
+        const int n = juce::jmin (cellLeft, numSamples - done);
+        processPart (inL + done, inR + done, wetL + done, wetR + done, done, n);
+        done += n;
+        if ((cellLeft -= n) == 0)
+            endCell();
+    }
+}
+
+void MorvantixReverb::skip (int numSamples) noexcept
+{
+    for (int done = 0; done < numSamples;)
+    {
+        if (cellLeft <= 0)
+            beginCell();
+        const int n = juce::jmin (cellLeft, numSamples - done);
+        inputGainCurrent += inputGainStep * static_cast<float> (n);
+        outputGainCurrent += outputGainStep * static_cast<float> (n);
+        earlyReflector.advance (static_cast<unsigned> (n));
+        core.advance (static_cast<unsigned> (n));
+        lateLevel.skip (n);
+        earlyLevel.skip (n);
+        done += n;
+        if ((cellLeft -= n) == 0)
+            endCell();
+    }
+}
+
+void MorvantixReverb::processPart (const float* inL, const float* inR, float* wetL, float* wetR, int offset, int numSamples)
+{
     const auto n = static_cast<unsigned> (numSamples);
 
-    dryBuffer.copyFrom (0, 0, inL, numSamples);
-    dryBuffer.copyFrom (1, 0, inR, numSamples);
+    dryBuffer.copyFrom (0, offset, inL, numSamples);
+    dryBuffer.copyFrom (1, offset, inR, numSamples);
 
-    float* gl = gainedBuffer.getWritePointer (0);
-    float* gr = gainedBuffer.getWritePointer (1);
+    float* gl = gainedBuffer.getWritePointer (0, offset);
+    float* gr = gainedBuffer.getWritePointer (1, offset);
     juce::FloatVectorOperations::copy (gl, inL, numSamples);
     juce::FloatVectorOperations::copy (gr, inR, numSamples);
-    rampGain (gl, gr, numSamples, inputGainCurrent, inputGainTarget, inverseNumSamples);
+    rampGain (gl, gr, numSamples, inputGainCurrent, inputGainStep);
     softClipBlock (gl, numSamples);
     softClipBlock (gr, numSamples);
 
-    float* el = earlyBuffer.getWritePointer (0);
-    float* erR = earlyBuffer.getWritePointer (1);
-    earlyReflector.process (gl, gr, el, erR, n, inverseNumSamples);
+    float* el = earlyBuffer.getWritePointer (0, offset);
+    float* erR = earlyBuffer.getWritePointer (1, offset);
+    earlyReflector.process (gl, gr, el, erR, n);
 
     static constexpr int delaysA[4] = { 125, 247, 125, 247 };
     static constexpr int delaysB[4] = { 188, 371, 188, 371 };
@@ -357,20 +454,20 @@ void MorvantixReverb::process (const float* inL, const float* inR, float* wetL, 
         diffusers[d].delayB = delaysB[d];
         diffusers[d].coefficient = diffusion;
     }
-    float* d1l = diffusedBuffer1.getWritePointer (0);
-    float* d1r = diffusedBuffer1.getWritePointer (1);
-    float* diffL = diffusedBuffer2.getWritePointer (0);
-    float* diffR = diffusedBuffer2.getWritePointer (1);
+    float* d1l = diffusedBuffer1.getWritePointer (0, offset);
+    float* d1r = diffusedBuffer1.getWritePointer (1, offset);
+    float* diffL = diffusedBuffer2.getWritePointer (0, offset);
+    float* diffR = diffusedBuffer2.getWritePointer (1, offset);
     diffusers[0].process (gl, d1l, numSamples);
     diffusers[1].process (d1l, diffL, numSamples);
     diffusers[2].process (gr, d1r, numSamples);
     diffusers[3].process (d1r, diffR, numSamples);
 
-    float* o1 = coreBuffer.getWritePointer (0);
-    float* o2 = coreBuffer.getWritePointer (1);
-    float* o3 = coreBuffer.getWritePointer (2);
-    float* o4 = coreBuffer.getWritePointer (3);
-    core.process (diffL, diffR, o1, o2, o3, o4, n, inverseNumSamples);
+    float* o1 = coreBuffer.getWritePointer (0, offset);
+    float* o2 = coreBuffer.getWritePointer (1, offset);
+    float* o3 = coreBuffer.getWritePointer (2, offset);
+    float* o4 = coreBuffer.getWritePointer (3, offset);
+    core.process (diffL, diffR, o1, o2, o3, o4, n);
 
     for (int i = 0; i < numSamples; ++i)
     {
@@ -382,7 +479,7 @@ void MorvantixReverb::process (const float* inL, const float* inR, float* wetL, 
         earlyLevel.getNextValue();
     }
 
-    rampGain (wetL, wetR, numSamples, outputGainCurrent, outputGainTarget, inverseNumSamples);
+    rampGain (wetL, wetR, numSamples, outputGainCurrent, outputGainStep);
     softClipBlock (wetL, numSamples);
     softClipBlock (wetR, numSamples);
 }

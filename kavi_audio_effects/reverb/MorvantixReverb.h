@@ -15,7 +15,23 @@ class EarlyReflector
 public:
     static constexpr int numTaps = 16;
 
-    void process (const float* inL, const float* inR, float* outL, float* outR, unsigned numSamples, float inverseNumSamples);
+    /** Starts a control cell: the taps' ramps take the steps that end them
+        with the cell. */
+    void beginCell (float inverseCellLength) noexcept;
+    /** Ends the cell: the ramps are on their targets. */
+    void endCell() noexcept;
+    /** The taps and the feedback start from nothing again, as when new. */
+    void restartRamps() noexcept;
+    /** Moves the ramps of the open cell on by n samples without audio. */
+    void advance (unsigned numSamples) noexcept;
+    void process (const float* inL, const float* inR, float* outL, float* outR, unsigned numSamples);
+    /** One whole cell of numSamples: begins it, processes it and ends it. */
+    void process (const float* inL, const float* inR, float* outL, float* outR, unsigned numSamples, float inverseNumSamples)
+    {
+        beginCell (inverseNumSamples);
+        process (inL, inR, outL, outR, numSamples);
+        endCell();
+    }
 
     float sampleRate = 44100.0f, inverseSampleRate = 1.0f / 44100.0f;
     float lastOutL = 0.0f, lastOutR = 0.0f;
@@ -26,6 +42,9 @@ public:
     float delayL[numTaps] {}, delayR[numTaps] {};
     float gain[numTaps] {};
     float targetGain[numTaps] {};
+    float stepDelayL[numTaps] {}, stepDelayR[numTaps] {}, stepGain[numTaps] {};
+    float stepFeedback = 0.0f;
+    bool ramped = true; ///< the open cell moves its ramps (or the taps were never set)
     int tapL[numTaps] { -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1 };
     int tapR[numTaps] { -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1 };
 };
@@ -63,12 +82,28 @@ public:
     void setEarlyReflections (float sizeScale, float preDelaySamples, float decay) noexcept;
     void setLevels (float late, float early) noexcept;
 
+    /** Control work (ramps, the late lines' modulation) runs on a grid of
+        cells of this many samples anchored to the stream, so that the host's
+        block sizes do not change what comes out. */
+    static constexpr int cellLength = 100;
+
     void process (const float* inL, const float* inR, float* wetL, float* wetR, int numSamples);
+    /** Runs the control grid, the ramps and the late lines' modulation on by
+        n samples without audio; the lines keep what they hold. */
+    void skip (int numSamples) noexcept;
 
     int getMaxBlockSize() const noexcept { return gainedBuffer.getNumSamples(); }
 
-    float inputGainCurrent = 1.0f, inputGainTarget = 1.0f;
-    float outputGainCurrent = 1.0f, outputGainTarget = 1.0f;
+private:
+    void beginCell() noexcept;
+    void endCell() noexcept;
+    void processPart (const float* inL, const float* inR, float* wetL, float* wetR, int offset, int numSamples);
+
+public:
+
+    float inputGainCurrent = 1.0f, inputGainTarget = 1.0f, inputGainStep = 0.0f;
+    float outputGainCurrent = 1.0f, outputGainTarget = 1.0f, outputGainStep = 0.0f;
+    int cellLeft = 0; ///< samples left in the open control cell
     EarlyReflector earlyReflector;
     ReverbCore core;
     DualAllPassFilter diffusers[4];

@@ -68,9 +68,13 @@ float AllPassDelay::process (float x) noexcept
 
 void AllPassDelay::reset()
 {
-    allPass1.clear();
-    allPass2.clear();
-    delay.clear();
+    for (auto* line : { &allPass1, &allPass2, &delay })
+    {
+        // The write position too: the interpolated reads round with it.
+        line->clear();
+        line->writeIndex = 0;
+        line->currentDelay = 0.0f;
+    }
 }
 
 //==============================================================================
@@ -185,33 +189,27 @@ void ReverbCore::setDamping (float frequencyHz, float gainDb)
 void ReverbCore::reset()
 {
     for (auto& m : modules)
+    {
         m.reset();
+        m.lfoPhase = 0.0f;
+    }
     for (auto* shelf : { &lowShelfA, &lowShelfB, &highShelfA, &highShelfB })
         shelf->clearMemory();
     feedback = 0.0f;
+    // The ramps start again where a new core's start.
+    size.setCurrentAndTargetValue (120.0f);
+    coefficient.setCurrentAndTargetValue (0.5f);
+    applyModuleSettings (120.0f, 0.5f);
+    loopGainCurrent = loopGainTarget = 0.5f;
+    loopGainStep = 0.0f;
 }
 
-void ReverbCore::advance (unsigned numSamples) noexcept
-{
-    for (auto& m : modules)
-        for (unsigned i = 0; i < numSamples; ++i)
-        {
-            m.lfoPhase += m.lfoIncrement;
-            if (m.lfoPhase > 1.0f)
-                m.lfoPhase -= 1.0f;
-        }
-    size.skip (static_cast<int> (numSamples));
-    coefficient.skip (static_cast<int> (numSamples));
-    loopGainCurrent = loopGainTarget;
-}
-
-void ReverbCore::process (const float* inL, const float* inR, float* out1, float* out2, float* out3, float* out4,
-                          unsigned numSamples, float inverseNumSamples)
+void ReverbCore::beginCell (unsigned cellLength, float inverseCellLength) noexcept
 {
     constexpr float twoPi = 6.2831855f;
     for (auto& m : modules)
     {
-        for (unsigned i = 0; i < numSamples; ++i)
+        for (unsigned i = 0; i < cellLength; ++i)
         {
             m.lfoPhase += m.lfoIncrement;
             if (m.lfoPhase > 1.0f)
@@ -222,11 +220,23 @@ void ReverbCore::process (const float* inL, const float* inR, float* out1, float
         m.allPass1.targetDelay = m.baseDelay1 * 0.01f * s + m.baseDelay1;
         m.allPass2.targetDelay = m.baseDelay2 * 0.01f * c + m.baseDelay2;
     }
+    loopGainStep = (loopGainTarget - loopGainCurrent) * inverseCellLength;
+}
 
+void ReverbCore::advance (unsigned numSamples) noexcept
+{
+    size.skip (static_cast<int> (numSamples));
+    coefficient.skip (static_cast<int> (numSamples));
+    loopGainCurrent += loopGainStep * static_cast<float> (numSamples);
+}
+
+void ReverbCore::process (const float* inL, const float* inR, float* out1, float* out2, float* out3, float* out4,
+                          unsigned numSamples)
+{
     if (modules[0].delay.buffer.getNumSamples() == 0)
         return; // not prepared
 
-    const float gainStep = (loopGainTarget - loopGainCurrent) * inverseNumSamples;
+    const float gainStep = loopGainStep;
     const bool ramping = size.isSmoothing() || coefficient.isSmoothing();
 
     for (unsigned i = 0; i < numSamples; ++i)

@@ -74,11 +74,26 @@ public:
     static constexpr int64_t defaultSeed = 0x52657662; // any fixed value
     void setDamping (float frequencyHz, float gainDb);
     void reset();
-    /** Runs the modules' oscillators and the size and diffusion ramps on by
-        n samples without audio. */
+    /** Starts a control cell of the given length: the modules' oscillators
+        move on by the whole cell and set their delays' targets, and the loop
+        gain takes the step that ends its ramp with the cell. A host block
+        that ends inside the cell leaves them as they are for the rest of it. */
+    void beginCell (unsigned cellLength, float inverseCellLength) noexcept;
+    /** Ends the cell: the loop gain is on its target. */
+    void endCell() noexcept { loopGainCurrent = loopGainTarget; }
+    /** Runs the size, diffusion and loop-gain ramps on by n samples of the
+        open cell without audio. */
     void advance (unsigned numSamples) noexcept;
     void process (const float* inL, const float* inR, float* out1, float* out2, float* out3, float* out4,
-                  unsigned numSamples, float inverseNumSamples);
+                  unsigned numSamples);
+    /** One whole cell of numSamples: begins it, processes it and ends it. */
+    void process (const float* inL, const float* inR, float* out1, float* out2, float* out3, float* out4,
+                  unsigned numSamples, float inverseNumSamples)
+    {
+        beginCell (numSamples, inverseNumSamples);
+        process (inL, inR, out1, out2, out3, out4, numSamples);
+        endCell();
+    }
 
     static constexpr float moduleFactors[4] = { 5.5f, 8.0f, 6.0f, 7.5f };
 
@@ -87,7 +102,7 @@ public:
     ShelfFilter highShelfA, highShelfB;
     juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> size;
     juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> coefficient;
-    float loopGainCurrent = 0.5f, loopGainTarget = 0.5f;
+    float loopGainCurrent = 0.5f, loopGainTarget = 0.5f, loopGainStep = 0.0f;
     float feedback = 0.0f;
     float sampleRate = 44100.0f;
 

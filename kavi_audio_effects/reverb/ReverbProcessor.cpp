@@ -73,9 +73,9 @@ void PluginProcessor::applySettings()
 
 void PluginProcessor::skipSilentBlock (int numSamples)
 {
-    // The core's modulation oscillators and the ramps run on; the lines
-    // keep what they hold.
-    engine.core.advance (static_cast<unsigned> (juce::jmax (0, numSamples)));
+    // The control grid, the core's modulation oscillators and the ramps run
+    // on; the lines keep what they hold.
+    engine.skip (juce::jmax (0, numSamples));
     mixSmoother.skip (numSamples);
 }
 

@@ -58,6 +58,13 @@ public:
         (bounded) offline, where a silent block would end up in the bounce. */
     bool enterStateLockForBlock();
     void getStateInformation (juce::MemoryBlock& destination);
+    /** How long a save off the message thread waits, once, for the
+        instance's start-up (the start-up kit and rack presets) to finish. */
+    static constexpr int startupSaveTimeoutMs = 10000;
+    /** Off the message thread: waits, bounded, until the message thread
+        reports the instance settled. False when it did not (or when called
+        on the message thread, where nothing can be waited for). */
+    bool waitUntilSettled (int timeoutMs);
     void setStateInformation (const void* data, int sizeInBytes);
 
     /** Applies a restored state on the message thread, child by child, while
@@ -111,6 +118,7 @@ public:
     std::atomic<juce::uint32> changeCount { 1 }; ///< the start-up counts as a change
     std::atomic<juce::uint32> settledCount { 0 }; ///< the changeCount last reported settled
     std::atomic<int> offlineWaitLeftMs { offlineStartTimeoutMs };
+    std::atomic<bool> startupSeenSettled { false }; ///< a save has seen the start-up finished
     /** Cleared (on the message thread, or under its lock) when the instance
         goes: a question posted to the message thread answers nothing then. */
     std::shared_ptr<bool> alive = std::make_shared<bool> (true);
@@ -270,17 +278,18 @@ void OstrelPluginProcessor::Impl::midiTap (const juce::MidiBuffer& midi)
 
 void OstrelPluginProcessor::Impl::applyPositionJump (juce::MidiBuffer& midi, int numSamples)
 {
-    // Every event stays inside the block: in a short block the later ones
-    // share its last sample, in order.
+    // All notes off on every channel first, at the block's first sample, then
+    // the block's own events where they were: a jump (a host bouncing again
+    // from the start, say) must not move the notes that follow it, or a
+    // second bounce would not sound as the first.
     const int lastSample = juce::jmax (0, numSamples - 1);
-    int position = 0;
     for (int channel = 0; channel < 16; ++channel)
     {
         const juce::uint8 bytes[] = { (juce::uint8) (0xB0 + channel), 123, 0 };
-        scratchMidi.addEvent (bytes, 3, juce::jmin (position++, lastSample));
+        scratchMidi.addEvent (bytes, 3, 0);
     }
     for (const auto event : midi)
-        scratchMidi.addEvent (event.data, event.numBytes, juce::jmin (position++, lastSample));
+        scratchMidi.addEvent (event.data, event.numBytes, juce::jlimit (0, lastSample, event.samplePosition));
 
     midi.swapWith (scratchMidi);
 }
@@ -398,8 +407,53 @@ void OstrelPluginProcessor::Impl::processBlock (juce::AudioBuffer<float>& buffer
 }
 
 //==============================================================================
+bool OstrelPluginProcessor::Impl::waitUntilSettled (int timeoutMs)
+{
+    auto* messageManager = juce::MessageManager::getInstanceWithoutCreating();
+    if (messageManager == nullptr || messageManager->isThisTheMessageThread())
+        return false;
+
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+    for (;;)
+    {
+        struct Answer
+        {
+            juce::WaitableEvent arrived;
+            std::atomic<bool> settled { false };
+        };
+        auto answer = std::make_shared<Answer>();
+        if (! juce::MessageManager::callAsync ([this, answer, stillAlive = alive] {
+                if (*stillAlive)
+                    answer->settled = isSettled();
+                answer->arrived.signal();
+            }))
+            return false;
+        const auto now = juce::Time::getMillisecondCounter();
+        if (now >= end || ! answer->arrived.wait ((int) (end - now)))
+            return false;
+        if (answer->settled)
+            return true;
+        juce::Thread::sleep (5);
+    }
+}
+
 void OstrelPluginProcessor::Impl::getStateInformation (juce::MemoryBlock& destination)
 {
+    // A host that saves (or reads the state to change it and restore it)
+    // right after creating the instance must get the instance as it starts,
+    // with its start-up kit and rack presets, not the empty racks of the
+    // moment before they arrive: restored, those would stay empty or not
+    // depending on how far the start-up had got. The first save off the
+    // message thread waits (bounded) for the start-up to finish.
+    if (! startupSeenSettled.load())
+    {
+        if (waitUntilSettled (startupSaveTimeoutMs))
+            startupSeenSettled = true;
+        else if (auto* mm = juce::MessageManager::getInstanceWithoutCreating(); mm != nullptr && ! mm->isThisTheMessageThread())
+            juce::Logger::writeToLog ("Kavi Kelvane Rodev: the instance did not finish starting before a save; "
+                                      "the state is saved as it is");
+    }
+
     // A state restored off the message thread is applied by the message loop.
     // A host that saves right after restoring must get what it restored, not
     // the state before, so the save waits (bounded) for that to happen.

@@ -513,10 +513,12 @@ TEST_F (BlockFixture, PositionJumpSilencesNotesAndKeepsEventsInsideTheBlock)
 
         if (c.expectJump)
         {
+            // All notes off on every channel at the first sample, then the
+            // note where it was.
             ASSERT_EQ (out.size(), 17u) << c.what;
             for (int channel = 0; channel < 16; ++channel)
-                EXPECT_EQ (out[(size_t) channel], std::make_pair (channel, 12300 + channel + 1)) << c.what;
-            EXPECT_EQ (out[16], std::make_pair (16, -60)) << c.what;
+                EXPECT_EQ (out[(size_t) channel], std::make_pair (0, 12300 + channel + 1)) << c.what;
+            EXPECT_EQ (out[16], std::make_pair (5, -60)) << c.what;
         }
         else
         {
@@ -531,7 +533,8 @@ TEST_F (BlockFixture, PositionJumpSilencesNotesAndKeepsEventsInsideTheBlock)
     EXPECT_EQ (describe (process (oneNote (1))).size(), 17u);
     EXPECT_EQ (describe (process (oneNote (1))).size(), 1u);
 
-    // In a block shorter than the messages, every event lands on its last sample at the latest, in order.
+    // In a short block too, the notes keep their samples, after the sixteen
+    // all-notes-off messages.
     host.timeInSamples += 100000;
     juce::MidiBuffer twoNotes;
     twoNotes.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0);
@@ -541,7 +544,8 @@ TEST_F (BlockFixture, PositionJumpSilencesNotesAndKeepsEventsInsideTheBlock)
     int index = 0;
     for (const auto event : shortBlock)
     {
-        EXPECT_EQ (event.samplePosition, std::min (index, 7));
+        EXPECT_EQ (event.samplePosition, index == 17 ? 3 : 0);
+        EXPECT_EQ (event.getMessage().isController(), index < 16);
         if (index == 17)
         {
             EXPECT_TRUE (event.getMessage().isNoteOff());

@@ -45,6 +45,18 @@ awk '/^channel [01]: peak/ { if ($4 < 0.05 || $4 > 1.0) bad = 1; n++ } END { exi
     || fail "the Foundry kit is silent or clips: $(grep '^channel' "$work/kit.log" | tr '\n' ' ')"
 grep -aq "$kit_uid" "$work/kit.bin" || fail "the chosen kit is not in the saved state"
 
+# 1c. A kit chosen from the command line renders the same every time, even
+#     with no settling time: the state the host changes to choose the kit is
+#     the instance's after its start-up, not half of it.
+kit="$HOME/Documents/Ombrelith/Presets/Factory Kits/Tight Studio.Ombrelith"
+for i in 1 2 3; do
+    "$host" --plugin "$bundle" --demo --bars 1 --kit "$kit" --settle-ms 0 --out "$work/kit$i.wav" > "$work/kit$i.log" \
+        || { cat "$work/kit$i.log"; fail "render $i with the Tight Studio kit"; }
+done
+for i in 2 3; do
+    cmp -s "$work/kit1.wav" "$work/kit$i.wav" || fail "two renders with the Tight Studio kit differ (take $i)"
+done
+
 # 2. The saved state restores, and saving again gives the same bytes.
 "$host" --plugin "$bundle" --demo --bars 1 --rate 44100 --block 1 --state-in "$work/state.bin" \
         --state-out "$work/state2.bin" --out "$work/restored.wav" > "$work/restore.log"
@@ -54,6 +66,28 @@ cmp -s "$work/state.bin" "$work/state2.bin" || fail "restored state differs from
 # 3. Variable block sizes up to 4096 at 96 kHz.
 "$host" --plugin "$bundle" --demo --bars 1 --rate 96000 --block 4096 --variable-blocks --out "$work/var.wav" > "$work/var.log"
 wav_ok "$work/var.wav" 1000
+
+# 3a. The demo sounds the same whatever the host's blocks: against blocks of
+#     512, the difference energy stays below -60 dB.
+difference_db() { # test.wav reference.wav: energy of the difference in dB of the reference's
+    local a b
+    a=$(( $(grep -obUa "data" "$1" | head -1 | cut -d: -f1) + 8 ))
+    b=$(( $(grep -obUa "data" "$2" | head -1 | cut -d: -f1) + 8 ))
+    paste -d' ' <(od -An -v -t u1 -w3 -j "$a" "$1") <(od -An -v -t u1 -w3 -j "$b" "$2") | awk '
+        function s24(x, y, z,  v) { v = x + 256 * y + 65536 * z; return v >= 8388608 ? v - 16777216 : v }
+        NF == 6 { p = s24($1, $2, $3); q = s24($4, $5, $6); e += q * q; d += (p - q) * (p - q); n++ }
+        END { if (e <= 0 || n == 0) print "inf"; else if (d <= 0) print "-999"; else printf "%.1f\n", 10 * log(d / e) / log(10) }'
+}
+"$host" --plugin "$bundle" --demo --block 512 --out "$work/blocks512.wav" > "$work/blocks.log"
+for spec in "64" "4096" "512 --variable-blocks" "4096 --variable-blocks"; do
+    set -- $spec
+    "$host" --plugin "$bundle" --demo --block "$1" ${2:-} --out "$work/blocks.wav" > "$work/blocks.log" \
+        || { cat "$work/blocks.log"; fail "demo in blocks of $spec"; }
+    db="$(difference_db "$work/blocks.wav" "$work/blocks512.wav")"
+    echo "demo in blocks of $spec against 512: $db dB"
+    awk -v db="$db" 'BEGIN { exit (db != "inf" && db + 0 <= -60) ? 0 : 1 }' \
+        || fail "the demo in blocks of $spec differs from blocks of 512 by $db dB (bound -60 dB)"
+done
 
 # 3b. Rates far from the common ones: the whole chain stays finite (the host
 #     fails on any NaN or infinite sample) and still sounds.

@@ -204,3 +204,50 @@ TEST (ReverbEngine, RandomSettingsStayBounded)
         }
     }
 }
+
+TEST (ReverbEngine, SoundsTheSameAtEveryBlockSizeAndAfterAReset)
+{
+    // Drum-room settings with ramps still running when the hits start: the
+    // host's blocks change nothing, and a reset starts the engine as a fresh
+    // one.
+    constexpr int length = 12000;
+    std::vector<float> input (length, 0.0f);
+    juce::Random random (3);
+    for (int i = 0; i < length; ++i)
+        input[(size_t) i] = (random.nextFloat() - 0.5f) * std::exp (-0.002f * (float) (i % 1500));
+
+    auto render = [&] (MorvantixReverb& engine, const std::vector<int>& blocks)
+    {
+        engine.setGains (1.2f, 0.8f);
+        engine.setCoreSize (110.0f);
+        engine.setDiffusion (0.58f);
+        engine.setDecay (0.25f);
+        engine.setDamping (8000.0f, -6.0f);
+        engine.setEarlyReflections (3.35f, 100.0f, 0.25f);
+        engine.setLevels (0.7f, 0.5f);
+        std::vector<float> out (2 * length), wl (length), wr (length);
+        for (int start = 0, k = 0; start < length; ++k)
+        {
+            const int n = std::min (blocks[(size_t) k % blocks.size()], length - start);
+            engine.process (input.data() + start, input.data() + start, wl.data(), wr.data(), n);
+            std::copy (wl.begin(), wl.begin() + n, out.begin() + start);
+            std::copy (wr.begin(), wr.begin() + n, out.begin() + length + start);
+            start += n;
+        }
+        return out;
+    };
+
+    auto fresh = [] {
+        auto engine = std::make_unique<MorvantixReverb>();
+        engine->prepare (48000.0, 4096);
+        return engine;
+    };
+    const auto expected = render (*fresh(), { 100 });
+    for (const auto& blocks : std::vector<std::vector<int>> { { 1 }, { 7 }, { 64 }, { 512 }, { 4000, 2000, 4096 }, { 333, 17, 1, 250, 99 } })
+    {
+        auto engine = fresh();
+        EXPECT_EQ (render (*engine, blocks), expected) << "blocks of " << blocks.front() << " first";
+        engine->reset();
+        EXPECT_EQ (render (*engine, blocks), expected) << "after a reset, blocks of " << blocks.front() << " first";
+    }
+}
