@@ -241,13 +241,15 @@ std::vector<float> windowedRms (const std::vector<float>& both)
 // The same notes in host blocks of 1, 16, 32, 512 and 4096 samples and in
 // variable blocks: nothing sounds before the first note, and every layout
 // gives the loudness of blocks of 64, window by window. Ramps keep the steps
-// of the cell of the control grid they began in, and the envelopes and LFOs
-// move once per cell, so layouts whose blocks end on the grid match exactly.
-// Blocks of 1 and 16 end inside every cell; there what the nodes store at
-// each split (increments kept as floats, sums of shorter moves) and per-block
-// work not yet traced to its node move the chord's waves very slightly
-// against each other (0.17 % at most, in the window after the chord): the
-// bound is 0.25 % of the loudest window's RMS per 1024-sample window.
+// of the cell of the control grid they began in, and the envelopes, LFOs and
+// the MIDI-in root's glides and smoothing move once per cell, so layouts
+// whose blocks end on the grid give the same bits. The others differ by
+// rounding (a ramp cut by a host block's end reaches its values by another
+// sum of steps), and blocks of 1 by the engine's own rule for note-offs: a
+// note-off moves two samples earlier but not before its host block, so the
+// release starts two samples late (here on a clock tick). The bound is
+// 0.02 % of the loudest window's RMS per 1024-sample window (0.008 %
+// measured, in blocks of 1).
 TEST_F (QuorinPart, HostBlockSizeDoesNotChangeTheSound)
 {
     const std::vector<Note> notes = { { 1001, 57, true }, { 2500, 64, true }, { 2501, 69, true }, { 7000, 57, false } };
@@ -264,9 +266,12 @@ TEST_F (QuorinPart, HostBlockSizeDoesNotChangeTheSound)
         const std::vector<float> out = part.render (12288, blocks, notes);
         for (size_t i = 0; i < 2002; ++i)
             ASSERT_EQ (out[i], 0.0f) << "first block " << blocks[0] << ": sound before the first note, sample " << i / 2;
+        const bool onGrid = std::all_of (blocks.begin(), blocks.end(), [] (int b) { return b % 32 == 0; });
+        if (onGrid)
+            EXPECT_EQ (out, expected) << "first block " << blocks[0] << ": blocks on the grid give other bits";
         const std::vector<float> rms = windowedRms (out);
         for (size_t w = 0; w < rms.size(); ++w)
-            EXPECT_NEAR (rms[w], expectedRms[w], 0.0025f * loudest) << "first block " << blocks[0] << ", window " << w;
+            EXPECT_NEAR (rms[w], expectedRms[w], 0.0002f * loudest) << "first block " << blocks[0] << ", window " << w;
         for (float x : out)
             ASSERT_TRUE (std::isfinite (x));
     }
