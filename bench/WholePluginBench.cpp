@@ -51,29 +51,6 @@ constexpr int loopLength = 16 * samplesPerSixteenth;
     nodes (oscillator, mixer, filter, envelopes, amplifier, modulation). */
 constexpr double flopsPerVoiceSample = 490.0;
 
-class BenchPlayHead final : public juce::AudioPlayHead
-{
-public:
-    void setPosition (juce::int64 samples) { timeInSamples = samples; }
-
-    juce::Optional<PositionInfo> getPosition() const override
-    {
-        PositionInfo info;
-        const double seconds = (double) timeInSamples / sampleRate;
-        const double quarters = seconds * tempo / 60.0;
-        info.setBpm (tempo);
-        info.setTimeSignature (TimeSignature { 4, 4 });
-        info.setTimeInSamples (timeInSamples);
-        info.setTimeInSeconds (seconds);
-        info.setPpqPosition (quarters);
-        info.setPpqPositionOfLastBarStart (std::floor (quarters / 4.0) * 4.0);
-        info.setIsPlaying (true);
-        return info;
-    }
-
-private:
-    juce::int64 timeInSamples = 0;
-};
 
 /** One bar of events (sample positions within the loop). */
 struct Pattern
@@ -178,7 +155,7 @@ std::unique_ptr<OstrelPluginProcessor> startInstance()
 
 /** Renders `samples` of the pattern from `position` on; returns the
     processor time in seconds. */
-double render (OstrelPluginProcessor& processor, BenchPlayHead& head, const Pattern& pattern, int blockSize,
+double render (OstrelPluginProcessor& processor, kavi::render::PlayingTransport& head, const Pattern& pattern, int blockSize,
                juce::int64& position, juce::int64 samples, std::vector<float>* keep = nullptr)
 {
     juce::AudioBuffer<float> buffer (2, blockSize);
@@ -212,7 +189,7 @@ double render (OstrelPluginProcessor& processor, BenchPlayHead& head, const Patt
     return seconds;
 }
 
-void prepare (OstrelPluginProcessor& processor, BenchPlayHead& head, int blockSize)
+void prepare (OstrelPluginProcessor& processor, kavi::render::PlayingTransport& head, int blockSize)
 {
     processor.setPlayHead (&head);
     processor.setRateAndBufferSizeDetails (sampleRate, blockSize);
@@ -238,7 +215,7 @@ int renderFiles (const juce::File& folder, const std::vector<Pattern>& patterns)
     {
         const auto& pattern = *std::find_if (patterns.begin(), patterns.end(), [&] (auto& p) { return juce::String (p.name) == name; });
         auto processor = startInstance();
-        BenchPlayHead head;
+        kavi::render::PlayingTransport head (sampleRate, tempo);
         prepare (*processor, head, 512);
         std::vector<float> samples;
         juce::int64 position = 0;
@@ -305,7 +282,7 @@ int main (int argc, char** argv)
                     continue;
                 for (int blockSize : blocks)
                 {
-                    BenchPlayHead head;
+                    kavi::render::PlayingTransport head (sampleRate, tempo);
                     prepare (*processor, head, blockSize);
                     juce::int64 position = 0;
                     // Tails of the case before die away, then one bar settles in.

@@ -49,36 +49,6 @@ juce::String loadKit (juce::AudioPluginInstance& instance, const juce::File& kit
     return {};
 }
 
-/** A transport that plays from sample 0 at a fixed tempo in 4/4. */
-class RenderPlayHead final : public juce::AudioPlayHead
-{
-public:
-    RenderPlayHead (double rate, double bpm) : sampleRate (rate), tempo (bpm) {}
-
-    void setPosition (juce::int64 samples) { timeInSamples = samples; }
-
-    juce::Optional<PositionInfo> getPosition() const override
-    {
-        PositionInfo info;
-        const double seconds = static_cast<double> (timeInSamples) / sampleRate;
-        const double quarters = seconds * tempo / 60.0;
-        info.setBpm (tempo);
-        info.setTimeSignature (TimeSignature { 4, 4 });
-        info.setTimeInSamples (timeInSamples);
-        info.setTimeInSeconds (seconds);
-        info.setPpqPosition (quarters);
-        info.setPpqPositionOfLastBarStart (std::floor (quarters / 4.0) * 4.0);
-        info.setIsPlaying (true);
-        info.setIsRecording (false);
-        info.setIsLooping (false);
-        return info;
-    }
-
-private:
-    double sampleRate;
-    double tempo;
-    juce::int64 timeInSamples = 0;
-};
 
 juce::String fail (const juce::String& text)
 {
@@ -101,6 +71,23 @@ juce::String formatDecibels (float gain)
     return juce::String (20.0 * std::log10 (static_cast<double> (gain)), 2) + " dBFS";
 }
 } // namespace
+
+juce::Optional<juce::AudioPlayHead::PositionInfo> PlayingTransport::getPosition() const
+{
+    PositionInfo info;
+    const double seconds = static_cast<double> (timeInSamples) / sampleRate;
+    const double quarters = seconds * tempo / 60.0;
+    info.setBpm (tempo);
+    info.setTimeSignature (TimeSignature { 4, 4 });
+    info.setTimeInSamples (timeInSamples);
+    info.setTimeInSeconds (seconds);
+    info.setPpqPosition (quarters);
+    info.setPpqPositionOfLastBarStart (std::floor (quarters / 4.0) * 4.0);
+    info.setIsPlaying (true);
+    info.setIsRecording (false);
+    info.setIsLooping (false);
+    return info;
+}
 
 juce::MidiMessageSequence makeDemoPattern (int bars, double tempo)
 {
@@ -290,7 +277,7 @@ juce::String runRender (const RenderOptions& options, RenderResult& result)
     if (! instance->setBusesLayout (layout))
         return "the plug-in refused a stereo output layout";
 
-    RenderPlayHead playHead (options.sampleRate, options.tempo);
+    PlayingTransport playHead (options.sampleRate, options.tempo);
     instance->setPlayHead (&playHead);
     instance->setNonRealtime (true);
     instance->setRateAndBufferSizeDetails (options.sampleRate, options.blockSize);

@@ -6,6 +6,22 @@
 
 namespace kavi::render
 {
+/** A host transport that plays from sample 0 at a fixed tempo in 4/4; the
+    caller moves it on with setPosition before each block. */
+class PlayingTransport final : public juce::AudioPlayHead
+{
+public:
+    PlayingTransport (double rate, double bpm) : sampleRate (rate), tempo (bpm) {}
+
+    void setPosition (juce::int64 samples) { timeInSamples = samples; }
+    juce::Optional<PositionInfo> getPosition() const override;
+
+private:
+    double sampleRate;
+    double tempo;
+    juce::int64 timeInSamples = 0;
+};
+
 /** What one render is asked to do. */
 struct RenderOptions
 {

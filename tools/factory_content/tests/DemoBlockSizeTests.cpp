@@ -12,38 +12,11 @@ using namespace kavi;
 
 namespace
 {
-/** A transport that plays from sample 0 at a fixed tempo in 4/4. */
-class PlayingTransport final : public juce::AudioPlayHead
-{
-public:
-    PlayingTransport (double rate, double bpm) : sampleRate (rate), tempo (bpm) {}
-
-    juce::Optional<PositionInfo> getPosition() const override
-    {
-        PositionInfo info;
-        const double seconds = (double) timeInSamples / sampleRate;
-        const double quarters = seconds * tempo / 60.0;
-        info.setBpm (tempo);
-        info.setTimeSignature (TimeSignature { 4, 4 });
-        info.setTimeInSamples (timeInSamples);
-        info.setTimeInSeconds (seconds);
-        info.setPpqPosition (quarters);
-        info.setPpqPositionOfLastBarStart (std::floor (quarters / 4.0) * 4.0);
-        info.setIsPlaying (true);
-        return info;
-    }
-
-    juce::int64 timeInSamples = 0;
-
-private:
-    double sampleRate, tempo;
-};
-
 using Render = std::vector<float>; // interleaved left, right
 
 Render renderDemo (OstrelPluginProcessor& processor, double rate, int blockSize, bool variable)
 {
-    PlayingTransport transport (rate, 120.0);
+    render::PlayingTransport transport (rate, 120.0);
     processor.setPlayHead (&transport);
     processor.reset();
     processor.setRateAndBufferSizeDetails (rate, 4096);
@@ -70,7 +43,7 @@ Render renderDemo (OstrelPluginProcessor& processor, double rate, int blockSize,
         }
         juce::AudioBuffer<float> block (buffer.getArrayOfWritePointers(), 2, n);
         block.clear();
-        transport.timeInSamples = start;
+        transport.setPosition (start);
         processor.processBlock (block, midi);
         for (int i = 0; i < n; ++i)
         {
