@@ -1071,15 +1071,20 @@ struct LadderModel
 };
 } // namespace
 
+namespace
+{
+/** The ladders' tap rows of "L2" to "N4": ladder input, then the four stages. */
+constexpr double kLadderTapRows[8][5] = { { 0, 0, 1, 0, 0 },  { 0, 0, 0, 0, 1 }, { 1, -2, 1, 0, 0 }, { 1, -4, 6, -4, 1 },
+                                          { 0, -1, 1, 0, 0 }, { 0, 0, 2, -4, 2 }, { 1, 0, 0, 0, 0 }, { 1, -4, 8, -8, 4 } };
+} // namespace
+
 // "Mgf" and "MgX", resonant, in a low-pass, a band-pass and a notch mode, on
 // a sine below and above the cutoff: the worker follows the double-precision
 // law sample for sample (its exponential a polynomial, its feedback curve's
 // reciprocal a float division).
 TEST_F (QuorinSources, LadderModelsFollowTheirLaw)
 {
-    // The tap rows of "L2" to "N4": ladder input, then the four stages.
-    const double rows[8][5] = { { 0, 0, 1, 0, 0 },   { 0, 0, 0, 0, 1 }, { 1, -2, 1, 0, 0 }, { 1, -4, 6, -4, 1 },
-                                { 0, -1, 1, 0, 0 },  { 0, 0, 2, -4, 2 }, { 1, 0, 0, 0, 0 }, { 1, -4, 8, -8, 4 } };
+    const auto& rows = kLadderTapRows;
     for (const int type : { 1, 2 })
         for (const int mode : { 1, 4, 7 }) // "L4", "B2", "N4"
             for (const double tone : { 250.0, 6000.0 })
@@ -1283,8 +1288,7 @@ struct JptModel
 // the cutoff enough to leave the bound near it).
 TEST_F (QuorinSources, JptModelFollowsItsLaw)
 {
-    const double rows[8][5] = { { 0, 0, 1, 0, 0 },   { 0, 0, 0, 0, 1 }, { 1, -2, 1, 0, 0 }, { 1, -4, 6, -4, 1 },
-                                { 0, -1, 1, 0, 0 },  { 0, 0, 2, -4, 2 }, { 1, 0, 0, 0, 0 }, { 1, -4, 8, -8, 4 } };
+    const auto& rows = kLadderTapRows;
     constexpr double kCutoff = 2000.0, kRes = 0.7;
     for (const int mode : { 1, 4, 7 }) // "L4", "B2", "N4"
         for (const double tone : { 250.0, 2200.0 })
