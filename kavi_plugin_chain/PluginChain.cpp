@@ -162,6 +162,15 @@ void PluginChain::setIONodes (bool audioInput, bool audioOutput, bool midiInput,
         setSerialisedState (chainTree);
 }
 
+void PluginChain::prepareToPlay (double sampleRate, int blockSize)
+{
+    // Off the message thread this only queues the graph's rebuild; on it, the
+    // nodes are prepared at once, while blocks (which wait for nothing here)
+    // stay silent.
+    const juce::ScopedLock sl (graph->getCallbackLock());
+    graph->prepareToPlay (sampleRate, blockSize);
+}
+
 void PluginChain::addListener (Listener* listener)
 {
     if (listener == nullptr)

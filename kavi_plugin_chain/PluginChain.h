@@ -99,6 +99,11 @@ public:
 
     void setIONodes (bool audioInput, bool audioOutput, bool midiInput, bool midiOutput);
 
+    /** Any thread but the audio thread: prepares the graph. The message thread
+        reads the graph's rate and block size for each instance it creates, so
+        they change only under the graph's callback lock. */
+    void prepareToPlay (double sampleRate, int blockSize);
+
     juce::AudioProcessorGraph& getGraph() const noexcept { return *graph; }
     juce::ValueTree getChainTree() const { return chainTree; }
     int getBuildState() const noexcept { return buildState.load(); }

@@ -155,7 +155,7 @@ void OstrelPluginProcessor::Impl::prepareToPlay (double sampleRate, int blockSiz
     processor.setRateAndBufferSizeDetails (sampleRate, blockSize);
     chainChanged();
     offlineWaitLeftMs = offlineStartTimeoutMs;
-    pluginChain.getGraph().prepareToPlay (sampleRate, blockSize);
+    pluginChain.prepareToPlay (sampleRate, blockSize);
     waitForGraphRebuild();
     midiMessageCollector.reset (sampleRate);
     jumpThreshold = 2 * blockSize;
