@@ -625,7 +625,7 @@ void OstrelPluginProcessor::prepareToPlay (double sampleRate, int maximumBlockSi
 
 void OstrelPluginProcessor::releaseResources()
 {
-    impl->pluginChain.getGraph().releaseResources();
+    impl->pluginChain.releaseResources();
 }
 
 void OstrelPluginProcessor::reset()
