@@ -436,8 +436,8 @@ void OstrelPluginProcessor::Impl::getStateInformation (juce::MemoryBlock& destin
         root.appendChild (hardwareClient.tree.createCopy(), nullptr);
 
     juce::ValueTree instanceState (ids::OstrelState::typeId);
-    // A copy of the parameters' tree: this may run off the message thread.
-    instanceState.appendChild (parameters.valueTreeState.copyState(), nullptr);
+    // This may run off the message thread, where the live tree is not touched.
+    instanceState.appendChild (parameters.copyStateForSaving(), nullptr);
     instanceState.appendChild (state.guiState.getSnapshot(), nullptr);
 
     juce::ValueTree keyboard (ids::KeyboardState::typeId);
