@@ -75,25 +75,37 @@ if [ -z "${DISPLAY:-}" ] && command -v xvfb-run > /dev/null; then
 fi
 
 export TSAN_OPTIONS="suppressions=$root/scripts/tsan.supp second_deadlock_stack=1 history_size=4 exitcode=66 halt_on_error=0"
+# A run fails on a sanitiser report or error (a crash included), a hang or any
+# other abnormal end. The checker's own checks (exit code 1) are listed but do
+# not fail it: the instrumented bundle runs several times slower, so the
+# instance's bounded waits (30 s for a start-up before an offline block) can
+# run out where the plain bundle's never do; the test suite runs the checks
+# on the plain bundle.
 status=0
+run_one() { # log command...
+    local log="$1" rc=0; shift
+    "$@" > "$log" 2>&1 || rc=$?
+    if [ "$rc" != 0 ] && [ "$rc" != 1 ]; then
+        echo "$(basename "$log"): ended with exit code $rc"; status=1
+    fi
+    grep -q "WARNING: ThreadSanitizer\|ERROR: ThreadSanitizer" "$log" && status=1
+    return 0
+}
 for run in $(seq 1 "$runs"); do
-    log="$work/check_$run.log"
-    "${display[@]}" "$build/tools/vst3_check/kavi_vst3_check" "$bundle" --settle 120 --seed "$run" \
-        --seconds "$seconds" > "$log" 2>&1 || status=$?
-    grep -q "WARNING: ThreadSanitizer" "$log" && status=1
+    run_one "$work/check_$run.log" "${display[@]}" "$build/tools/vst3_check/kavi_vst3_check" "$bundle" \
+        --settle 120 --seed "$run" --seconds "$seconds"
     # Offline bounces that start at once: the first blocks wait for the
     # instance's start-up on its message thread.
     for setup in "48000 1024" "22050 256"; do
         read -r rate block <<< "$setup"
-        log="$work/render_${run}_$rate.log"
-        "$build/tools/render_host/kavi_render_host" --plugin "$bundle" --demo --bars 1 --rate "$rate" \
-            --block "$block" --settle-ms 0 --out "$work/render_${run}_$rate.wav" > "$log" 2>&1 || status=$?
-        grep -q "WARNING: ThreadSanitizer" "$log" && status=1
+        run_one "$work/render_${run}_$rate.log" "$build/tools/render_host/kavi_render_host" --plugin "$bundle" \
+            --demo --bars 1 --rate "$rate" --block "$block" --settle-ms 0 --out "$work/render_${run}_$rate.wav"
     done
 done
 for log in "$work"/check_*.log "$work"/render_*.log; do
-    n="$(grep -c "WARNING: ThreadSanitizer" "$log" || true)"
+    n="$(grep -c "WARNING: ThreadSanitizer\|ERROR: ThreadSanitizer" "$log" || true)"
     echo "$(basename "$log"): $n report(s), $(grep -c '^FAIL' "$log" || true) failed check(s)"
+    grep '^FAIL' "$log" | sed 's/^/    /' || true
 done
-[ "$status" = 0 ] && echo "tsan: no reports" || echo "tsan: reports or failures above (logs in $work)"
+[ "$status" = 0 ] && echo "tsan: no reports" || echo "tsan: reports, crashes or hangs above (logs in $work)"
 exit "$status"
