@@ -162,6 +162,49 @@ void PluginChain::setIONodes (bool audioInput, bool audioOutput, bool midiInput,
         setSerialisedState (chainTree);
 }
 
+void PluginChain::prepareToPlay (double sampleRate, int blockSize)
+{
+    changeGraphSettings ([this, sampleRate, blockSize] { graph->prepareToPlay (sampleRate, blockSize); });
+}
+
+void PluginChain::releaseResources()
+{
+    changeGraphSettings ([this] { graph->releaseResources(); });
+}
+
+template <typename Change>
+void PluginChain::changeGraphSettings (Change&& change)
+{
+    auto* messageManager = juce::MessageManager::getInstanceWithoutCreating();
+    if (messageManager == nullptr || messageManager->isThisTheMessageThread())
+    {
+        // The graph prepares or releases its instances right here; blocks
+        // (which wait for nothing on this thread) stay silent meanwhile.
+        const juce::ScopedLock sl (graph->getCallbackLock());
+        change();
+        return;
+    }
+
+    // Here the graph only queues its update for the message thread, which
+    // then releases and prepares the instances without the callback lock;
+    // the message thread's own changes of the graph may also apply the new
+    // settings before that. Blocks stay silent from now until a message
+    // posted after the graph's update has arrived.
+    const auto ticket = ++settingsRequested;
+    {
+        const juce::ScopedLock sl (graph->getCallbackLock());
+        change();
+    }
+    const bool posted = juce::MessageManager::callAsync ([applied = settingsApplied, ticket] {
+        // Tickets arrive in order; one from before a later change on this
+        // thread never counts as that change.
+        auto seen = applied->load();
+        while (ticket - seen < 0x80000000u && ! applied->compare_exchange_weak (seen, ticket)) {}
+    });
+    if (! posted)
+        juce::Logger::writeToLog ("Kavi Kelvane Rodev: no message loop to apply the new audio settings; the chain stays silent");
+}
+
 void PluginChain::addListener (Listener* listener)
 {
     if (listener == nullptr)
@@ -482,7 +525,7 @@ bool PluginChain::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuff
         lock.enter();
     if (mayWait || lock.tryEnter())
     {
-        if (! graph->isSuspended())
+        if (! graph->isSuspended() && graphSettingsApplied())
         {
             graph->processBlock (buffer, midi);
             processed = true;
@@ -512,7 +555,7 @@ void PluginChain::setNonRealtime (bool isNonRealtime)
 
 bool PluginChain::isSettled() const
 {
-    if (rebuildPending || isUpdatePending() || outstandingCreations > 0)
+    if (rebuildPending || isUpdatePending() || outstandingCreations > 0 || ! graphSettingsApplied())
         return false;
     const auto state = buildState.load();
     return state == connected || state == connectionFailed

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <functional>
 #include <map>
+#include <memory>
 
 namespace kavi
 {
@@ -99,6 +100,18 @@ public:
 
     void setIONodes (bool audioInput, bool audioOutput, bool midiInput, bool midiOutput);
 
+    /** Any thread but the audio thread, never during a block: prepares the
+        graph for a new rate and block size, or releases it.
+
+        The graph prepares and releases its instances on the message thread
+        (at once there, otherwise when its queued update arrives). Until that
+        has happened, blocks stay silent: an instance is never processed while
+        the message thread releases or prepares it. The rate and block size,
+        which the message thread reads for each instance it creates, change
+        under the graph's callback lock. */
+    void prepareToPlay (double sampleRate, int blockSize);
+    void releaseResources();
+
     juce::AudioProcessorGraph& getGraph() const noexcept { return *graph; }
     juce::ValueTree getChainTree() const { return chainTree; }
     int getBuildState() const noexcept { return buildState.load(); }
@@ -106,9 +119,10 @@ public:
     /** Audio thread: one block of the graph under the graph's callback lock,
         as a plug-in wrapper runs a processor, so that suspendProcessing on
         the message thread returns only once no block runs. While the chain
-        is suspended (during a rebuild), or the lock is busy and the caller
-        may not wait for it (real time), the block is silent and its MIDI
-        dropped; returns false then. */
+        is suspended (during a rebuild), the graph's new settings wait for
+        the message thread, or the lock is busy and the caller may not wait
+        for it (real time), the block is silent and its MIDI dropped; returns
+        false then. */
     bool processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, bool mayWait);
 
     /** Any thread: tells every instance (and those made later) whether the
@@ -149,6 +163,9 @@ private:
     void requestUpdate (BuildState newState);
     void applyDeferredTree();
     void enterAwaitingState (const juce::ValueTree& entry);
+    template <typename Change>
+    void changeGraphSettings (Change&& change);
+    bool graphSettingsApplied() const noexcept { return settingsApplied->load() == settingsRequested.load(); }
 
     template <typename Call>
     void callListeners (Call&& call)
@@ -186,6 +203,12 @@ private:
     juce::CriticalSection pluginStateLock;
 
     std::atomic<bool> nonRealtime { false };
+
+    // Counts the graph's settings changes asked for off the message thread,
+    // and the last one the message thread has passed (shared with the
+    // message that reports it, which may arrive after the chain has gone).
+    std::atomic<uint32_t> settingsRequested { 0 };
+    std::shared_ptr<std::atomic<uint32_t>> settingsApplied = std::make_shared<std::atomic<uint32_t>> (0u);
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (PluginChain)
     JUCE_DECLARE_NON_COPYABLE (PluginChain)

@@ -16,6 +16,10 @@ public:
     explicit ConstValueTreeView (juce::ValueTree* source);
     ~ConstValueTreeView() override;
 
+    /** Copies the tree now, as a change does (where the tree is changed, or
+        while it cannot change). */
+    void refresh() { copyTree(); }
+
     /** A deep copy of the latest copy, taken under the lock (any thread). */
     juce::ValueTree getSnapshot() const;
 

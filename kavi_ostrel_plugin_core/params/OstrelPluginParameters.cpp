@@ -152,6 +152,44 @@ OstrelPluginParameters::OstrelPluginParameters (juce::AudioProcessor& processor,
       drumsSynth (groups.synthRefs),
       vodiv (groups.vodivRefs)
 {
+    // Built where the tree cannot change meanwhile (the message thread, or
+    // the instance's construction, which holds it off).
+    treeSnapshot.refresh();
+}
+
+juce::ValueTree OstrelPluginParameters::copyStateForSaving()
+{
+    auto* messageManager = juce::MessageManager::getInstanceWithoutCreating();
+    if (messageManager == nullptr || messageManager->isThisTheMessageThread())
+        return valueTreeState.copyState();
+
+    // What copyState() would write: a parameter's value, in its own range,
+    // where the tree's differs from it (or is missing).
+    static const juce::Identifier paramType { "PARAM" }, idProperty { "id" }, valueProperty { "value" };
+    auto copy = treeSnapshot.getSnapshot();
+    if (! copy.isValid())
+        copy = juce::ValueTree (valueTreeState.state.getType());
+
+    for (auto* parameter : valueTreeState.processor.getParameters())
+    {
+        auto* withId = dynamic_cast<juce::AudioProcessorParameterWithID*> (parameter);
+        auto* value = withId != nullptr ? valueTreeState.getRawParameterValue (withId->paramID) : nullptr;
+        if (value == nullptr)
+            continue;
+
+        auto child = copy.getChildWithProperty (idProperty, withId->paramID);
+        if (! child.isValid())
+        {
+            child = juce::ValueTree (paramType);
+            child.setProperty (idProperty, withId->paramID, nullptr);
+            copy.appendChild (child, nullptr);
+        }
+        const auto current = value->load();
+        const auto* stored = child.getPropertyPointer (valueProperty);
+        if (stored == nullptr || (float) *stored != current)
+            child.setProperty (valueProperty, current, nullptr);
+    }
+    return copy;
 }
 
 int OstrelPluginParameters::applyStoredValues (const juce::ValueTree& storedState)

@@ -3,6 +3,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include "kavi_core_framework/mpe/MPEConfigurationState.h"
+#include "kavi_core_framework/state/ConstValueTreeView.h"
 #include "kavi_harmony/Scales.h"
 #include "kavi_ostrel_plugin_core/params/ParameterClasses.h"
 
@@ -92,6 +93,14 @@ public:
         as they are. Answers how many parameters were given a new value. */
     int applyStoredValues (const juce::ValueTree& storedState);
 
+    /** A copy of valueTreeState's tree that holds every parameter's current
+        value, as copyState() gives, from any thread. copyState() writes the
+        values into the live tree (through the undo manager, calling the
+        tree's listeners on the calling thread), which only the message
+        thread may do; elsewhere the copy comes from a snapshot the message
+        thread keeps of the tree, with each value read from its parameter. */
+    juce::ValueTree copyStateForSaving();
+
     juce::AudioProcessorValueTreeState valueTreeState;
     params::Global global;
     params::DrumsSynth drumsSynth;
@@ -100,6 +109,8 @@ public:
 private:
     struct Groups;
     OstrelPluginParameters (juce::AudioProcessor&, juce::UndoManager&, Groups&&);
+
+    ConstValueTreeView treeSnapshot { &valueTreeState.state };
 
     JUCE_DECLARE_NON_COPYABLE (OstrelPluginParameters)
 };

@@ -163,7 +163,7 @@ void OstrelPluginProcessor::Impl::prepareToPlay (double sampleRate, int blockSiz
     processor.setRateAndBufferSizeDetails (sampleRate, blockSize);
     chainChanged();
     offlineWaitLeftMs = offlineStartTimeoutMs;
-    pluginChain.getGraph().prepareToPlay (sampleRate, blockSize);
+    pluginChain.prepareToPlay (sampleRate, blockSize);
     waitForGraphRebuild();
     midiMessageCollector.reset (sampleRate);
     jumpThreshold = 2 * blockSize;
@@ -490,8 +490,8 @@ void OstrelPluginProcessor::Impl::getStateInformation (juce::MemoryBlock& destin
         root.appendChild (hardwareClient.tree.createCopy(), nullptr);
 
     juce::ValueTree instanceState (ids::OstrelState::typeId);
-    // A copy of the parameters' tree: this may run off the message thread.
-    instanceState.appendChild (parameters.valueTreeState.copyState(), nullptr);
+    // This may run off the message thread, where the live tree is not touched.
+    instanceState.appendChild (parameters.copyStateForSaving(), nullptr);
     instanceState.appendChild (state.guiState.getSnapshot(), nullptr);
 
     juce::ValueTree keyboard (ids::KeyboardState::typeId);
@@ -679,7 +679,7 @@ void OstrelPluginProcessor::prepareToPlay (double sampleRate, int maximumBlockSi
 
 void OstrelPluginProcessor::releaseResources()
 {
-    impl->pluginChain.getGraph().releaseResources();
+    impl->pluginChain.releaseResources();
 }
 
 void OstrelPluginProcessor::reset()

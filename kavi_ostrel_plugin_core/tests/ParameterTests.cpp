@@ -12,6 +12,9 @@
 #include "kavi_ostrel_plugin_core/processor/ChainLayout.h"
 #include "kavi_internal_plugins/tests/MessagePump.h"
 
+#include <atomic>
+#include <thread>
+
 using namespace kavi;
 
 namespace
@@ -109,6 +112,41 @@ TEST_F (ParametersFixture, DefaultsInTheStateTree)
     EXPECT_DOUBLE_EQ (value ("vodivEnabled"), 0.0);
     EXPECT_DOUBLE_EQ (value ("vodiv3active"), 0.0);
     EXPECT_DOUBLE_EQ (value ("synthDrumPart7Macro2"), 0.0);
+}
+
+TEST_F (ParametersFixture, SavingOffTheMessageThreadLeavesTheLiveTreeAlone)
+{
+    // A host saves on a thread of its own: the parameters' tree, its undo
+    // history and its listeners belong to the message thread (this one).
+    struct OffThreadChanges : juce::ValueTree::Listener
+    {
+        void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier&) override
+        {
+            if (! juce::MessageManager::getInstance()->isThisTheMessageThread())
+                ++count;
+        }
+        std::atomic<int> count { 0 };
+    } offThread;
+    auto& state = parameters.valueTreeState.state;
+    state.addListener (&offThread);
+
+    auto* bpm = parameters.global.bpm;
+    bpm->setValueNotifyingHost (bpm->convertTo0to1 (133.0f));
+    undoManager.clearUndoHistory();
+
+    juce::ValueTree saved;
+    std::thread host ([&] { saved = parameters.copyStateForSaving(); });
+    host.join();
+    EXPECT_EQ (offThread.count.load(), 0);
+    EXPECT_EQ (undoManager.getNumActionsInCurrentTransaction(), 0);
+    EXPECT_DOUBLE_EQ ((double) saved.getChildWithProperty ("id", "bpm")["value"], 133.0);
+
+    // The same bytes as the message thread's own copy.
+    juce::MemoryOutputStream offThreadBytes, messageThreadBytes;
+    saved.writeToStream (offThreadBytes);
+    parameters.copyStateForSaving().writeToStream (messageThreadBytes);
+    EXPECT_EQ (offThreadBytes.getMemoryBlock(), messageThreadBytes.getMemoryBlock());
+    state.removeListener (&offThread);
 }
 
 TEST_F (ParametersFixture, Texts)

@@ -46,15 +46,16 @@ public:
         it meets a block or a save. */
     void reset() override
     {
-        restoring = true;
-        if (active > 0)
-            ++overlaps();
-        if (restoreMilliseconds() > 0)
-            juce::Thread::sleep (restoreMilliseconds());
-        ++resets;
-        if (active > 0)
-            ++overlaps();
-        restoring = false;
+        rewrite ([this] { ++resets; });
+    }
+    /** So are preparing and releasing: a block must never run meanwhile. */
+    void prepareToPlay (double, int) override
+    {
+        rewrite ([this] { ++prepares; });
+    }
+    void releaseResources() override
+    {
+        rewrite ([] {});
     }
     bool acceptsMidi() const override { return true; }
     bool producesMidi() const override { return midiFx; }
@@ -67,18 +68,26 @@ public:
     }
     void setStateInformation (const void* data, int size) override
     {
+        rewrite ([&] { restored.add (juce::String::fromUTF8 (static_cast<const char*> (data), size)); });
+    }
+
+    /** Takes restoreMilliseconds() over the change, and counts an overlap when
+        a block or a save of this instance is under way at either end. */
+    template <typename Change>
+    void rewrite (Change&& change)
+    {
         restoring = true;
         if (active > 0)
             ++overlaps();
         if (restoreMilliseconds() > 0)
             juce::Thread::sleep (restoreMilliseconds());
-        restored.add (juce::String::fromUTF8 (static_cast<const char*> (data), size));
+        change();
         if (active > 0)
             ++overlaps();
         restoring = false;
     }
 
-    /** How long every restore takes (0: no time). */
+    /** How long every restore, reset, prepare and release takes (0: no time). */
     static int& restoreMilliseconds()
     {
         static int ms = 0;
@@ -110,6 +119,7 @@ public:
     bool midiFx, isSynth;
     int counter = 0;
     int resets = 0;
+    std::atomic<int> prepares { 0 };
     juce::StringArray restored;
 };
 

@@ -419,6 +419,58 @@ TEST (PluginChain, RestoresDuringARebuildMeetNoBlockAndNoSave)
     EXPECT_EQ (TestProcessor::overlaps().load(), 0);
 }
 
+TEST (PluginChain, NewAudioSettingsOffTheMessageThreadMeetNoBlock)
+{
+    // A host deactivates and activates the instance again on a thread of its
+    // own and plays at once; the graph releases and prepares its instances
+    // on the message thread, which here gets to the release only after the
+    // host has prepared again with the same settings.
+    auto chain = makeTestChain();
+    chain->prepareToPlay (44100.0, 64);
+    auto tree = makeTree ({ "TestSynth", "TestStereoFx", "Volume" });
+    chain->setSerialisedState (tree);
+    ASSERT_TRUE (waitForState (*chain, PluginChain::connected));
+    auto* synth = unwrapped<TestProcessor> (*chain, tree.getChild (0));
+    ASSERT_NE (synth, nullptr);
+    ASSERT_TRUE (pumpUntil ([&] { return synth->prepares > 0; }));
+
+    TestProcessor::restoreMilliseconds() = 20;
+    TestProcessor::overlaps() = 0;
+    std::atomic<bool> done { false };
+    std::atomic<int> soundingBlocks { 0 };
+    std::thread host ([&] {
+        juce::AudioBuffer<float> buffer (2, 64);
+        juce::MidiBuffer midi;
+        for (int round = 0; round < 8; ++round)
+        {
+            chain->releaseResources();
+            juce::Thread::sleep (2); // the message thread starts releasing meanwhile
+            chain->prepareToPlay (44100.0, 64);
+            for (int i = 0; i < 100; ++i)
+            {
+                buffer.clear();
+                if (chain->processBlock (buffer, midi, false) && buffer.getMagnitude (0, 64) > 0.0f)
+                    ++soundingBlocks;
+                juce::Thread::sleep (1);
+            }
+        }
+        done = true;
+    });
+    pumpUntil ([&] { return done.load(); }, 20000);
+    host.join();
+    pumpFor (20);
+    TestProcessor::restoreMilliseconds() = 0;
+
+    EXPECT_EQ (TestProcessor::overlaps().load(), 0);
+    EXPECT_GT (soundingBlocks.load(), 0);
+
+    // Once the message thread has passed the new settings, blocks sound.
+    juce::AudioBuffer<float> buffer (2, 64);
+    juce::MidiBuffer midi;
+    EXPECT_TRUE (chain->processBlock (buffer, midi, false));
+    EXPECT_GT (buffer.getMagnitude (0, 64), 0.0f);
+}
+
 TEST (PluginChain, OfflineReachesEveryInstanceButNeverTheGraph)
 {
     auto chain = makeTestChain();
