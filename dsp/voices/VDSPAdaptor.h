@@ -195,8 +195,6 @@ class VDSPAdaptor : public IDSPAdaptor2, public VFoundation::VObject, public IDS
 
 private:
     int AudioDispatchPendingEvents (int start, int end, int sampleCount, ITickCallback* callback);
-    /** Whether a queued list's next event lies on the sample. */
-    bool eventDueAt (int sample) const;
     int AudioProcessArp (int start, int end);
     void AudioProcessFX();
     void AudioResampleProcessToOutputs (float** outputs, int start, float keep);
