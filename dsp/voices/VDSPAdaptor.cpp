@@ -825,8 +825,13 @@ void VDSPAdaptor::Process (float**, float** outputs, int sampleCount, bool repla
     // stream, not to the host block: a host block that ends inside a cell
     // leaves the cell open, and the next block's first sub-block continues it
     // with the targets and steps the cell began with. Events and clock ticks
-    // still cut sub-blocks where they fall, and a sub-block that starts at one
-    // begins afresh.
+    // still cut sub-blocks where they fall, but only a sub-block that delivers
+    // events begins afresh: a cut alone (a clock tick, another pad's event on
+    // the shared grid) splits the cell and changes nothing of what it plays,
+    // as a host block's end inside it does not. Where a tick lands is worked
+    // out from the song position at each sub-block's start and may move by a
+    // sample with the host's block sizes; a fresh start there moved the ramps'
+    // targets with it.
     bool freshStart = ! m_cellOpen;
     int nextShared = 0; // the first shared cut not yet behind the sub-block's start
     if (sharedCuts == nullptr)
@@ -835,19 +840,14 @@ void VDSPAdaptor::Process (float**, float** outputs, int sampleCount, bool repla
     {
         const int cell = m_blockLength > 0 ? static_cast<int> (m_streamPosition % m_blockLength) : 0;
         int end = std::min (start + (m_blockLength - cell), sampleCount);
-        bool cutInside = false;
 
         // A shared cut ends the sub-block before the tick and the events are
         // looked at, so that a tick or an event beyond it stays for the next
         // sub-block; the cell goes on through it.
         while (nextShared < sharedCutCount && sharedCuts[nextShared] <= start)
             ++nextShared;
-        bool sharedCut = false;
         if (nextShared < sharedCutCount && sharedCuts[nextShared] < end)
-        {
             end = sharedCuts[nextShared];
-            sharedCut = true;
-        }
 
         // The next 96-per-quarter-note tick ends the sub-block.
         const double t = info.m_songPhase * 96.0;
@@ -859,10 +859,7 @@ void VDSPAdaptor::Process (float**, float** outputs, int sampleCount, bool repla
                                                   * static_cast<double> (info.m_secondsPerQuarterNote))));
         const bool tickDue = tick <= end;
         if (tickDue)
-        {
             end = tick;
-            cutInside = true;
-        }
 
         if (m_flags.m_flags[2])
         {
@@ -889,7 +886,6 @@ void VDSPAdaptor::Process (float**, float** outputs, int sampleCount, bool repla
 
         m_arp->ProcessCommon (&info);
         const int delivered = m_deliveredCount;
-        const int cellEnd = end;
         end = AudioDispatchPendingEvents (start, end, sampleCount, callback);
         info.SetBlockLength (std::max (0, std::min (m_blockLength, end - m_arpPosition)), false);
         end = AudioProcessArp (start, end);
@@ -898,8 +894,6 @@ void VDSPAdaptor::Process (float**, float** outputs, int sampleCount, bool repla
         // next one finds the tick again.
         if (tickDue && end == tick)
             info.m_clockCountdown = 2;
-        if (end < cellEnd || (sharedCut && end < sampleCount && eventDueAt (end)))
-            cutInside = true; // (a shared cut where this part has an event of its own is its own cut)
         if (m_deliveredCount != delivered)
             freshStart = true; // events at this sub-block's start begin it afresh
         const int w = std::min (m_blockLength, end - start);
@@ -907,7 +901,6 @@ void VDSPAdaptor::Process (float**, float** outputs, int sampleCount, bool repla
         {
             // The event or tick due at start goes out with the next pass; a
             // pass that cannot move on at all ends the block.
-            freshStart = true;
             if (++stalls > 8)
                 break;
             continue;
@@ -917,15 +910,15 @@ void VDSPAdaptor::Process (float**, float** outputs, int sampleCount, bool repla
         info.SetRampSpan (m_blockLength - cell);
         info.m_cellContinues = ! freshStart && cell != 0;
         m_streamPosition += w;
-        m_cellOpen = ! cutInside && end == sampleCount && m_blockLength > 0 && m_streamPosition % m_blockLength != 0;
-        // A cell ends on the grid only. A sub-block cut short by an event
-        // does not end it: the host block that ends just before an event at
-        // the next block's first sample cannot know of the event, and leaves
-        // its cell open; a cut inside a block must do the same, or work done
-        // once per cell (the voices' levels) would run once more or less
-        // depending on where the host's blocks begin.
+        m_cellOpen = m_blockLength > 0 && m_streamPosition % m_blockLength != 0;
+        // A cell ends on the grid only. A sub-block cut short by an event or
+        // a tick does not end it: the host block that ends just before an
+        // event at the next block's first sample cannot know of the event,
+        // and leaves its cell open; a cut inside a block must do the same, or
+        // work done once per cell (the voices' levels) would run once more or
+        // less depending on where the host's blocks begin.
         info.m_cellEnds = m_blockLength <= 0 || m_streamPosition % m_blockLength == 0;
-        freshStart = cutInside;
+        freshStart = false;
 
         // A pad woken from sleep by a note-on in this block sleeps on until
         // the sub-block that delivers the note, so that what it plays does
@@ -1047,21 +1040,6 @@ void VDSPAdaptor::deliver (VstEvent* event, bool own, ITickCallback* callback)
     }
     if (VMidiInRoot* root = m_root->GetMidiInRoot())
         root->SetMidi (bytes, 3, 0);
-}
-
-bool VDSPAdaptor::eventDueAt (int sample) const
-{
-    for (int q = 0; q < m_queuedCount; ++q)
-    {
-        const VstEvents* list = m_queued[q];
-        if (list != nullptr && m_readPos[q] < list->numEvents)
-        {
-            const VstEvent* e = list->events[m_readPos[q]];
-            if (e != nullptr && e->deltaFrames == sample)
-                return true;
-        }
-    }
-    return false;
 }
 
 int VDSPAdaptor::AudioDispatchPendingEvents (int start, int end, int sampleCount, ITickCallback* callback)

@@ -195,8 +195,6 @@ class VDSPAdaptor : public IDSPAdaptor2, public VFoundation::VObject, public IDS
 
 private:
     int AudioDispatchPendingEvents (int start, int end, int sampleCount, ITickCallback* callback);
-    /** Whether a queued list's next event lies on the sample. */
-    bool eventDueAt (int sample) const;
     int AudioProcessArp (int start, int end);
     void AudioProcessFX();
     void AudioResampleProcessToOutputs (float** outputs, int start, float keep);
@@ -236,7 +234,7 @@ private:
     // The control grid: cells of one block length at fixed positions of the
     // sample stream, whatever the host's block boundaries.
     std::int64_t m_streamPosition = 0; ///< host-rate samples since streaming began
-    bool m_cellOpen = false;           ///< the last sub-block stopped at a host block's end inside a cell
+    bool m_cellOpen = false;           ///< the stream stands inside a cell (the next block continues it)
     int m_deliveredCount = 0;          ///< MIDI events handed on, to tell when a sub-block starts at one
     bool m_wokenBeforeEvent = false;   ///< woken by a note-on of this block that has not been delivered yet
     bool m_wokenFromSleep = false;     ///< the meters were raised while the pad slept, since the last block began

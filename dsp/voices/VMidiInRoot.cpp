@@ -944,12 +944,13 @@ void VMidiInRoot::ProcessMonoPre (SongInfo& info)
     info.m_songGateOut = m_songGateValue;
     m_globalBank[kSrcSongGate] = m_songGateValue;
 
-    // Clock, read once per cell of the control grid: a sub-block that
-    // continues a cell keeps the cell's value. The countdown still runs in
-    // every sub-block: the one that a tick ends may continue a cell (the
-    // host block ended inside it), and the tick's pulse belongs to the
+    // Clock, read once per cell of the control grid and at the sub-block
+    // that starts at a tick (a tick cuts a cell without beginning it afresh):
+    // a sub-block that continues a cell keeps the value. The countdown still
+    // runs in every sub-block: the one that a tick ends may continue a cell
+    // (the host block ended inside it), and the tick's pulse belongs to the
     // sub-block that starts at the tick.
-    if (! info.m_cellContinues)
+    if (! info.m_cellContinues || info.m_clockCountdown == 1)
         m_globalBank[kSrcClock96] = info.m_clockCountdown == 1 ? 1.0f : 0.0f;
     if (info.m_clockCountdown > 0)
         --info.m_clockCountdown;

@@ -68,7 +68,11 @@ cmp -s "$work/state.bin" "$work/state2.bin" || fail "restored state differs from
 wav_ok "$work/var.wav" 1000
 
 # 3a. The demo sounds the same whatever the host's blocks: against blocks of
-#     512, the difference energy stays below -60 dB.
+#     512, the difference energy stays below -60 dB. Blocks of 1 and 100
+#     begin on the demo's note-offs, which move two samples earlier but never
+#     before their block's start: the releases begin up to two samples late,
+#     and a noisy pad whose voice then falls silent a cell later plays its
+#     later notes with other noise (measured -25 dB; bound -22 dB).
 difference_db() { # test.wav reference.wav: energy of the difference in dB of the reference's
     local a b
     a=$(( $(grep -obUa "data" "$1" | head -1 | cut -d: -f1) + 8 ))
@@ -79,14 +83,14 @@ difference_db() { # test.wav reference.wav: energy of the difference in dB of th
         END { if (e <= 0 || n == 0) print "inf"; else if (d <= 0) print "-999"; else printf "%.1f\n", 10 * log(d / e) / log(10) }'
 }
 "$host" --plugin "$bundle" --demo --block 512 --out "$work/blocks512.wav" > "$work/blocks.log"
-for spec in "64" "4096" "512 --variable-blocks" "4096 --variable-blocks"; do
+for spec in "16 -60" "64 -60" "4096 -60" "512 -60 --variable-blocks" "4096 -60 --variable-blocks" "1 -22" "100 -22"; do
     set -- $spec
-    "$host" --plugin "$bundle" --demo --block "$1" ${2:-} --out "$work/blocks.wav" > "$work/blocks.log" \
-        || { cat "$work/blocks.log"; fail "demo in blocks of $spec"; }
+    "$host" --plugin "$bundle" --demo --block "$1" ${3:-} --out "$work/blocks.wav" > "$work/blocks.log" \
+        || { cat "$work/blocks.log"; fail "demo in blocks of $1 ${3:-}"; }
     db="$(difference_db "$work/blocks.wav" "$work/blocks512.wav")"
-    echo "demo in blocks of $spec against 512: $db dB"
-    awk -v db="$db" 'BEGIN { exit (db != "inf" && db + 0 <= -60) ? 0 : 1 }' \
-        || fail "the demo in blocks of $spec differs from blocks of 512 by $db dB (bound -60 dB)"
+    echo "demo in blocks of $1 ${3:-} against 512: $db dB"
+    awk -v db="$db" -v bound="$2" 'BEGIN { exit (db != "inf" && db + 0 <= bound + 0) ? 0 : 1 }' \
+        || fail "the demo in blocks of $1 ${3:-} differs from blocks of 512 by $db dB (bound $2 dB)"
 done
 
 # 3b. Rates far from the common ones: the whole chain stays finite (the host

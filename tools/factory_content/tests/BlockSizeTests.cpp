@@ -30,15 +30,12 @@ struct Passage
 };
 
 /** One kick, and a passage over all sixteen pads (one after another, 60 ms
-    apart, each on its own place in the control grid). In the passage, one pad
-    rendered in host blocks of 1 or 2 samples still differs from block 32 by
-    -59.7 dB of difference energy (alone it holds -60 dB), so the passage's
-    bound is -58 dB. */
+    apart, each on its own place in the control grid). */
 const std::vector<Passage>& passages()
 {
     static const std::vector<Passage> list = [] {
         std::vector<Passage> l { { "one kick", { { 0.1, 36 } }, 0.1, 0.32, -60.0 } };
-        Passage pads { "sixteen pads", {}, 0.05, 1.25, -58.0 };
+        Passage pads { "sixteen pads", {}, 0.05, 1.25, -60.0 };
         for (int k = 0; k < 16; ++k)
             pads.notes.push_back ({ 0.1 + 0.06 * k + 0.0007 * k, 36 + k });
         l.push_back (pads);

@@ -94,13 +94,23 @@ TEST (WholeChainRender, TheDemoGrooveWithAPlayingTransportSoundsTheSameAtEveryBl
     // filter's oversampler keeps a trace far below hearing).
     EXPECT_LT (differenceDb (renderDemo (processor, rate, 512, false), reference), -100.0) << "a second bounce differs";
 
-    // Blocks of 1, 16 and 100 are not here: the engine's pads alone still
-    // differ there (by -28, -45 and -28 dB), a fault not yet mended (it
-    // comes with notes on the first sample of a host block and with the
-    // clock ticks' cuts).
-    for (const auto& [size, variable] : std::vector<std::pair<int, bool>> { { 64, false }, { 4096, false }, { 512, true }, { 4096, true } })
+    for (const auto& [size, variable] : std::vector<std::pair<int, bool>> {
+             { 16, false }, { 64, false }, { 4096, false }, { 512, true }, { 4096, true } })
     {
         SCOPED_TRACE ("blocks of " + std::to_string (size) + (variable ? ", variable" : ""));
         EXPECT_LT (differenceDb (renderDemo (processor, rate, size, variable), reference), -60.0);
+    }
+
+    // Blocks of 1 and 100 begin on the demo's note-offs (every 3000
+    // samples), and a note-off moves two samples earlier but never before its
+    // block's start, so there the pads' releases begin up to two samples
+    // late. A noisy pad's voice runs its noise on from one note to the next,
+    // and a voice released that little later can fall silent a cell later:
+    // every later note of the pad then plays other noise. Measured -25 dB;
+    // without the note-off's move every block size holds -73 dB.
+    for (const int size : { 1, 100 })
+    {
+        SCOPED_TRACE ("blocks of " + std::to_string (size));
+        EXPECT_LT (differenceDb (renderDemo (processor, rate, size, false), reference), -22.0);
     }
 }
