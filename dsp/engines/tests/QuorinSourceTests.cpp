@@ -320,11 +320,27 @@ struct FilterRig : NodeRig<VFilterQuorin2>
     std::vector<float> fm = std::vector<float> (kMaxBlock * kRow, 0.0f);
 };
 
+/** The filter models' output stage of slot 1 alone: the gain ramping to 1
+    by `ramp` a sample, then the one-pole DC tracker. */
+struct OutputStage
+{
+    double gain = 0, D1 = 0;
+
+    double step (double x, double c, double ramp)
+    {
+        gain = std::min (1.0, gain + ramp);
+        const double a = x - D1;
+        D1 += c * a;
+        return gain * a;
+    }
+};
+
 /** The state-variable law in double precision, with the output stage of
     slot 1 alone (gain ramping to 1, the 2.5 Hz DC tracker). */
 struct SvfModel
 {
-    double lA = 1e-8, lB = 1e-8, sA = 0, sB = 0, bA = 0, bB = 0, dA = 0, dB = 0, pA = 0, pB = 0, zA = 0, D1 = 0, gain = 0;
+    double lA = 1e-8, lB = 1e-8, sA = 0, sB = 0, bA = 0, bB = 0, dA = 0, dB = 0, pA = 0, pB = 0, zA = 0;
+    OutputStage output;
 
     static double h (double v)
     {
@@ -361,10 +377,7 @@ struct SvfModel
         bB = Q (P (sB), 0.47);
         pB = lB;
         zA = zNew;
-        gain = std::min (1.0, gain + ramp);
-        const double a = 2.5 * zNew - D1;
-        D1 += c * a;
-        return gain * a;
+        return output.step (2.5 * zNew, c, ramp);
     }
 };
 } // namespace
@@ -1026,7 +1039,8 @@ namespace
 struct LadderModel
 {
     bool mgx = false;
-    double d = 0, y[4] = {}, p[5] = {}, D1 = 0, gain = 0;
+    double d = 0, y[4] = {}, p[5] = {};
+    OutputStage output;
 
     static double S (double v)
     {
@@ -1063,10 +1077,7 @@ struct LadderModel
             p[i] = s[i];
             mix += taps[i] * s[i];
         }
-        gain = std::min (1.0, gain + ramp);
-        const double a = (mgx ? 4.0 : 0.9) * mix - D1;
-        D1 += c * a;
-        return gain * a;
+        return output.step ((mgx ? 4.0 : 0.9) * mix, c, ramp);
     }
 };
 } // namespace
@@ -1129,7 +1140,8 @@ namespace
     slot 1 alone. */
 struct FatModel
 {
-    double A1 = 0, B1 = 0, R1 = 0, A2 = 0, B2 = 0, R2 = 0, dc = 0, D1 = 0, gain = 0;
+    double A1 = 0, B1 = 0, R1 = 0, A2 = 0, B2 = 0, R2 = 0, dc = 0;
+    OutputStage output;
 
     static double sat (double y) { return y - y * std::fabs (y) / 4.0; }
     static double clipA (double y) { return sat (std::min (1.2, std::max (-1.2, y))); }
@@ -1156,10 +1168,7 @@ struct FatModel
         dc += 0.0001 * y;
         R1 = r1;
         R2 = r2;
-        gain = std::min (1.0, gain + ramp);
-        const double o = 6.5 * y - D1;
-        D1 += c * o;
-        return gain * o;
+        return output.step (6.5 * y, c, ramp);
     }
 };
 } // namespace
@@ -1216,7 +1225,8 @@ namespace
     output stage of slot 1 alone. */
 struct JptModel
 {
-    double F = 0, Gr = 0, J = 0, S[4] = {}, M = 0, P = 0, O = 0, E = 0, T[5] = {}, in = 0, D1 = 0, gain = 0;
+    double F = 0, Gr = 0, J = 0, S[4] = {}, M = 0, P = 0, O = 0, E = 0, T[5] = {}, in = 0;
+    OutputStage output;
     double dF = 0, dG = 0, dT[5] = {}, dIn = 0;
 
     static double sat12 (double v)
@@ -1274,10 +1284,7 @@ struct JptModel
         J = Jn;
         for (int k = 0; k < 4; ++k)
             S[k] = Sn[k];
-        gain = std::min (1.0, gain + ramp);
-        const double a = out - D1;
-        D1 += c * a;
-        return gain * a;
+        return output.step (out, c, ramp);
     }
 };
 } // namespace
