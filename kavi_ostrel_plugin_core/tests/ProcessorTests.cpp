@@ -36,6 +36,20 @@ juce::ValueTree readState (OstrelPluginProcessor& processor)
     return juce::ValueTree::readFromData (block.getData(), block.getSize());
 }
 
+/** The instance's saved state with the keyboard's hardware octave set to
+    `octave`, as bytes; empty when the state has no keyboard. */
+juce::MemoryBlock stateWithHardwareOctave (OstrelPluginProcessor& processor, int octave)
+{
+    auto changed = readState (processor);
+    auto keyboard = changed.getChildWithName (ids::OstrelState::typeId).getChildWithName (ids::KeyboardState::typeId);
+    if (! keyboard.isValid())
+        return {};
+    keyboard.setProperty (ids::KeyboardState::hardwareOctave, octave, nullptr);
+    juce::MemoryOutputStream bytes;
+    changed.writeToStream (bytes);
+    return bytes.getMemoryBlock();
+}
+
 void restore (OstrelPluginProcessor& processor, const juce::ValueTree& tree)
 {
     juce::MemoryOutputStream stream;
@@ -365,19 +379,15 @@ TEST (SavedState, HostThreadSaveRightAfterRestoreGivesTheRestoredState)
     ASSERT_TRUE (waitUntilBuilt (processor));
     auto& octave = processor.getCoreDependencies().state.keyboardState.hardwareOctave;
 
-    auto changed = readState (processor);
-    auto keyboard = changed.getChildWithName (ids::OstrelState::typeId).getChildWithName (ids::KeyboardState::typeId);
-    ASSERT_TRUE (keyboard.isValid());
-    keyboard.setProperty (ids::KeyboardState::hardwareOctave, 1, nullptr);
-    juce::MemoryOutputStream changedBytes;
-    changed.writeToStream (changedBytes);
+    const auto changedBytes = stateWithHardwareOctave (processor, 1);
+    ASSERT_FALSE (changedBytes.isEmpty());
 
     // The host restores and saves at once from its own thread, while the
     // message loop runs here.
     juce::MemoryBlock saved;
     std::atomic<bool> done { false };
     std::thread host ([&] {
-        processor.setStateInformation (changedBytes.getData(), (int) changedBytes.getDataSize());
+        processor.setStateInformation (changedBytes.getData(), (int) changedBytes.getSize());
         processor.getStateInformation (saved);
         done = true;
     });
@@ -385,7 +395,7 @@ TEST (SavedState, HostThreadSaveRightAfterRestoreGivesTheRestoredState)
     host.join();
 
     EXPECT_EQ ((int) octave.getValue(), 1);
-    EXPECT_TRUE (saved == juce::MemoryBlock (changedBytes.getData(), changedBytes.getDataSize()));
+    EXPECT_TRUE (saved == changedBytes);
 }
 
 TEST (SavedState, SaveWhileTheMessageThreadIsBusyGivesTheRestoredState)
@@ -393,19 +403,15 @@ TEST (SavedState, SaveWhileTheMessageThreadIsBusyGivesTheRestoredState)
     OstrelPluginProcessor processor;
     ASSERT_TRUE (waitUntilBuilt (processor));
 
-    auto changed = readState (processor);
-    auto keyboard = changed.getChildWithName (ids::OstrelState::typeId).getChildWithName (ids::KeyboardState::typeId);
-    ASSERT_TRUE (keyboard.isValid());
-    keyboard.setProperty (ids::KeyboardState::hardwareOctave, 2, nullptr);
-    juce::MemoryOutputStream changedBytes;
-    changed.writeToStream (changedBytes);
+    const auto changedBytes = stateWithHardwareOctave (processor, 2);
+    ASSERT_FALSE (changedBytes.isEmpty());
 
     // The message thread (this one) stays busy until the save has given up
     // waiting for it: the restore is still pending when the host saves.
     juce::MemoryBlock saved;
     std::atomic<bool> done { false };
     std::thread host ([&] {
-        processor.setStateInformation (changedBytes.getData(), (int) changedBytes.getDataSize());
+        processor.setStateInformation (changedBytes.getData(), (int) changedBytes.getSize());
         processor.getStateInformation (saved);
         done = true;
     });
@@ -416,7 +422,7 @@ TEST (SavedState, SaveWhileTheMessageThreadIsBusyGivesTheRestoredState)
     EXPECT_TRUE (test::pumpUntil ([&] { return done.load(); }, 5000));
     host.join();
 
-    EXPECT_TRUE (saved == juce::MemoryBlock (changedBytes.getData(), changedBytes.getDataSize()));
+    EXPECT_TRUE (saved == changedBytes);
     // Applied once the message thread is free again.
     EXPECT_TRUE (waitUntilBuilt (processor));
     EXPECT_TRUE (test::pumpUntil ([&] { return (int) processor.getCoreDependencies().state.keyboardState.hardwareOctave.getValue() == 2; }, 5000));

@@ -101,14 +101,7 @@ Render render (OstrelPluginProcessor& processor, double rate, const Passage& pas
         midi.clear();
         for (; next < events.size() && events[next].sample < start + n; ++next)
             midi.addEvent (events[next].message, events[next].sample - start);
-        juce::AudioBuffer<float> block (buffer.getArrayOfWritePointers(), 2, n);
-        block.clear();
-        processor.processBlock (block, midi);
-        for (int i = 0; i < n; ++i)
-        {
-            out[(size_t) (start + i) * 2] = block.getSample (0, i);
-            out[(size_t) (start + i) * 2 + 1] = block.getSample (1, i);
-        }
+        factory::fixture::processBlockInto (processor, buffer, midi, start, n, out);
         start += n;
     }
     return out;

@@ -39,6 +39,22 @@ inline bool waitUntilStarted (OstrelPluginProcessor& processor, int timeoutMs = 
         timeoutMs);
 }
 
+/** Plays one host block of `n` samples from `scratch` (at least two
+    channels of `n` samples, cleared first) and writes it, left and right
+    interleaved, into `out` from sample `start` on. */
+inline void processBlockInto (OstrelPluginProcessor& processor, juce::AudioBuffer<float>& scratch, juce::MidiBuffer& midi,
+                              int start, int n, std::vector<float>& out)
+{
+    juce::AudioBuffer<float> block (scratch.getArrayOfWritePointers(), 2, n);
+    block.clear();
+    processor.processBlock (block, midi);
+    for (int i = 0; i < n; ++i)
+    {
+        out[(size_t) (start + i) * 2] = block.getSample (0, i);
+        out[(size_t) (start + i) * 2 + 1] = block.getSample (1, i);
+    }
+}
+
 /** The effect racks of the instance's chain, with their models' uids. */
 inline std::vector<vodiv::VodivAudioProcessor*> racksOf (OstrelPluginProcessor& processor)
 {

@@ -41,15 +41,8 @@ Render renderDemo (OstrelPluginProcessor& processor, double rate, int blockSize,
                 break;
             midi.addEvent (message, std::max (0, when - start));
         }
-        juce::AudioBuffer<float> block (buffer.getArrayOfWritePointers(), 2, n);
-        block.clear();
         transport.setPosition (start);
-        processor.processBlock (block, midi);
-        for (int i = 0; i < n; ++i)
-        {
-            out[(size_t) (start + i) * 2] = block.getSample (0, i);
-            out[(size_t) (start + i) * 2 + 1] = block.getSample (1, i);
-        }
+        factory::fixture::processBlockInto (processor, buffer, midi, start, n, out);
         start += n;
     }
     processor.setPlayHead (nullptr);

@@ -108,14 +108,7 @@ struct Instance
                     if (off >= start && off < start + n)
                         midi.addEvent (juce::MidiMessage::noteOff (1, passage.pitches[k]), off - start);
                 }
-                juce::AudioBuffer<float> block (buffer.getArrayOfWritePointers(), 2, n);
-                block.clear();
-                processor.processBlock (block, midi);
-                for (int i = 0; i < n; ++i)
-                {
-                    out[(size_t) (start + i) * 2] = block.getSample (0, i);
-                    out[(size_t) (start + i) * 2 + 1] = block.getSample (1, i);
-                }
+                factory::fixture::processBlockInto (processor, buffer, midi, start, n, out);
                 start += n;
             }
             done = true;
