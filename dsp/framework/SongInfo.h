@@ -63,6 +63,9 @@ public:
     std::int32_t m_rampSpan = 0;
     std::int32_t m_oversample = 1;
     float m_inverseOversample = 0.0f;
+    /** Engine-rate samples from the stream's start to the sub-block's start,
+        counting the samples a sleeping part skipped. */
+    std::int64_t m_streamSample = 0;
     /** True while the sub-block continues a cell of the control grid that an
         earlier sub-block (the end of the previous host block) began: per-block
         targets and ramp steps set at the cell's start carry on unchanged. */

@@ -195,6 +195,7 @@ void VAudioMixDSyn::InitVoices (int count)
     {
         Voice& v = voices[i];
         v.noiseL = v.noiseR = SourceMath::kNoiseSeed;
+        v.noiseClock = 0;
         for (VFilterEQCommonSingle* b : { &v.eq1, &v.eq2, &v.eq3L, &v.eq3R, &v.eq4 })
             InitBand (*b);
     }
@@ -203,6 +204,7 @@ void VAudioMixDSyn::InitVoices (int count)
 void VAudioMixDSyn::Voice::Reset()
 {
     noiseL = noiseR = SourceMath::kNoiseSeed;
+    noiseClock = 0;
     for (VFilterEQCommonSingle* b : { &eq1, &eq2, &eq3L, &eq3R, &eq4 })
         ClearBandHistory (*b);
     for (int k = 0; k < kSections; ++k)
@@ -289,6 +291,13 @@ void VAudioMixDSyn::Voice::ProcessBuffer (const SongInfo* info)
         dep1[k] = depth1[k];
         dep2[k] = depth2[k];
     }
+    if (info->m_streamSample > noiseClock)
+    {
+        const auto missed = static_cast<std::uint64_t> (info->m_streamSample - noiseClock);
+        noiseL = SourceMath::NoiseSkip (noiseL, missed);
+        noiseR = SourceMath::NoiseSkip (noiseR, missed);
+    }
+    noiseClock = info->m_streamSample + samples;
     std::uint32_t nL = noiseL, nR = noiseR;
     const float common = 1.0f - w;
 

@@ -50,6 +50,10 @@ class VAudioMixDSyn : public VDSPNodeTmpl<VAudioMixDSyn>
         virtual void ProcessBuffer (const SongInfo* info);
 
         std::uint32_t noiseL = 0, noiseR = 0;
+        /** The stream sample the noise states belong to: a voice that was
+            silent catches its noise up at its next block, so the noise a note
+            plays does not depend on how long the voice sounded before. */
+        std::int64_t noiseClock = 0;
         VFilterEQCommonSingle eq1, eq2, eq3L, eq3R, eq4; ///< mono bands: the left history only
         float level[4] = {};
         float share2[4] = {};

@@ -105,7 +105,10 @@ void VOscDrum::PrepareStream (const SongInfo* info)
     // renders of the same notes are identical; within a stream it runs on.
     if (Voice* voices = Voices())
         for (int v = 0; v < AllocatedVoiceCount(); ++v)
+        {
             voices[v].noiseState = 1;
+            voices[v].noiseClock = 0;
+        }
 }
 
 void VOscDrum::ProcessBuffer (const SongInfo* info) { DispatchOscBlock (this, info); }
@@ -168,6 +171,13 @@ void VOscDrum::Voice::PreProcessBuffer (const SongInfo* info)
         fmPhase = 0.0f;
     }
     lastGate = gate;
+
+    // The noise runs on in stream time, also through blocks this voice missed.
+    // (A stream that went back, or a caller that keeps no stream time, just
+    // runs it on.)
+    if (info->m_streamSample > noiseClock)
+        noiseState = SourceMath::NoiseSkip (noiseState, static_cast<std::uint64_t> (info->m_streamSample - noiseClock));
+    noiseClock = info->m_streamSample + info->m_blockLength;
 
     // Unison gains: full copies at 1 / sqrt(u), the last one at its fraction.
     const float u = SourceMath::Clamp (unisonValue, 1.0f, 4.0f);

@@ -111,6 +111,21 @@ namespace SourceMath
     /** One step of the generator. */
     KAVI_SOURCEMATH_INLINE std::uint32_t NoiseNext (std::uint32_t s) { return s * kNoiseMultiplier + kNoiseIncrement; }
 
+    /** The state n steps after s, in a number of operations logarithmic in n. */
+    inline std::uint32_t NoiseSkip (std::uint32_t s, std::uint64_t n)
+    {
+        std::uint32_t mul = kNoiseMultiplier, add = kNoiseIncrement;
+        while (n != 0)
+        {
+            if ((n & 1u) != 0)
+                s = s * mul + add;
+            add = (mul + 1u) * add;
+            mul *= mul;
+            n >>= 1;
+        }
+        return s;
+    }
+
     /** The value of state s, uniform in [-1, 1) (callers choose before or after the step). */
     KAVI_SOURCEMATH_INLINE float NoiseValue (std::uint32_t s) { return FloatFromBits (0x40000000u | (s >> 9)) - 3.0f; }
 

@@ -938,6 +938,7 @@ void VDSPAdaptor::Process (float**, float** outputs, int sampleCount, bool repla
             start += w;
             continue;
         }
+        info.m_streamSample = (m_streamPosition - w) * m_oversampleCurrent;
         m_root->ProcessNodes();
         if (! m_flags.m_flags[0])
             AudioProcessFX();

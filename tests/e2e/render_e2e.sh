@@ -70,9 +70,8 @@ wav_ok "$work/var.wav" 1000
 # 3a. The demo sounds the same whatever the host's blocks: against blocks of
 #     512, the difference energy stays below -60 dB. Blocks of 1 and 100
 #     begin on the demo's note-offs, which move two samples earlier but never
-#     before their block's start: the releases begin up to two samples late,
-#     and a noisy pad whose voice then falls silent a cell later plays its
-#     later notes with other noise (measured -25 dB; bound -22 dB).
+#     before their block's start: the releases begin up to two samples late
+#     (measured -61 dB in process; bound -55 dB).
 difference_db() { # test.wav reference.wav: energy of the difference in dB of the reference's
     local a b
     a=$(( $(grep -obUa "data" "$1" | head -1 | cut -d: -f1) + 8 ))
@@ -83,7 +82,7 @@ difference_db() { # test.wav reference.wav: energy of the difference in dB of th
         END { if (e <= 0 || n == 0) print "inf"; else if (d <= 0) print "-999"; else printf "%.1f\n", 10 * log(d / e) / log(10) }'
 }
 "$host" --plugin "$bundle" --demo --block 512 --out "$work/blocks512.wav" > "$work/blocks.log"
-for spec in "16 -60" "64 -60" "4096 -60" "512 -60 --variable-blocks" "4096 -60 --variable-blocks" "1 -22" "100 -22"; do
+for spec in "16 -60" "64 -60" "4096 -60" "512 -60 --variable-blocks" "4096 -60 --variable-blocks" "1 -55" "100 -55"; do
     set -- $spec
     "$host" --plugin "$bundle" --demo --block "$1" ${3:-} --out "$work/blocks.wav" > "$work/blocks.log" \
         || { cat "$work/blocks.log"; fail "demo in blocks of $1 ${3:-}"; }

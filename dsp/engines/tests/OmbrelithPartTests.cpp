@@ -249,7 +249,7 @@ TEST_F (OmbrelithPart, AHitStartsAtItsOwnLevelNotThePreviousHits)
         part.set ("AmpA", "0.05 ms");
         part.set ("AmpD", "200 ms");
         // A hit held for one block and let ring: the RMS of its first 10 ms
-        // (the voice's wave is noisy, so its peak varies from hit to hit).
+        // (the voice's wave is noisy, so its peak and RMS vary from hit to hit).
         const auto hit = [&] (const char* levelText) {
             part.set ("Level", levelText);
             EngineMode mode;
@@ -274,7 +274,7 @@ TEST_F (OmbrelithPart, AHitStartsAtItsOwnLevelNotThePreviousHits)
         const float loudAgain = hit ("0.0 dB");
         ASSERT_GT (loud, 1e-3f);
         EXPECT_NEAR (20.0f * std::log10 (soft / loud), -30.0f, 1.0f);
-        EXPECT_NEAR (loudAgain / loud, 1.0f, 0.05f);
+        EXPECT_NEAR (loudAgain / loud, 1.0f, 0.1f);
     }
 }
 

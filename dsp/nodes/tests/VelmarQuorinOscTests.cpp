@@ -526,3 +526,15 @@ TEST_F (VelmarQuorinOsc, QuorinOutputsAreSilentWithoutTheSampleLoop)
         VFoundation::VCPUInfo::SetSIMDSupportOverride (0);
     }
 }
+
+// Skipping n steps of the noise generator lands where n single steps do.
+TEST (SourceMathNoise, SkippingLandsWhereSingleStepsDo)
+{
+    for (const std::uint64_t n : { 0ull, 1ull, 2ull, 3ull, 31ull, 32ull, 1000ull, 65537ull, 1234567ull })
+    {
+        std::uint32_t stepped = SM::kNoiseSeed;
+        for (std::uint64_t k = 0; k < n; ++k)
+            stepped = SM::NoiseNext (stepped);
+        EXPECT_EQ (SM::NoiseSkip (SM::kNoiseSeed, n), stepped) << n << " steps";
+    }
+}

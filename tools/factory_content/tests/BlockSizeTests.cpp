@@ -133,7 +133,7 @@ std::vector<double> upwardCrossings (const Render& r, int from, int to)
 }
 
 /** What differs between a render and the block-32 reference, or empty. */
-std::string compare (const Render& test, const Render& reference, double rate, const Passage& passage)
+std::string compare (const Render& test, const Render& reference, double rate, const Passage& passage, double bound)
 {
     const int window = (int) std::lround (0.2 * rate);
     const int total = (int) (reference.size() / 2);
@@ -151,7 +151,7 @@ std::string compare (const Render& test, const Render& reference, double rate, c
         const double e = energy (reference, from, to);
         const double d = energy (test, from, to, &reference);
         const double db = 10.0 * std::log10 (std::max (d, 1e-30) / std::max (e, 1e-30));
-        if (e <= 0.0 || db > passage.differenceBound)
+        if (e <= 0.0 || db > bound)
             add (at + "difference energy " + std::to_string (db) + " dB");
 
         // 5 ms RMS within 0.5 dB wherever the reference is above -80 dBFS.
@@ -225,7 +225,13 @@ TEST (WholeChainRender, SoundsTheSameAtEveryBlockSizeAndEveryTime)
                 EXPECT_TRUE (first == second) << "two renders with the same settings differ";
                 if (pattern.size != 32)
                 {
-                    const auto problems = compare (first, expected, rate, passage);
+                    // A note-off moves two samples earlier, but not before
+                    // its host block's start: in blocks of 1 and 2 the
+                    // releases begin up to two samples later than in blocks
+                    // of 32 (measured down to -59.8 dB on the clap at 96 kHz).
+                    const double bound = pattern.size == 1 || pattern.size == 2 ? std::max (passage.differenceBound, -55.0)
+                                                                                : passage.differenceBound;
+                    const auto problems = compare (first, expected, rate, passage, bound);
                     EXPECT_TRUE (problems.empty()) << "against block 32:" << problems;
                 }
             }

@@ -97,13 +97,11 @@ TEST (WholeChainRender, TheDemoGrooveWithAPlayingTransportSoundsTheSameAtEveryBl
     // Blocks of 1 and 100 begin on the demo's note-offs (every 3000
     // samples), and a note-off moves two samples earlier but never before its
     // block's start, so there the pads' releases begin up to two samples
-    // late. A noisy pad's voice runs its noise on from one note to the next,
-    // and a voice released that little later can fall silent a cell later:
-    // every later note of the pad then plays other noise. Measured -25 dB;
-    // without the note-off's move every block size holds -73 dB.
+    // late (the kick's tail most of all; a hat's through the racks' dynamics).
+    // Measured -61 dB; without the note-off's move, -73 dB and -83 dB.
     for (const int size : { 1, 100 })
     {
         SCOPED_TRACE ("blocks of " + std::to_string (size));
-        EXPECT_LT (differenceDb (renderDemo (processor, rate, size, false), reference), -22.0);
+        EXPECT_LT (differenceDb (renderDemo (processor, rate, size, false), reference), -55.0);
     }
 }
