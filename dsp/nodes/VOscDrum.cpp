@@ -172,13 +172,6 @@ void VOscDrum::Voice::PreProcessBuffer (const SongInfo* info)
     }
     lastGate = gate;
 
-    // The noise runs on in stream time, also through blocks this voice missed.
-    // (A stream that went back, or a caller that keeps no stream time, just
-    // runs it on.)
-    if (info->m_streamSample > noiseClock)
-        noiseState = SourceMath::NoiseSkip (noiseState, static_cast<std::uint64_t> (info->m_streamSample - noiseClock));
-    noiseClock = info->m_streamSample + info->m_blockLength;
-
     // Unison gains: full copies at 1 / sqrt(u), the last one at its fraction.
     const float u = SourceMath::Clamp (unisonValue, 1.0f, 4.0f);
     if (std::fabs (cachedUnison - u) > 0.0001f)
@@ -231,5 +224,41 @@ void VOscDrum::Voice::PreProcessBuffer (const SongInfo* info)
         noiseFilter.b1 *= level;
         noiseFilter.b2 *= level;
     }
+
+    // The noise and its low-pass run on in stream time, also through blocks
+    // this voice missed (asleep, or its part asleep), as the worker would have
+    // run them: the generator skips ahead, and the filter runs the last
+    // stretch of the missed noise, from rest when more was missed, so that its
+    // history (which the FM integrates into the wave's phase) does not depend
+    // on how long the voice sounded before. A stream that went back, or a
+    // caller that keeps no stream time, just runs on.
+    if (info->m_streamSample > noiseClock)
+    {
+        const auto missed = static_cast<std::uint64_t> (info->m_streamSample - noiseClock);
+        const auto replay = std::min<std::uint64_t> (missed, kNoiseReplay);
+        VFilterEQCommonSingle& f = noiseFilter;
+        if (replay < missed)
+            f.x1L = f.x2L = f.y1L = f.y2L = 0.0f;
+        noiseState = SourceMath::NoiseSkip (noiseState, missed - replay);
+        float mode = node.m_controls[kFMModeInput].GetVoiceValue (v);
+        mode = std::floor (std::min (std::max (mode, -1.0f), 5.0f));
+        const bool noise = mode == 3.0f;
+        float u1 = f.x1L, u2 = f.x2L, y1 = f.y1L, y2 = f.y2L;
+        for (std::uint64_t k = 0; k < replay; ++k)
+        {
+            noiseState = SourceMath::NoiseNext (noiseState);
+            const float u = noise ? SourceMath::NoiseValue (noiseState) : 0.0f;
+            const float y = (f.b2 * u2 + (f.b1 * u1 + f.b0 * u)) - (f.a2 * y2 + f.a1 * y1);
+            u2 = u1;
+            u1 = u;
+            y2 = y1;
+            y1 = y;
+        }
+        f.x1L = u1;
+        f.x2L = u2;
+        f.y1L = y1;
+        f.y2L = y2;
+    }
+    noiseClock = info->m_streamSample + info->m_blockLength;
 }
 } // namespace VDSP

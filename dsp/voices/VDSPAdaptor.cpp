@@ -723,6 +723,7 @@ void VDSPAdaptor::Resume()
     m_cellOpen = false;
     m_vu[0] = m_vu[1] = 0.0f;
     m_quietSamples = kAsleepFromTheStart;
+    m_asleep = true;
     m_wokenFromSleep = m_wokenBeforeEvent = false;
     if (m_root != nullptr)
     {
@@ -920,6 +921,13 @@ void VDSPAdaptor::Process (float**, float** outputs, int sampleCount, bool repla
         info.m_cellEnds = m_blockLength <= 0 || m_streamPosition % m_blockLength == 0;
         freshStart = false;
 
+        // The pad falls asleep only where a cell of the grid begins, which
+        // every layout of host blocks shares: where its voices stop (and
+        // what their filters hold when they next run) then does not depend
+        // on the host's block sizes.
+        if (cell == 0 || m_blockLength <= 0)
+            m_asleep = m_asleep || m_quietSamples >= quietHoldSamples();
+
         // A pad woken from sleep by a note-on in this block sleeps on until
         // the sub-block that delivers the note, so that what it plays does
         // not depend on where the host block began. (A pad that was still
@@ -963,15 +971,6 @@ int VDSPAdaptor::quietHoldSamples() const
 
 void VDSPAdaptor::trackQuiet (int samples)
 {
-    // The peak of what the sub-block wrote (engine rate, both rows).
-    const int n = samples * m_oversampleCurrent;
-    float peak = 0.0f;
-    for (int r = 0; r < std::min (m_engineOutRows, 2); ++r)
-    {
-        const float* row = outRow (r);
-        for (int i = 0; i < n; ++i)
-            peak = std::max (peak, std::fabs (row[i]));
-    }
     // A voice whose key is still held (or sustained) keeps the pad awake
     // whatever its level, so that a sound that starts or returns after a
     // quiet stretch while the key is down is never skipped. (A released
@@ -983,10 +982,30 @@ void VDSPAdaptor::trackQuiet (int samples)
         for (int v = 0; v < pool.GetVoiceRecordCount() && ! held; ++v)
             held = pool.GetVoiceRecord (v).isHeld();
     }
-    if (peak < kQuietLevel && ! held)
-        m_quietSamples = std::min (m_quietSamples, std::numeric_limits<int>::max() / 2) + samples;
-    else
+    if (held)
+    {
         m_quietSamples = 0;
+        return;
+    }
+    // The last loud sample of what the sub-block wrote (engine rate, both
+    // rows): the quiet count is exact to the sample, so it does not depend on
+    // how the host's blocks cut the stream.
+    const int n = samples * m_oversampleCurrent;
+    int lastLoud = -1;
+    for (int r = 0; r < std::min (m_engineOutRows, 2); ++r)
+    {
+        const float* row = outRow (r);
+        for (int i = n - 1; i > lastLoud; --i)
+            if (std::fabs (row[i]) >= kQuietLevel)
+            {
+                lastLoud = i;
+                break;
+            }
+    }
+    if (lastLoud >= 0)
+        m_quietSamples = samples - 1 - lastLoud / std::max (m_oversampleCurrent, 1);
+    else
+        m_quietSamples = std::min (m_quietSamples, std::numeric_limits<int>::max() / 2) + samples;
 }
 
 bool VDSPAdaptor::sleepThroughBlock (int sampleCount, ITickCallback* callback)

@@ -164,14 +164,16 @@ class VDSPAdaptor : public IDSPAdaptor2, public VFoundation::VObject, public IDS
         {
             m_wokenFromSleep = m_wokenFromSleep || IsAsleep();
             m_quietSamples = 0;
+            m_asleep = false;
         }
     }
-    /** True while the skip-when-quiet test skips the pad: no key of it is
-        held and its output has stayed below kQuietLevel for the hold time
-        (kQuietHoldSeconds, or
+    /** True while the skip-when-quiet test skips the pad: at the start of a
+        cell of the grid, no key of it was held and its output had stayed
+        below kQuietLevel for the hold time (kQuietHoldSeconds, or
         kQuietHoldInsertsSeconds while one of its insert effects is switched
-        on, so that their echoes and tails are not cut). */
-    bool IsAsleep() const { return m_quietSamples >= quietHoldSamples(); }
+        on, so that their echoes and tails are not cut); until a note-on
+        raises its meters. */
+    bool IsAsleep() const { return m_asleep; }
     VDSPAdaptorSettings& GetSettings() { return m_settings; }
     IDSPRoot* GetRoot() const { return m_root.get(); }
     VDSPNodeAdaptorMod* GetInsertSlot (int k) const { return m_inserts[static_cast<size_t> (k)]; }
@@ -298,6 +300,9 @@ private:
         starts asleep); see IsAsleep. */
     static constexpr int kAsleepFromTheStart = std::numeric_limits<int>::max() / 2;
     int m_quietSamples = kAsleepFromTheStart;
+    /** Set where a cell of the grid begins once m_quietSamples reaches the
+        hold time; cleared by a note-on's meters. */
+    bool m_asleep = true;
     bool m_insertsOn = false;
 
     int m_idxAuxMode1 = -1, m_idxFxLevel1 = -1, m_idxAuxMode2 = -1, m_idxFxLevel2 = -1, m_idxMasterVolume = -1;

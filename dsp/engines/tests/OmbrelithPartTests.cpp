@@ -3,6 +3,7 @@
 
 #include "dsp/engines/DSPRootOmbrelith.h"
 #include "dsp/engines/OmbrelithTables.h"
+#include "dsp/engines/tests/PartRenderSupport.h"
 #include "dsp/framework/IDSPRoot.h"
 #include "dsp/framework/SongInfo.h"
 #include "dsp/framework/VDSPLibrary.h"
@@ -343,5 +344,57 @@ TEST_F (OmbrelithPart, ASharedGridOfSubBlocksKeepsThePartsSound)
                 EXPECT_GT (peak, 1e-3f);
                 EXPECT_LE (worst, 1e-6f * std::max (1.0f, peak)) << "peak " << peak;
             }
+    }
+}
+
+// A part that sleeps while it is quiet plays its next hit the same in every
+// layout of host blocks, and when its last note-off came a sample later: it
+// falls asleep where a cell of the grid begins, and a voice that did not run
+// meanwhile catches its noise generators (and the filter of the oscillator's
+// noise, which the FM integrates into the wave's phase) up to the stream.
+// The oscillator's noise and the mixer's noise each alone, both hits on one
+// voice; the second hit is compared.
+TEST_F (OmbrelithPart, ASleepingPartsNextNoiseHitSoundsTheSameInEveryBlockLayout)
+{
+    struct Source
+    {
+        const char* name;
+        std::vector<std::pair<const char*, const char*>> settings;
+    };
+    const std::vector<Source> sources = {
+        { "mixer noise", { { "MixWaveLevel", "-oo dB" }, { "MixNoiseLevel", "0.0 dB" } } },
+        { "oscillator noise",
+          { { "WaveShape", "Sin" }, { "FmShape", "Noise" }, { "FmDepth", "100 %" }, { "MixNoiseLevel", "-oo dB" } } },
+    };
+    const int second = 48000, total = second + 4800;
+    for (const Source& source : sources)
+    {
+        const auto play = [&] (int firstOff, const std::vector<int>& blocks) {
+            Part part (4);
+            part.adaptor->SetVoiceCount (1);
+            for (const auto& [name, text] : source.settings)
+                part.set (name, text);
+            part.set ("AmpS", "0 %");
+            part.set ("AmpD", "60 ms");
+            part.set ("AmpR", "40 ms");
+            const std::vector<kavi::test::PartNote> notes = { { 0, 60, true }, { firstOff, 60, false }, { second, 60, true } };
+            auto out = kavi::test::RenderPart (*part.adaptor, total, blocks, notes, true);
+            return std::vector<float> (out.begin() + 2 * second, out.end());
+        };
+        const auto reference = play (2000, { 512 });
+        double energy = 0.0;
+        for (float x : reference)
+            energy += (double) x * x;
+        ASSERT_GT (energy, 1e-3) << source.name;
+        for (const auto& [firstOff, blocks] : std::vector<std::pair<int, std::vector<int>>> {
+                 { 2001, { 512 } }, { 2000, { 1 } }, { 2000, { 13 } }, { 2000, { 13, 200, 1, 64 } } })
+        {
+            const auto other = play (firstOff, blocks);
+            double difference = 0.0;
+            for (size_t i = 0; i < other.size(); ++i)
+                difference += ((double) other[i] - reference[i]) * ((double) other[i] - reference[i]);
+            EXPECT_LT (10.0 * std::log10 (std::max (difference, 1e-30) / energy), -90.0)
+                << source.name << ", first note-off at " << firstOff << ", blocks of " << blocks[0];
+        }
     }
 }

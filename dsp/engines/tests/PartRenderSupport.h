@@ -43,9 +43,11 @@ struct PartNote
 };
 
 /** Renders total samples in host blocks of the given sizes (repeated), with
-    the notes at their samples; returns left and right interleaved per sample. */
+    the notes at their samples; returns left and right interleaved per sample.
+    skipWhenSilent lets the part sleep while it is quiet, as the drum synth
+    has it (a note-on raises the meters, which wakes it). */
 inline std::vector<float> RenderPart (VDSP::VDSPAdaptor& adaptor, int total, const std::vector<int>& blocks,
-                                      const std::vector<PartNote>& notes)
+                                      const std::vector<PartNote>& notes, bool skipWhenSilent = false)
 {
     std::vector<float> left (static_cast<size_t> (total)), right (static_cast<size_t> (total));
     PartEngineMode mode;
@@ -76,8 +78,11 @@ inline std::vector<float> RenderPart (VDSP::VDSPAdaptor& adaptor, int total, con
             for (size_t i = 0; i < events.size(); ++i)
                 list->events[i] = reinterpret_cast<VstEvent*> (&events[i]);
             adaptor.StoreEvents (list);
+            for (const VstMidiEvent& e : events)
+                if (skipWhenSilent && (static_cast<unsigned char> (e.midiData[0]) & 0xF0) == 0x90)
+                    adaptor.SetVU (2.0f, 2.0f);
         }
-        adaptor.Process (nullptr, outs, n, true, nullptr, false);
+        adaptor.Process (nullptr, outs, n, true, nullptr, skipWhenSilent);
         from += n;
     }
     std::vector<float> both;
