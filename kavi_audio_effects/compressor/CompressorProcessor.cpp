@@ -55,9 +55,20 @@ void PluginProcessor::prepareToPlay (double newSampleRate, int maximumBlockSize)
 
 void PluginProcessor::reset()
 {
+    // A render starts with the effect on or off as set, not fading in.
+    activeSmoother.setCurrentAndTargetValue (parameters.getParameterValue (Parameter::active) > 0.5f ? 1.0f : 0.0f);
     if (! scratchBuffer.hasBeenCleared())
         scratchBuffer.clear();
     envelope = 0.25f;
+    // The gains and the mix start at the parameters' values, not gliding in
+    // from the last render's (or the constructor's).
+    if (sampleRate > 0.0f)
+    {
+        recompute();
+        inputGainCurrent = inputGainTarget;
+        outputGainCurrent = outputGainTarget;
+        mixSmoother.setCurrentAndTargetValue (mixSmoother.getTargetValue());
+    }
     // Recomputes the threshold (and everything else) at the next chunk.
     parameters.setAllParameterUpdateFlags (true);
 }

@@ -169,6 +169,8 @@ void PluginProcessor::prepareToPlay (double sampleRate, int maximumBlockSize)
 
 void PluginProcessor::reset()
 {
+    // A render starts with the effect on or off as set, not fading in.
+    activeSmoother.setCurrentAndTargetValue (parameters.getParameterValue (Parameter::active) > 0.5f && ! bypassed ? 1.0f : 0.0f);
     timetone::clearBuffer (scratchBuffer);
     engine.reset();
     if (lastBlockSize > 0)

@@ -110,9 +110,21 @@ void PluginProcessor::prepareToPlay (double sampleRate, int maximumBlockSize)
 
 void PluginProcessor::reset()
 {
+    // A render starts with the effect on or off as set, not fading in.
+    activeSmoother.setCurrentAndTargetValue (parameters.getParameterValue (Parameter::active) > 0.5f && ! bypassed ? 1.0f : 0.0f);
     timetone::clearBuffer (scratchBuffer);
     if (lastBlockSize > 0)
+    {
         oversampling->reset();
+        // and at the parameters' values, as a prepared stream starts
+        readParameters();
+        lowPassLadder.reset();
+        highPassLadder.reset();
+        driveCurrent = driveTarget;
+        inputGainCurrent = inputGainTarget;
+        outputGainCurrent = outputGainTarget;
+        mixSmoother.setCurrentAndTargetValue (mixSmoother.getTargetValue());
+    }
 }
 
 void PluginProcessor::readParameters()

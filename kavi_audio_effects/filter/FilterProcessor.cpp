@@ -78,6 +78,8 @@ void PluginProcessor::prepareToPlay (double sampleRate, int maximumBlockSize)
 
 void PluginProcessor::reset()
 {
+    // A render starts with the effect on or off as set, not fading in.
+    activeSmoother.setCurrentAndTargetValue (parameters.getParameterValue (Parameter::active) > 0.5f && ! bypassed ? 1.0f : 0.0f);
     // Everything a render runs on starts again as in a new instance, so that
     // a bounce after a reset sounds as the first one did: the LFO on the
     // settings' shape and rate, the DC blocker, drive and mix from nothing.

@@ -140,12 +140,22 @@ void FourPoleModel::reset()
     }
     setMixing (mode);
     updateCoefficients (cutoff.getCurrentValue(), resonance.getCurrentValue());
+    jumpToNextState = true;
 }
 
 void FourPoleModel::setState (float cutoffHz, float res, int modeToUse)
 {
-    cutoff.setTargetValue (cutoffHz);
-    resonance.setTargetValue (res);
+    if (jumpToNextState)
+    {
+        jumpToNextState = false;
+        cutoff.setCurrentAndTargetValue (cutoffHz);
+        resonance.setCurrentAndTargetValue (res);
+    }
+    else
+    {
+        cutoff.setTargetValue (cutoffHz);
+        resonance.setTargetValue (res);
+    }
     if (modeToUse != mode && modeToUse >= 0 && modeToUse <= 2)
     {
         mode = modeToUse;

@@ -71,8 +71,11 @@ public:
     explicit FourPoleModel (Circuit circuitToUse);
 
     void setSampleRate (float sampleRate, int rampLength);
+    /** Clears the channels; the next setState sets cutoff and resonance at
+        once, as the first one after construction does. */
     void reset();
-    /** New cutoff/resonance targets and, when it changed, the mode's mix. */
+    /** New cutoff/resonance targets (reached at once after construction or
+        a reset, else over the ramp) and, when it changed, the mode's mix. */
     void setState (float cutoffHz, float resonance, int modeToUse);
     void process (const float* inLeft, const float* inRight, float* outLeft, float* outRight, int numSamples);
 
@@ -81,6 +84,9 @@ public:
     juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> cutoff;
     juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> resonance;
     int mode = 0;
+    /** A render starts on its settings: no glide from the last render's
+        cutoff, or from the constructor's. */
+    bool jumpToNextState = true;
 
 private:
     void setMixing (int modeToUse) noexcept;

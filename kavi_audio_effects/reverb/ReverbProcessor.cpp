@@ -41,8 +41,12 @@ void PluginProcessor::prepareToPlay (double sampleRate, int maximumBlockSize)
 
 void PluginProcessor::reset()
 {
+    // A render starts with the effect on or off as set, not fading in.
+    activeFade.setCurrentAndTargetValue (parameters.getParameterValue (Parameter::active) > 0.5f && ! bypassed ? 1.0f : 0.0f);
     engine.reset();
     timetone::clearBuffer (wetBuffer);
+    // The mix starts at its setting, not gliding in from the last render's.
+    mixSmoother.setCurrentAndTargetValue (parameters.getParameterValue (Parameter::mix));
 }
 
 void PluginProcessor::applySettings()

@@ -73,10 +73,11 @@ TEST (WholeChainRender, TheDemoGrooveWithAPlayingTransportSoundsTheSameAtEveryBl
     ASSERT_EQ (factory::fixture::racksOf (processor).size(), 4u);
 
     // Every render starts again from the transport's start: the position
-    // jumps back, as when a host bounces a second time. (The first bounce of
-    // a new instance is left out: its effects fade in from silence, and it
-    // still differs from the later ones.)
-    renderDemo (processor, rate, 512, false);
+    // jumps back, as when a host bounces a second time. The first bounce of
+    // the new instance sounds as the later ones: its effects start on their
+    // settings, not fading or gliding in (only the filter's oversampler and
+    // the like keep a trace far below hearing).
+    const auto first = renderDemo (processor, rate, 512, false);
     const auto reference = renderDemo (processor, rate, 512, false);
     double level = 0.0;
     for (float x : reference)
@@ -85,7 +86,8 @@ TEST (WholeChainRender, TheDemoGrooveWithAPlayingTransportSoundsTheSameAtEveryBl
 
     // Bounced again in the same blocks, the demo sounds as before (the
     // filter's oversampler keeps a trace far below hearing).
-    EXPECT_LT (differenceDb (renderDemo (processor, rate, 512, false), reference), -100.0) << "a second bounce differs";
+    EXPECT_LT (differenceDb (renderDemo (processor, rate, 512, false), reference), -100.0) << "a third bounce differs";
+    EXPECT_LT (differenceDb (first, reference), -100.0) << "the new instance's first bounce differs";
 
     for (const auto& [size, variable] : std::vector<std::pair<int, bool>> {
              { 16, false }, { 64, false }, { 4096, false }, { 512, true }, { 4096, true } })
