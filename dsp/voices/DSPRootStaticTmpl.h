@@ -299,6 +299,7 @@ namespace VDSP
 
         /** Words of the pending mask: bit i of word i / 64 for parameter i. */
         static constexpr int kPendingWords = (P + 63) / 64;
+        static_assert (std::atomic<std::uint64_t>::is_always_lock_free, "the block never waits on the mask");
 
         /** Tells the block to look at parameter i again: a setter calls it
             after storing hasMod or rowStale. */
