@@ -44,6 +44,18 @@ namespace
         }
     }
 
+    /** Four floats side by side; each lane's products and sums are rounded
+        as the scalar ones are. */
+    typedef float F4 __attribute__ ((vector_size (16)));
+
+    inline F4 load4 (const float* p) { return F4 { p[0], p[1], p[2], p[3] }; }
+
+    inline void store4 (float* p, const F4& x)
+    {
+        for (int k = 0; k < 4; ++k)
+            p[k] = x[k];
+    }
+
     /** A band as new: no coefficients, no history, no cached type, offset 1e-8. */
     void InitBand (VFilterEQCommonSingle& b)
     {
@@ -58,38 +70,6 @@ namespace
         b.x1L = b.x2L = b.y1L = b.y2L = 0.0f;
         b.denorm = 1e-8f;
     }
-
-    /** A band's coefficients and left history, held in locals for a block. */
-    struct Band
-    {
-        explicit Band (const VFilterEQCommonSingle& b)
-            : b0 (b.b0), b1 (b.b1), b2 (b.b2), a1 (b.a1), a2 (b.a2), x1 (b.x1L), x2 (b.x2L), y1 (b.y1L), y2 (b.y2L)
-        {
-        }
-
-        void storeTo (VFilterEQCommonSingle& b) const
-        {
-            b.x1L = x1;
-            b.x2L = x2;
-            b.y1L = y1;
-            b.y2L = y2;
-        }
-
-        /** One sample (direct form I); the stored input carries the offset d,
-            whose sign the caller flips every sample. */
-        inline __attribute__ ((always_inline)) float run (float x, float d)
-        {
-            const float y = b0 * x + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
-            x2 = x1;
-            x1 = x - d;
-            y2 = y1;
-            y1 = y;
-            return y;
-        }
-
-        const float b0, b1, b2, a1, a2;
-        float x1, x2, y1, y2;
-    };
 } // namespace
 
 //==============================================================================
@@ -275,22 +255,23 @@ void VAudioMixDSyn::Voice::ProcessBuffer (const SongInfo* info)
     float* out2R = node.m_out[3].m_buffer;
 
     // The block runs on locals: the outputs could alias the voice's members.
-    Band b1 (eq1), b2 (eq2), b3L (eq3L), b3R (eq3R), b4 (eq4);
+    // The four bands of In1, In2 and the noise pair run side by side in one
+    // vector (each lane exactly as its band alone would run), In3's band
+    // beside them; the four sections' gains are one vector each.
+    float x14 = eq4.x1L, x24 = eq4.x2L, y14 = eq4.y1L, y24 = eq4.y2L;
+    const float b04 = eq4.b0, b14 = eq4.b1, b24 = eq4.b2, a14 = eq4.a1, a24 = eq4.a2;
+    const F4 B0 = { eq1.b0, eq2.b0, eq3L.b0, eq3R.b0 }, B1 = { eq1.b1, eq2.b1, eq3L.b1, eq3R.b1 },
+             B2 = { eq1.b2, eq2.b2, eq3L.b2, eq3R.b2 }, A1 = { eq1.a1, eq2.a1, eq3L.a1, eq3R.a1 },
+             A2 = { eq1.a2, eq2.a2, eq3L.a2, eq3R.a2 };
+    F4 X1 = { eq1.x1L, eq2.x1L, eq3L.x1L, eq3R.x1L }, X2 = { eq1.x2L, eq2.x2L, eq3L.x2L, eq3R.x2L },
+       Y1 = { eq1.y1L, eq2.y1L, eq3L.y1L, eq3R.y1L }, Y2 = { eq1.y2L, eq2.y2L, eq3L.y2L, eq3R.y2L };
     // The five bands start the block with their own offsets and flip them
     // together, so each keeps its own sign.
-    float d1 = eq1.denorm, d2 = eq2.denorm, d3L = eq3L.denorm, d3R = eq3R.denorm, d4 = eq4.denorm;
-    float lev[4], sh1[4], sh2[4], lStep[4], dStep[4], rStep[4], dep1[4], dep2[4];
-    for (int k = 0; k < kSections; ++k)
-    {
-        lev[k] = level[k];
-        sh1[k] = share1[k];
-        sh2[k] = share2[k];
-        lStep[k] = levelStep[k];
-        dStep[k] = directStep[k];
-        rStep[k] = routeStep[k];
-        dep1[k] = depth1[k];
-        dep2[k] = depth2[k];
-    }
+    F4 D = { eq1.denorm, eq2.denorm, eq3L.denorm, eq3R.denorm };
+    float d4 = eq4.denorm;
+    F4 lev = load4 (level), sh1 = load4 (share1), sh2 = load4 (share2);
+    const F4 lStep = load4 (levelStep), dStep = load4 (directStep), rStep = load4 (routeStep);
+    const F4 dep1 = load4 (depth1), dep2 = load4 (depth2);
     if (info->m_streamSample > noiseClock)
     {
         const auto missed = static_cast<std::uint64_t> (info->m_streamSample - noiseClock);
@@ -310,28 +291,30 @@ void VAudioMixDSyn::Voice::ProcessBuffer (const SongInfo* info)
         const float noiseInL = w * uL + both;
         const float noiseInR = w * uR + both;
 
-        const float e1 = b1.run (in1[at], d1);
-        const float e2 = b2.run (in2[at], d2);
-        const float e3L = b3L.run (noiseInL, d3L);
-        const float e3R = b3R.run (noiseInR, d3R);
-        const float e4 = b4.run (in3[at], d4);
-        d1 = -d1;
-        d2 = -d2;
-        d3L = -d3L;
-        d3R = -d3R;
+        // Direct form I, the stored input carrying the offset.
+        const F4 X = { in1[at], in2[at], noiseInL, noiseInR };
+        const F4 E = B0 * X + B1 * X1 + B2 * X2 - A1 * Y1 - A2 * Y2;
+        X2 = X1;
+        X1 = X - D;
+        Y2 = Y1;
+        Y1 = E;
+        const float x4 = in3[at];
+        const float e4 = b04 * x4 + b14 * x14 + b24 * x24 - a14 * y14 - a24 * y24;
+        x24 = x14;
+        x14 = x4 - d4;
+        y24 = y14;
+        y14 = e4;
+        D = -D;
         d4 = -d4;
 
         const float m1 = mod1[at], m2 = mod2[at];
-        float p1[4], p2[4];
-        for (int k = 0; k < kSections; ++k)
-        {
-            lev[k] += lStep[k];
-            sh1[k] += dStep[k];
-            sh2[k] += rStep[k];
-            const float g = lev[k] + dep1[k] * m1 + dep2[k] * m2;
-            p1[k] = sh1[k] * g;
-            p2[k] = sh2[k] * g;
-        }
+        lev += lStep;
+        sh1 += dStep;
+        sh2 += rStep;
+        const F4 g = lev + dep1 * m1 + dep2 * m2;
+        const F4 p1 = sh1 * g;
+        const F4 p2 = sh2 * g;
+        const float e1 = E[0], e2 = E[1], e3L = E[2], e3R = E[3];
         const float direct = p1[0] * e1 + p1[1] * e2;
         const float routed = p2[0] * e1 + p2[1] * e2;
         out1L[at] = direct + p1[2] * e3L + p1[3] * e4;
@@ -343,22 +326,23 @@ void VAudioMixDSyn::Voice::ProcessBuffer (const SongInfo* info)
         nR = SourceMath::NoiseNext (nR);
     }
 
-    b1.storeTo (eq1);
-    b2.storeTo (eq2);
-    b3L.storeTo (eq3L);
-    b3R.storeTo (eq3R);
-    b4.storeTo (eq4);
-    eq1.denorm = d1;
-    eq2.denorm = d2;
-    eq3L.denorm = d3L;
-    eq3R.denorm = d3R;
-    eq4.denorm = d4;
-    for (int k = 0; k < kSections; ++k)
+    VFilterEQCommonSingle* const mono[4] = { &eq1, &eq2, &eq3L, &eq3R };
+    for (int b = 0; b < 4; ++b)
     {
-        level[k] = lev[k];
-        share1[k] = sh1[k];
-        share2[k] = sh2[k];
+        mono[b]->x1L = X1[b];
+        mono[b]->x2L = X2[b];
+        mono[b]->y1L = Y1[b];
+        mono[b]->y2L = Y2[b];
+        mono[b]->denorm = D[b];
     }
+    eq4.x1L = x14;
+    eq4.x2L = x24;
+    eq4.y1L = y14;
+    eq4.y2L = y24;
+    eq4.denorm = d4;
+    store4 (level, lev);
+    store4 (share1, sh1);
+    store4 (share2, sh2);
     noiseL = nL;
     noiseR = nR;
 }

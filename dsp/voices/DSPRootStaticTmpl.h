@@ -11,7 +11,9 @@
 #include "dsp/voices/VGraphInOut.h"
 #include "dsp/voices/VMidiInRoot.h"
 
+#include <atomic>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <type_traits>
 #include <vector>
@@ -70,6 +72,8 @@ namespace VDSP
         explicit DSPRootStaticTmpl (const kernels_t* kernels)
             : m_transmod (&m_graph.m_midiInRoot), m_midiInRoot (&m_graph.m_midiInRoot), m_kernels (kernels)
         {
+            for (int i = 0; i < P; ++i)
+                markPending (i);
             for (int b = 0; b < 5; ++b)
                 m_graph.m_blocks[b] = kernels->graphBlock[b];
         }
@@ -134,6 +138,8 @@ namespace VDSP
                 r.hasMod = anyDepth (r);
                 fillUnmodulated (r);
             }
+            for (int i = 0; i < P; ++i)
+                markPending (i);
             // Sources the graph binds to inputs that also carry parameters
             // outlast the rebinding above.
             m_graph.SetModSources (&m_transmod);
@@ -169,6 +175,7 @@ namespace VDSP
             setBase (r, pos);
             r.hasMod = anyDepth (r);
             fillUnmodulated (r);
+            markPending (index);
         }
 
         void SetParameterFast (int index, float pos) override { SetParameter (index, pos); }
@@ -178,6 +185,7 @@ namespace VDSP
             auto& r = m_graph.m_paramIns[index];
             setBase (r, pos);
             fillUnmodulated (r);
+            markPending (index);
         }
 
         void SetParameterFastMod (int slot, int index, float pos) override
@@ -186,6 +194,7 @@ namespace VDSP
             r.depth[slot] = toValue (r, pos) - r.value.load();
             r.hasMod = anyDepth (r);
             fillUnmodulated (r);
+            markPending (index);
         }
 
         float GetParameter01 (int index) const override { return m_graph.m_paramIns[index].value01; }
@@ -288,6 +297,29 @@ namespace VDSP
         G& Graph() { return m_graph; }
         transmod_t& Transmod() { return m_transmod; }
 
+        /** Words of the pending mask: bit i of word i / 64 for parameter i. */
+        static constexpr int kPendingWords = (P + 63) / 64;
+        static_assert (std::atomic<std::uint64_t>::is_always_lock_free, "the block never waits on the mask");
+
+        /** Tells the block to look at parameter i again: a setter calls it
+            after storing hasMod or rowStale. */
+        void markPending (int i)
+        {
+            m_pending[i >> 6].fetch_or (std::uint64_t { 1 } << (i & 63), std::memory_order_acq_rel);
+        }
+
+        /** The block's side: parameter i (of word w, bit b) needs nothing
+            until a setter marks it again. A setter that stored hasMod or
+            rowStale before the clear is seen by the look after it. */
+        void settlePending (int w, int b)
+        {
+            const std::uint64_t bit = std::uint64_t { 1 } << b;
+            m_pending[w].fetch_and (~bit, std::memory_order_acq_rel);
+            const auto& p = m_graph.m_paramIns[w * 64 + b];
+            if (p.hasMod.load() || p.rowStale.peek())
+                m_pending[w].fetch_or (bit, std::memory_order_relaxed);
+        }
+
     private:
         using Param = StaticParam<S>;
 
@@ -345,5 +377,9 @@ namespace VDSP
         transmod_t m_transmod;
         VMidiInRoot* m_midiInRoot = nullptr;
         const kernels_t* m_kernels = nullptr;
+        /** The parameters the block must look at: every modulated one and
+            every one whose row a setter refilled. The others keep their rows
+            as the setters wrote them. */
+        std::atomic<std::uint64_t> m_pending[kPendingWords] = {};
     };
 } // namespace VDSP

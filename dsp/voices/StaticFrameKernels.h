@@ -88,30 +88,39 @@ namespace KAVI_SIMD_NS
 
         /** Per-voice values of every modulated parameter: the value plus each
             slot's depth x output in slot order, a multiply and an add per
-            slot (never fused), over the bucket's lanes. */
+            slot (never fused), over the bucket's lanes. Only the parameters
+            the root's pending mask names are looked at, in index order. */
         template <int B>
         static void Modulate (Root& r)
         {
             using V = typename Widths::template Policy<B>;
             const float* out = r.m_transmod.GetTransmodPointer();
-            for (auto& p : r.m_graph.m_paramIns)
+            for (int w = 0; w < Root::kPendingWords; ++w)
             {
-                if (! p.hasMod.load())
+                std::uint64_t bits = r.m_pending[w].load (std::memory_order_acquire);
+                while (bits != 0)
                 {
-                    // A setter refilled the row; write it once more in case a
-                    // modulated write of an earlier block crossed the refill.
-                    if (p.rowStale.peek() && p.rowStale.take() && p.voiceValues != nullptr)
+                    const int b = __builtin_ctzll (bits);
+                    bits &= bits - 1;
+                    auto& p = r.m_graph.m_paramIns[w * 64 + b];
+                    if (! p.hasMod.load())
                     {
-                        const float base = p.value;
-                        for (int v = 0; v < Root::L; ++v)
-                            StoreShared (p.voiceValues + v, base);
+                        // A setter refilled the row; write it once more in case a
+                        // modulated write of an earlier block crossed the refill.
+                        if (p.rowStale.peek() && p.rowStale.take() && p.voiceValues != nullptr)
+                        {
+                            const float base = p.value;
+                            for (int v = 0; v < Root::L; ++v)
+                                StoreShared (p.voiceValues + v, base);
+                        }
+                        r.settlePending (w, b);
+                        continue;
                     }
-                    continue;
+                    auto acc = V::set1 (p.value.load());
+                    _Pragma ("GCC unroll 32") for (int s = 0; s < Root::S; ++s)
+                        acc = V::add (acc, V::mul (V::set1 (p.depth[s].load()), V::load (out + s * Root::transmod_t::kRowPitch)));
+                    V::store (p.voiceValues, acc);
                 }
-                auto acc = V::set1 (p.value.load());
-                _Pragma ("GCC unroll 32") for (int s = 0; s < Root::S; ++s)
-                    acc = V::add (acc, V::mul (V::set1 (p.depth[s].load()), V::load (out + s * Root::transmod_t::kRowPitch)));
-                V::store (p.voiceValues, acc);
             }
         }
 

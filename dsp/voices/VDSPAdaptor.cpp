@@ -1215,29 +1215,25 @@ void VDSPAdaptor::AudioProcessFX()
 
     const float rampLength = 8.0f * static_cast<float> (m_blockLength);
 
-    // Chain 1 and its mix
+    // Chain 1 and its mix (both channels ride the same wet and dry ramps)
     runChain (0, M, F1);
     {
         const float wet0 = m_fx1[0], dry0 = m_fx1[1];
         const float dw = (level1 - wet0) / rampLength, dd = ((1.0f - level1) - dry0) / rampLength;
-        for (int c = 0; c < 2; ++c)
+        float wet = wet0, dry = dry0;
+        for (int s = 0; s < n; ++s)
         {
-            float wet = wet0, dry = dry0;
-            for (int s = 0; s < n; ++s)
-            {
-                wet += dw;
-                dry += dd;
-                F1[c][s] = F1[c][s] * wet + M[c][s] * dry;
-            }
-            if (hasS && ! aux)
+            wet += dw;
+            dry += dd;
+            F1[0][s] = F1[0][s] * wet + M[0][s] * dry;
+            F1[1][s] = F1[1][s] * wet + M[1][s] * dry;
+        }
+        if (hasS && ! aux)
+            for (int c = 0; c < 2; ++c)
                 for (int s = 0; s < n; ++s)
                     S[c][s] += F1[c][s];
-            if (c == 1)
-            {
-                m_fx1[0] = wet;
-                m_fx1[1] = dry;
-            }
-        }
+        m_fx1[0] = wet;
+        m_fx1[1] = dry;
     }
 
     // Chain 2 and the final mix
@@ -1247,30 +1243,28 @@ void VDSPAdaptor::AudioProcessFX()
         const float a = (hasS && aux) ? 1.0f : 0.0f;
         const float wet0 = m_fx2[0], dry0 = m_fx2[1];
         const float dw = (level2 - wet0) / rampLength, dd = ((1.0f - level2) - dry0) / rampLength;
-        for (int c = 0; c < 2; ++c)
+        float wet = wet0, dry = dry0;
+        for (int s = 0; s < n; ++s)
         {
-            float wet = wet0, dry = dry0;
-            for (int s = 0; s < n; ++s)
-            {
-                wet += dw;
-                dry += dd;
-                M[c][s] = (F2[c][s] * wet + X[c][s] * dry + F1[c][s] * a) * gain;
-            }
-            if (c == 1)
-            {
-                m_fx2[0] = wet;
-                m_fx2[1] = dry;
-            }
+            wet += dw;
+            dry += dd;
+            M[0][s] = (F2[0][s] * wet + X[0][s] * dry + F1[0][s] * a) * gain;
+            M[1][s] = (F2[1][s] * wet + X[1][s] * dry + F1[1][s] * a) * gain;
         }
+        m_fx2[0] = wet;
+        m_fx2[1] = dry;
     }
 
-    // Meters
+    // Meters (each channel's sum in sample order)
+    float sum[2] = { 0.0f, 0.0f };
+    for (int s = 0; s < n; ++s)
+    {
+        sum[0] += std::fabs (M[0][s]);
+        sum[1] += std::fabs (M[1][s]);
+    }
     for (int c = 0; c < 2; ++c)
     {
-        float sum = 0.0f;
-        for (int s = 0; s < n; ++s)
-            sum += std::fabs (M[c][s]);
-        const float m = sum / static_cast<float> (n);
+        const float m = sum[c] / static_cast<float> (n);
         m_vu[c] = m > m_vu[c] ? m_vu[c] * 0.8f + m * 0.2f : m_vu[c] * 0.99f + m * 0.01f;
     }
 }

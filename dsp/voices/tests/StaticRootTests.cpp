@@ -423,6 +423,49 @@ TEST_F (StaticRoot, UnmodulatedRowsRecoverFromACrossedBlockWrite)
     EXPECT_EQ (record.voiceValues[3], 0.9f);
 }
 
+// The block looks only at the parameters that are modulated or that a setter
+// touched: one whose modulation is removed and left alone for some blocks
+// follows the matrix again once it is modulated again, every time, and its
+// unmodulated neighbour keeps the value its setter wrote.
+TEST_F (StaticRoot, ModulationRemovedAndSetAgainFollowsTheMatrixAgain)
+{
+    Rig rig (DSPRootFactory::kSelfTestEngine, 2, 32);
+    IDSPRoot& r = *rig.root;
+    ITransmod& m = rig.matrix();
+    m.SetModSourceIndex (0, 0, kToneOut);
+    m.SetModSourceIndex (1, 0, kLevelOut);
+    m.SetModSourceMute (0, 0);
+    r.SetModSources();
+    const auto run = [&rig] {
+        std::fill_n (rig.toneOutputs (0), 32, 0.5f);
+        std::fill_n (rig.toneOutputs (1), 32, 0.8f);
+        rig.block (4);
+    };
+    r.SetParameter (kLevel, 0.25f);
+    r.SetParameter (kPitch, 0.25f);
+    float modulated = -1.0f;
+    for (int round = 0; round < 3; ++round)
+    {
+        r.SetParameterFastMod (0, kLevel, 0.75f);
+        run();
+        const float now = r.GetParameterSummed01 (kLevel, 0);
+        EXPECT_GT (now, 0.3f) << "round " << round;
+        if (round > 0)
+            EXPECT_EQ (now, modulated) << "round " << round;
+        modulated = now;
+        for (int v = 0; v < 4; ++v)
+            EXPECT_EQ (r.GetParameterSummed01 (kLevel, v), now) << "round " << round << " lane " << v;
+        EXPECT_EQ (r.GetParameterSummed01 (kPitch, 0), 0.25f) << "round " << round;
+
+        r.SetParameterFastMod (0, kLevel, 0.25f);
+        for (int b = 0; b < 3; ++b)
+        {
+            run();
+            EXPECT_EQ (r.GetParameterSummed01 (kLevel, 0), 0.25f) << "round " << round << " block " << b;
+        }
+    }
+}
+
 // Blocks keep running while one thread edits parameters, depths and mutes and
 // another reads the display ring and the output display: nothing waits, every
 // block renders finite audio and the reader sees whole entries.
