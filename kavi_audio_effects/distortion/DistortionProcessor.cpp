@@ -99,6 +99,11 @@ void PluginProcessor::prepareToPlay (double sampleRate, int maximumBlockSize)
     // The stream starts at the parameters' values: the ladders' cutoff
     // ramps would otherwise glide in from the rate an earlier prepare left,
     // so that the first notes would depend on how often the host prepared.
+    startAtParameters();
+}
+
+void PluginProcessor::startAtParameters()
+{
     readParameters();
     lowPassLadder.reset();
     highPassLadder.reset();
@@ -116,14 +121,7 @@ void PluginProcessor::reset()
     if (lastBlockSize > 0)
     {
         oversampling->reset();
-        // and at the parameters' values, as a prepared stream starts
-        readParameters();
-        lowPassLadder.reset();
-        highPassLadder.reset();
-        driveCurrent = driveTarget;
-        inputGainCurrent = inputGainTarget;
-        outputGainCurrent = outputGainTarget;
-        mixSmoother.setCurrentAndTargetValue (mixSmoother.getTargetValue());
+        startAtParameters(); // as a prepared stream starts
     }
 }
 

@@ -41,6 +41,8 @@ public:
 private:
     void processSegment (juce::AudioBuffer<float>&, int start, int numSamples);
     void readParameters();
+    /** The parameters read, the ladders cleared and every ramp at its target. */
+    void startAtParameters();
 
     mutable effects::Parameters<Parameter::Kind> parameters;
     juce::AudioBuffer<float> scratchBuffer { 2, 100 };
