@@ -19,7 +19,7 @@ inline int floorToInt (float x) noexcept
     return static_cast<float> (i) > x ? i - 1 : i;
 }
 
-float readLinear (const float* data, int mask, float pos) noexcept
+inline __attribute__ ((always_inline)) float readLinear (const float* data, int mask, float pos) noexcept
 {
     const int j = floorToInt (pos);
     const float jf = static_cast<float> (j);
@@ -42,14 +42,14 @@ void DelayLine::clear()
     timetone::clearBuffer (buffer);
 }
 
-float AllPassDelay::process (float x) noexcept
+inline __attribute__ ((always_inline)) float AllPassDelay::process (float x) noexcept
 {
     const float g = coefficient;
     float signal = x;
     for (auto* stage : { &allPass1, &allPass2 })
     {
-        const int mask = stage->buffer.getNumSamples() - 1;
-        float* data = stage->buffer.getWritePointer (0);
+        const int mask = stage->mask;
+        float* data = stage->data;
         stage->currentDelay += (stage->targetDelay - stage->currentDelay) * 0.015625f;
         stage->writeIndex = (stage->writeIndex + 1) & mask;
         const float r = readLinear (data, mask, static_cast<float> (stage->writeIndex) - stage->currentDelay);
@@ -58,8 +58,8 @@ float AllPassDelay::process (float x) noexcept
         signal = y;
     }
 
-    const int mask = delay.buffer.getNumSamples() - 1;
-    float* data = delay.buffer.getWritePointer (0);
+    const int mask = delay.mask;
+    float* data = delay.data;
     delay.currentDelay = delay.targetDelay;
     delay.writeIndex = (delay.writeIndex + 1) & mask;
     data[delay.writeIndex] = signal;
@@ -238,6 +238,8 @@ void ReverbCore::process (const float* inL, const float* inR, float* out1, float
 
     const float gainStep = loopGainStep;
     const bool ramping = size.isSmoothing() || coefficient.isSmoothing();
+    for (auto& m : modules)
+        m.fetch();
 
     for (unsigned i = 0; i < numSamples; ++i)
     {

@@ -16,9 +16,18 @@ struct DelayLine
     int writeIndex = 0;
     float targetDelay = 0.0f;
     float currentDelay = 0.0f;
+    /** The line and its index mask, fetched once per block (fetching marks
+        the buffer as written). */
+    float* data = nullptr;
+    int mask = 0;
 
     void setMaxDelayTime (int maxSamples);
     void clear();
+    void fetch() noexcept
+    {
+        data = buffer.getWritePointer (0);
+        mask = buffer.getNumSamples() - 1;
+    }
 };
 
 /** Two interpolating all-pass stages and a plain delay, with a slow
@@ -32,7 +41,14 @@ struct AllPassDelay
     float lfoPhase = 0.0f;
     float coefficient = 0.5f;
 
+    /** One sample; the lines must have been fetched for the block. */
     float process (float x) noexcept;
+    void fetch() noexcept
+    {
+        allPass1.fetch();
+        allPass2.fetch();
+        delay.fetch();
+    }
     void reset();
 };
 
