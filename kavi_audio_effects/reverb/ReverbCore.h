@@ -124,6 +124,11 @@ public:
 
 private:
     void applyModuleSettings (float s, float c) noexcept;
+    /** process() with the four modules as the four lanes of a vector, for
+        blocks without ramps whose plain delays are at least two samples
+        long (their outputs then only read what earlier samples wrote). */
+    void processAsLanes (const float* inL, const float* inR, float* out1, float* out2, float* out3, float* out4,
+                         unsigned numSamples) noexcept;
 
     int64_t nextSeed = 0;
     bool hasSeed = false;
