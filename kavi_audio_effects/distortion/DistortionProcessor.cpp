@@ -389,11 +389,8 @@ void PluginProcessor::processSegment (juce::AudioBuffer<float>& buffer, int star
         else
         {
             const float w = juce::jlimit (0.0f, 1.0f, mixSmoother.getCurrentValue());
-            for (int j = 0; j < m; ++j)
-            {
-                uL[pos + j] = (1.0f - w) * uL[pos + j] + w * sL[j];
-                uR[pos + j] = (1.0f - w) * uR[pos + j] + w * sR[j];
-            }
+            timetone::blendInto (uL + pos, sL, 1.0f - w, w, m);
+            timetone::blendInto (uR + pos, sR, 1.0f - w, w, m);
         }
     }
 

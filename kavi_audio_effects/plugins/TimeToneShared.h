@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 namespace kavi::timetone
 {
@@ -41,6 +42,25 @@ inline void clearBuffer (juce::AudioBuffer<float>& buffer) noexcept
 {
     if (! buffer.hasBeenCleared())
         buffer.clear();
+}
+
+/** data[i] = data[i] * keep + other[i] * take (in that order of operations),
+    four samples at a time. */
+inline void blendInto (float* data, const float* other, float keep, float take, int numSamples) noexcept
+{
+    typedef float Vec4 __attribute__ ((vector_size (16)));
+    const Vec4 k { keep, keep, keep, keep }, t { take, take, take, take };
+    int i = 0;
+    for (; i + 4 <= numSamples; i += 4)
+    {
+        Vec4 a, b;
+        std::memcpy (&a, data + i, sizeof (a));
+        std::memcpy (&b, other + i, sizeof (b));
+        a = a * k + b * t;
+        std::memcpy (data + i, &a, sizeof (a));
+    }
+    for (; i < numSamples; ++i)
+        data[i] = data[i] * keep + other[i] * take;
 }
 
 /** Rounds to the nearest integer, halves to even. */
