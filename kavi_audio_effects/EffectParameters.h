@@ -103,6 +103,20 @@ public:
     {
         setAllParameterUpdateFlags (true);
 
+        // The kinds' parameters are found by id once here: the audio thread
+        // then reads them without comparing strings.
+        byKind.resize (numKinds, nullptr);
+        for (size_t i = 0; i < numKinds; ++i)
+        {
+            const auto& key = getKey (static_cast<Kind> (i));
+            for (auto* p : parameters)
+                if (p->paramID == key)
+                {
+                    byKind[i] = p;
+                    break;
+                }
+        }
+
         for (auto kind : kindsToWatch)
             if (auto* p = findParameter (kind))
                 callbacks.push_back (std::make_unique<ParameterCallback> (*this, *p, kind));
@@ -122,11 +136,8 @@ public:
     /** The parameter of a kind, or null. */
     ModdableParameter* findParameter (Kind kind) const noexcept
     {
-        const auto& key = getKey (kind);
-        for (auto* p : parameters)
-            if (p->paramID == key)
-                return p;
-        return nullptr;
+        const auto i = static_cast<size_t> (kind);
+        return i < byKind.size() ? byKind[i] : nullptr;
     }
 
     void setAllParameterUpdateFlags (bool raised) noexcept { updateFlags.setAll (raised); }
@@ -148,6 +159,7 @@ public:
 
 private:
     KeyFunction getKey;
+    std::vector<ModdableParameter*> byKind; ///< indexed by kind; null where the effect has none
     std::vector<std::unique_ptr<ParameterCallback>> callbacks;
 };
 } // namespace kavi::effects

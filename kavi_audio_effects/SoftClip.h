@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cmath>
+#include <cstring>
 
 namespace kavi::plugins
 {
@@ -10,5 +11,38 @@ inline float softClip (float x) noexcept
 {
     const float c = (std::abs (x + 2.0f) - std::abs (x - 2.0f)) * 0.5f;
     return c * (1.0f + c * c * (std::abs (c) * 0.0625f - 0.25f));
+}
+
+/** Four floats in one vector register. */
+typedef float SoftClipVector __attribute__ ((vector_size (16)));
+
+/** softClip in each lane (the same arithmetic). */
+inline __attribute__ ((always_inline)) SoftClipVector softClip (SoftClipVector x) noexcept
+{
+    typedef int Int4 __attribute__ ((vector_size (16)));
+    auto splat = [] (float v) noexcept { return SoftClipVector { v, v, v, v }; };
+    auto magnitude = [] (SoftClipVector v) noexcept
+    {
+        // (a cast between vectors of one size keeps the bits)
+        const Int4 bits = (Int4) v & Int4 { 0x7fffffff, 0x7fffffff, 0x7fffffff, 0x7fffffff };
+        return (SoftClipVector) bits;
+    };
+    const SoftClipVector c = (magnitude (x + splat (2.0f)) - magnitude (x - splat (2.0f))) * splat (0.5f);
+    return c * (splat (1.0f) + c * c * (magnitude (c) * splat (0.0625f) - splat (0.25f)));
+}
+
+/** softClip over a block in place, four samples at a time. */
+inline void softClipInPlace (float* data, int numSamples) noexcept
+{
+    int i = 0;
+    for (; i + 4 <= numSamples; i += 4)
+    {
+        SoftClipVector x;
+        std::memcpy (&x, data + i, sizeof (x));
+        x = softClip (x);
+        std::memcpy (data + i, &x, sizeof (x));
+    }
+    for (; i < numSamples; ++i)
+        data[i] = softClip (data[i]);
 }
 } // namespace kavi::plugins

@@ -2,6 +2,7 @@
 
 #include "kavi_audio_effects/HostTempo.h"
 #include "kavi_audio_effects/TempoMapper.h"
+#include "kavi_audio_effects/plugins/TimeToneShared.h"
 
 #include <cmath>
 
@@ -176,14 +177,35 @@ void PluginProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
             }
         }
 
-        for (int j = 0; j < n; ++j)
+        if (currentState == &passthroughState)
         {
-            const auto frame = currentState->process (buffer, o + j);
-            currentState = currentState->getNextState();
-            wetL[j] = frame.left;
-            wetR[j] = frame.right;
+            // It stays for the chunk (only an action moves it on) and gives
+            // the input frames.
+            juce::FloatVectorOperations::copy (wetL, buffer.getReadPointer (0, o), n);
+            juce::FloatVectorOperations::copy (wetR, buffer.getReadPointer (buffer.getNumChannels() > 1 ? 1 : 0, o), n);
+        }
+        else
+        {
+            for (int j = 0; j < n; ++j)
+            {
+                const auto frame = currentState->process (buffer, o + j);
+                currentState = currentState->getNextState();
+                wetL[j] = frame.left;
+                wetR[j] = frame.right;
+            }
         }
 
+        if (! mixSmoother.isSmoothing())
+        {
+            // A steady mix: the same blend, four samples at a time.
+            const auto m = juce::jlimit (0.0f, 1.0f, mixSmoother.getCurrentValue());
+            for (int ch = 0; ch < numChannels; ++ch)
+            {
+                float* io = buffer.getWritePointer (ch, o);
+                timetone::blend (io, io, ch == 0 ? wetL : wetR, 1.0f - m, m, n);
+            }
+            continue;
+        }
         for (int j = 0; j < n; ++j)
         {
             const auto m = juce::jlimit (0.0f, 1.0f, mixSmoother.getCurrentValue());

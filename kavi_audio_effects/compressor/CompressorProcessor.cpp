@@ -1,6 +1,7 @@
 #include "kavi_audio_effects/compressor/CompressorProcessor.h"
 
 #include "kavi_audio_effects/SoftClip.h"
+#include "kavi_audio_effects/plugins/TimeToneShared.h"
 
 #include <cmath>
 
@@ -199,12 +200,16 @@ void PluginProcessor::processSegment (juce::AudioBuffer<float>& buffer, int star
 
         applyGainRamp (wet0, wet1, n, outputGainCurrent, outputGainTarget, rampStep);
 
-        for (int i = 0; i < n; ++i)
-        {
-            wet0[i] = plugins::softClip (wet0[i]);
-            wet1[i] = plugins::softClip (wet1[i]);
-        }
+        plugins::softClipInPlace (wet0, n);
+        plugins::softClipInPlace (wet1, n);
 
+        if (! mixSmoother.isSmoothing())
+        {
+            const auto m = juce::jlimit (0.0f, 1.0f, mixSmoother.getCurrentValue());
+            timetone::blend (outL + s, inL + s, wet0, 1.0f - m, m, n);
+            timetone::blend (outR + s, inR + s, wet1, 1.0f - m, m, n);
+            continue;
+        }
         for (int i = 0; i < n; ++i)
         {
             const auto m = juce::jlimit (0.0f, 1.0f, mixSmoother.getCurrentValue());

@@ -59,7 +59,7 @@ private:
     float trailsGate = 1.0f;
     float trailsGateTarget = 1.0f;
     MorvantixDelay engine;
-    std::unique_ptr<juce::dsp::Oversampling<float>> oversampling;
+    std::unique_ptr<timetone::StereoOversampler> oversampling;
     juce::AudioBuffer<float> scratchBuffer { 2, 100 };
     double lastSampleRate = 0.0;
     int lastBlockSize = 0;

@@ -5,6 +5,7 @@
 #include "kavi_audio_effects/plugins/TimeToneShared.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace kavi::distortion
 {
@@ -194,7 +195,39 @@ void PluginProcessor::distortChunk (float* left, float* right, int m)
     const auto& tables = Analog::tables();
     switch (typeIndex)
     {
-        case 0: apply ([] (float x, float d) { return softClip ((1.0f + 39.0f * d * d) * x); }); break;
+        case 0:
+        {
+            // Four samples at a time: their drives stepped one by one as
+            // below, the gain and the clipper in four lanes.
+            using Vec4 = plugins::SoftClipVector;
+            float d = driveCurrent;
+            int j = 0;
+            for (; j + 4 <= m; j += 4)
+            {
+                Vec4 drives;
+                for (int k = 0; k < 4; ++k)
+                {
+                    d += delta;
+                    drives[k] = d;
+                }
+                const Vec4 gains = Vec4 { 1.0f, 1.0f, 1.0f, 1.0f } + Vec4 { 39.0f, 39.0f, 39.0f, 39.0f } * drives * drives;
+                Vec4 l, r;
+                std::memcpy (&l, left + j, sizeof (l));
+                std::memcpy (&r, right + j, sizeof (r));
+                l = softClip (gains * l);
+                r = softClip (gains * r);
+                std::memcpy (left + j, &l, sizeof (l));
+                std::memcpy (right + j, &r, sizeof (r));
+            }
+            for (; j < m; ++j)
+            {
+                d += delta;
+                left[j] = softClip ((1.0f + 39.0f * d * d) * left[j]);
+                right[j] = softClip ((1.0f + 39.0f * d * d) * right[j]);
+            }
+            driveCurrent = driveTarget;
+            break;
+        }
         case 1: apply ([t = tables.diode] (float x, float d) { return Analog::read (t, (1.0f + 4.0f * d * d) * x); }); break;
         case 2: apply ([t = tables.moog] (float x, float d) { return Analog::read (t, (1.0f + 4.0f * d * d) * x); }); break;
         case 3: apply ([t = tables.jfet] (float x, float d) { return Analog::read (t, (1.0f + 3.0f * d * d) * x); }); break;
@@ -366,11 +399,8 @@ void PluginProcessor::processSegment (juce::AudioBuffer<float>& buffer, int star
         else
         {
             const float w = juce::jlimit (0.0f, 1.0f, mixSmoother.getCurrentValue());
-            for (int j = 0; j < m; ++j)
-            {
-                uL[pos + j] = (1.0f - w) * uL[pos + j] + w * sL[j];
-                uR[pos + j] = (1.0f - w) * uR[pos + j] + w * sR[j];
-            }
+            timetone::blendInto (uL + pos, sL, 1.0f - w, w, m);
+            timetone::blendInto (uR + pos, sR, 1.0f - w, w, m);
         }
     }
 

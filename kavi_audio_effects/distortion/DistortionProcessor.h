@@ -59,7 +59,7 @@ private:
     float outputGainCurrent = 1.0f, outputGainTarget = 1.0f;
     timetone::LinearSmoother mixSmoother;
     timetone::LinearSmoother activeSmoother;
-    std::unique_ptr<juce::dsp::Oversampling<float>> oversampling;
+    std::unique_ptr<timetone::StereoOversampler> oversampling;
     double lastSampleRate = 0.0;
     int lastBlockSize = 0;
     bool bypassed = false;

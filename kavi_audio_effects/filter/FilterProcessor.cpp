@@ -263,6 +263,14 @@ void PluginProcessor::processChunk (float* const* u, int start, int count, int p
 
     multiFilter.process (s[0], s[1], s[0], s[1], n, inverseLeft);
 
+    if (! mixSmoother.isSmoothing())
+    {
+        // A steady mix: the same blend, four samples at a time.
+        const float m = juce::jlimit (0.0f, 1.0f, mixSmoother.getCurrentValue());
+        for (int ch = 0; ch < 2; ++ch)
+            timetone::blendInto (u[ch] + offset, s[ch], 1.0f - m, m, n);
+        return;
+    }
     for (int j = 0; j < n; ++j)
     {
         const float m = juce::jlimit (0.0f, 1.0f, mixSmoother.getCurrentValue());

@@ -74,7 +74,7 @@ private:
     double positionPpq = 0.0;
     double lastSampleRate = 0.0;
     int lastBlockSize = 0;
-    std::unique_ptr<juce::dsp::Oversampling<float>> oversampling;
+    std::unique_ptr<timetone::StereoOversampler> oversampling;
     juce::AudioBuffer<float> scratchBuffer;
     timetone::LinearSmoother activeSmoother;
     bool bypassed = false;

@@ -4,6 +4,8 @@
 // processors: the on/off crossfade, the 2x oversampler set-up and the
 // stereo view of a block that may hold a single channel.
 
+#include "kavi_audio_effects/plugins/StereoOversampler.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_dsp/juce_dsp.h>
 
@@ -35,15 +37,14 @@ struct StereoView
 
 /** Two channels, one 2x stage of half-band polyphase IIR filters, not at
     maximum quality. */
-inline std::unique_ptr<juce::dsp::Oversampling<float>> makeOversampler()
+inline std::unique_ptr<StereoOversampler> makeOversampler()
 {
-    return std::make_unique<juce::dsp::Oversampling<float>> (
-        2, 1, juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR, false);
+    return std::make_unique<StereoOversampler>();
 }
 
 /** Prepares the oversampler for blocks of `maximumBlockSize` host samples,
     clears it and reports its latency (rounded) to the host. */
-inline void prepareOversampler (juce::dsp::Oversampling<float>& oversampling, int maximumBlockSize, juce::AudioProcessor& processor)
+inline void prepareOversampler (StereoOversampler& oversampling, int maximumBlockSize, juce::AudioProcessor& processor)
 {
     oversampling.initProcessing (static_cast<size_t> (juce::jmax (1, maximumBlockSize)));
     oversampling.reset();

@@ -1,6 +1,9 @@
 #include "kavi_audio_effects/plugins/SaturatingLadder.h"
 
 #include <cmath>
+#include <cstring>
+
+#include <emmintrin.h>
 
 namespace kavi::plugins
 {
@@ -12,6 +15,11 @@ SaturatingLadder::SaturatingLadder()
         saturation[i] = std::tanh (juce::jlimit (-5.0f, 5.0f, x));
     }
     saturation[tablePoints] = saturation[tablePoints - 1];
+    for (int i = 0; i < tablePoints; ++i)
+    {
+        saturationSteps[2 * i] = saturation[i];
+        saturationSteps[2 * i + 1] = saturation[i + 1] - saturation[i];
+    }
 
     // The same starting ramps as the library filter: built at a nominal
     // 1 kHz with resonance 0, both jump to their targets when prepared.
@@ -201,19 +209,31 @@ typedef int Int4 __attribute__ ((vector_size (16)));
 inline __attribute__ ((always_inline)) Vec4 splat (float v) noexcept { return Vec4 { v, v, v, v }; }
 inline __attribute__ ((always_inline)) Vec4 pair (float first, float second) noexcept { return Vec4 { first, first, second, second }; }
 
-/** saturate() in each lane (a lane that is not a number reads the table's
-    low end instead of outside it). */
-inline __attribute__ ((always_inline)) Vec4 saturate (const float* table, Vec4 v) noexcept
+/** saturate() in each lane, on the table's points and steps (a lane that is
+    not a number reads the table's low end instead of outside it). The step
+    is the difference saturate() takes, so the result is the same. */
+inline __attribute__ ((always_inline)) Vec4 saturate (const float* steps, Vec4 v) noexcept
 {
-    const Vec4 low = splat (-5.0f), high = splat (5.0f);
-    v = v > low ? v : low;
-    v = v < high ? v : high;
+    // max and min as the instructions define them: (v > low ? v : low),
+    // then (v < high ? v : high); one instruction each on the feedback path.
+    v = _mm_max_ps (v, splat (-5.0f));
+    v = _mm_min_ps (v, splat (5.0f));
     const Vec4 index = splat (SaturatingLadder::tableScaler) * v + splat (SaturatingLadder::tableOffset);
     const Int4 i = __builtin_convertvector (index, Int4);
     const Vec4 f = index - __builtin_convertvector (i, Vec4);
-    const Vec4 x0 { table[i[0]], table[i[1]], table[i[2]], table[i[3]] };
-    const Vec4 x1 { table[i[0] + 1], table[i[1] + 1], table[i[2] + 1], table[i[3] + 1] };
-    return x0 + f * (x1 - x0);
+    // Each lane's point and step, one 64-bit load per lane, then sorted into
+    // the four points and the four steps.
+    auto pairAt = [steps] (int k) noexcept
+    {
+        double both;
+        std::memcpy (&both, steps + 2 * k, sizeof (both));
+        return _mm_castpd_ps (_mm_set_sd (both));
+    };
+    const __m128 low = _mm_unpacklo_ps (pairAt (i[0]), pairAt (i[1]));
+    const __m128 high = _mm_unpacklo_ps (pairAt (i[2]), pairAt (i[3]));
+    const Vec4 x0 = _mm_movelh_ps (low, high);
+    const Vec4 step = _mm_movehl_ps (high, low);
+    return x0 + f * step;
 }
 } // namespace
 
@@ -222,7 +242,7 @@ void SaturatingLadder::runSeriesAtRest (SaturatingLadder& f1, SaturatingLadder& 
     // Lanes 0 and 1: the first ladder's left and right on sample j; lanes 2
     // and 3: the second ladder's on sample j - 1, fed with what lanes 0 and
     // 1 gave for it. Each lane does the scalar arithmetic of tick().
-    const float* table = f1.saturation;
+    const float* table = f1.saturationSteps;
     Lane one, two;
     one.load (f1);
     two.load (f2);
@@ -237,7 +257,7 @@ void SaturatingLadder::runSeriesAtRest (SaturatingLadder& f1, SaturatingLadder& 
         s[k] = Vec4 { one.l[k], one.r[k], two.l[k], two.r[k] };
     }
 
-    auto step = [&] (Vec4 x) noexcept
+    auto step = [&] (Vec4 x) noexcept __attribute__ ((always_inline))
     {
         const Vec4 dx = gn * saturate (table, dr * x);
         const Vec4 a = dx + feedback * (gn2 * saturate (table, dr2 * s[4]) - dx * cp);

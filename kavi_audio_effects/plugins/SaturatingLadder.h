@@ -113,6 +113,9 @@ private:
     Mode mode = Mode::lowPass24;
     bool modeSet = false;
     float saturation[tablePoints + 1];
+    /** Per point of the table, its value and the step to the next one: the
+        vector reads fetch both with one load. */
+    float saturationSteps[2 * tablePoints];
 
     static void runSeriesAtRest (SaturatingLadder& first, SaturatingLadder& second, float* left, float* right, int numSamples) noexcept;
 };

@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 namespace kavi::timetone
 {
@@ -41,6 +42,31 @@ inline void clearBuffer (juce::AudioBuffer<float>& buffer) noexcept
 {
     if (! buffer.hasBeenCleared())
         buffer.clear();
+}
+
+/** out[i] = a[i] * keep + b[i] * take (in that order of operations), four
+    samples at a time; `out` may be `a` or `b`. */
+inline void blend (float* out, const float* a, const float* b, float keep, float take, int numSamples) noexcept
+{
+    typedef float Vec4 __attribute__ ((vector_size (16)));
+    const Vec4 k { keep, keep, keep, keep }, t { take, take, take, take };
+    int i = 0;
+    for (; i + 4 <= numSamples; i += 4)
+    {
+        Vec4 x, y;
+        std::memcpy (&x, a + i, sizeof (x));
+        std::memcpy (&y, b + i, sizeof (y));
+        x = x * k + y * t;
+        std::memcpy (out + i, &x, sizeof (x));
+    }
+    for (; i < numSamples; ++i)
+        out[i] = a[i] * keep + b[i] * take;
+}
+
+/** data[i] = data[i] * keep + other[i] * take. */
+inline void blendInto (float* data, const float* other, float keep, float take, int numSamples) noexcept
+{
+    blend (data, data, other, keep, take, numSamples);
 }
 
 /** Rounds to the nearest integer, halves to even. */

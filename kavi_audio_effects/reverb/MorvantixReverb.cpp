@@ -44,8 +44,7 @@ void rampGain (float* left, float* right, int numSamples, float& current, float 
 
 void softClipBlock (float* data, int numSamples) noexcept
 {
-    for (int i = 0; i < numSamples; ++i)
-        data[i] = softClip (data[i]);
+    plugins::softClipInPlace (data, numSamples);
 }
 } // namespace
 

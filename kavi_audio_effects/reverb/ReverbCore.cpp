@@ -19,7 +19,7 @@ inline int floorToInt (float x) noexcept
     return static_cast<float> (i) > x ? i - 1 : i;
 }
 
-float readLinear (const float* data, int mask, float pos) noexcept
+inline __attribute__ ((always_inline)) float readLinear (const float* data, int mask, float pos) noexcept
 {
     const int j = floorToInt (pos);
     const float jf = static_cast<float> (j);
@@ -42,14 +42,14 @@ void DelayLine::clear()
     timetone::clearBuffer (buffer);
 }
 
-float AllPassDelay::process (float x) noexcept
+inline __attribute__ ((always_inline)) float AllPassDelay::process (float x) noexcept
 {
     const float g = coefficient;
     float signal = x;
     for (auto* stage : { &allPass1, &allPass2 })
     {
-        const int mask = stage->buffer.getNumSamples() - 1;
-        float* data = stage->buffer.getWritePointer (0);
+        const int mask = stage->mask;
+        float* data = stage->data;
         stage->currentDelay += (stage->targetDelay - stage->currentDelay) * 0.015625f;
         stage->writeIndex = (stage->writeIndex + 1) & mask;
         const float r = readLinear (data, mask, static_cast<float> (stage->writeIndex) - stage->currentDelay);
@@ -58,8 +58,8 @@ float AllPassDelay::process (float x) noexcept
         signal = y;
     }
 
-    const int mask = delay.buffer.getNumSamples() - 1;
-    float* data = delay.buffer.getWritePointer (0);
+    const int mask = delay.mask;
+    float* data = delay.data;
     delay.currentDelay = delay.targetDelay;
     delay.writeIndex = (delay.writeIndex + 1) & mask;
     data[delay.writeIndex] = signal;
@@ -238,6 +238,17 @@ void ReverbCore::process (const float* inL, const float* inR, float* out1, float
 
     const float gainStep = loopGainStep;
     const bool ramping = size.isSmoothing() || coefficient.isSmoothing();
+    for (auto& m : modules)
+        m.fetch();
+
+    bool longDelays = true;
+    for (auto& m : modules)
+        longDelays = longDelays && m.delay.targetDelay >= 2.0f;
+    if (! ramping && longDelays)
+    {
+        processAsLanes (inL, inR, out1, out2, out3, out4, numSamples);
+        return;
+    }
 
     for (unsigned i = 0; i < numSamples; ++i)
     {
@@ -257,5 +268,111 @@ void ReverbCore::process (const float* inL, const float* inR, float* out1, float
         out4[i] = o4;
         feedback = lowShelfB.process (highShelfB.process (o4)) * loopGainCurrent;
     }
+}
+
+namespace
+{
+typedef float Vec4 __attribute__ ((vector_size (16)));
+typedef int Int4 __attribute__ ((vector_size (16)));
+
+/** readLinear in each lane, lane k on line k. */
+inline __attribute__ ((always_inline)) Vec4 readLanes (float* const (&data)[4], Int4 mask, Vec4 pos) noexcept
+{
+    Int4 j = __builtin_convertvector (pos, Int4);
+    j += __builtin_convertvector (j, Vec4) > pos; // floorToInt: a true compare is -1
+    const Vec4 f = pos - __builtin_convertvector (j, Vec4);
+    const Int4 a = j & mask;
+    const Int4 b = (j + 1) & mask;
+    const Vec4 x0 { data[0][a[0]], data[1][a[1]], data[2][a[2]], data[3][a[3]] };
+    const Vec4 x1 { data[0][b[0]], data[1][b[1]], data[2][b[2]], data[3][b[3]] };
+    return (1.0f - f) * x0 + f * x1;
+}
+
+inline __attribute__ ((always_inline)) void writeLanes (float* const (&data)[4], Int4 index, Vec4 v) noexcept
+{
+    data[0][index[0]] = v[0];
+    data[1][index[1]] = v[1];
+    data[2][index[2]] = v[2];
+    data[3][index[3]] = v[3];
+}
+} // namespace
+
+void ReverbCore::processAsLanes (const float* inL, const float* inR, float* out1, float* out2, float* out3, float* out4,
+                                 unsigned numSamples) noexcept
+{
+    // Per sample: the modules' plain delays give this sample's outputs
+    // first (they read samples at least two back), the shelves and the
+    // loop gain make the modules' inputs from them, and the four modules'
+    // all-pass stages then run side by side and write their lines. Each lane
+    // does AllPassDelay::process's arithmetic.
+    if (numSamples == 0)
+        return;
+    float* const data1[4] = { modules[0].allPass1.data, modules[1].allPass1.data, modules[2].allPass1.data, modules[3].allPass1.data };
+    float* const data2[4] = { modules[0].allPass2.data, modules[1].allPass2.data, modules[2].allPass2.data, modules[3].allPass2.data };
+    float* const dataD[4] = { modules[0].delay.data, modules[1].delay.data, modules[2].delay.data, modules[3].delay.data };
+    Int4 mask1, mask2, maskD, w1, w2, wD;
+    Vec4 cur1, cur2, target1, target2, delayD, g;
+    for (int k = 0; k < 4; ++k)
+    {
+        const auto& m = modules[k];
+        mask1[k] = m.allPass1.mask;
+        mask2[k] = m.allPass2.mask;
+        maskD[k] = m.delay.mask;
+        w1[k] = m.allPass1.writeIndex;
+        w2[k] = m.allPass2.writeIndex;
+        wD[k] = m.delay.writeIndex;
+        cur1[k] = m.allPass1.currentDelay;
+        cur2[k] = m.allPass2.currentDelay;
+        target1[k] = m.allPass1.targetDelay;
+        target2[k] = m.allPass2.targetDelay;
+        delayD[k] = m.delay.targetDelay;
+        g[k] = m.coefficient;
+    }
+    const Vec4 smoothing { 0.015625f, 0.015625f, 0.015625f, 0.015625f };
+    const Int4 one { 1, 1, 1, 1 };
+    const float gainStep = loopGainStep;
+    float gain = loopGainCurrent;
+    float back = feedback;
+
+    for (unsigned i = 0; i < numSamples; ++i)
+    {
+        gain += gainStep;
+        const float d = (inL[i] + inR[i]) * 0.5f;
+        wD = (wD + one) & maskD;
+        const Vec4 o = readLanes (dataD, maskD, __builtin_convertvector (wD, Vec4) - delayD);
+        out1[i] = o[0];
+        out2[i] = o[1];
+        out3[i] = o[2];
+        out4[i] = o[3];
+        const float h = lowShelfA.process (highShelfA.process (o[1]));
+        Vec4 x { back + d, o[0], h * gain + d, o[2] };
+        back = lowShelfB.process (highShelfB.process (o[3])) * gain;
+
+        cur1 += (target1 - cur1) * smoothing;
+        w1 = (w1 + one) & mask1;
+        const Vec4 y1 = readLanes (data1, mask1, __builtin_convertvector (w1, Vec4) - cur1) - g * x;
+        writeLanes (data1, w1, g * y1 + x);
+        x = y1;
+
+        cur2 += (target2 - cur2) * smoothing;
+        w2 = (w2 + one) & mask2;
+        const Vec4 y2 = readLanes (data2, mask2, __builtin_convertvector (w2, Vec4) - cur2) - g * x;
+        writeLanes (data2, w2, g * y2 + x);
+
+        writeLanes (dataD, wD, y2);
+    }
+
+    for (int k = 0; k < 4; ++k)
+    {
+        auto& m = modules[k];
+        m.allPass1.writeIndex = w1[k];
+        m.allPass2.writeIndex = w2[k];
+        m.delay.writeIndex = wD[k];
+        m.allPass1.currentDelay = cur1[k];
+        m.allPass2.currentDelay = cur2[k];
+        m.delay.currentDelay = m.delay.targetDelay;
+    }
+    loopGainCurrent = gain;
+    feedback = back;
 }
 } // namespace kavi::reverb

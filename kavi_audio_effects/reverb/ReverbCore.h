@@ -16,9 +16,18 @@ struct DelayLine
     int writeIndex = 0;
     float targetDelay = 0.0f;
     float currentDelay = 0.0f;
+    /** The line and its index mask, fetched once per block (fetching marks
+        the buffer as written). */
+    float* data = nullptr;
+    int mask = 0;
 
     void setMaxDelayTime (int maxSamples);
     void clear();
+    void fetch() noexcept
+    {
+        data = buffer.getWritePointer (0);
+        mask = buffer.getNumSamples() - 1;
+    }
 };
 
 /** Two interpolating all-pass stages and a plain delay, with a slow
@@ -32,7 +41,14 @@ struct AllPassDelay
     float lfoPhase = 0.0f;
     float coefficient = 0.5f;
 
+    /** One sample; the lines must have been fetched for the block. */
     float process (float x) noexcept;
+    void fetch() noexcept
+    {
+        allPass1.fetch();
+        allPass2.fetch();
+        delay.fetch();
+    }
     void reset();
 };
 
@@ -108,6 +124,11 @@ public:
 
 private:
     void applyModuleSettings (float s, float c) noexcept;
+    /** process() with the four modules as the four lanes of a vector, for
+        blocks without ramps whose plain delays are at least two samples
+        long (their outputs then only read what earlier samples wrote). */
+    void processAsLanes (const float* inL, const float* inR, float* out1, float* out2, float* out3, float* out4,
+                         unsigned numSamples) noexcept;
 
     int64_t nextSeed = 0;
     bool hasSeed = false;

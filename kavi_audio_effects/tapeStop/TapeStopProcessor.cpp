@@ -90,6 +90,24 @@ void PluginProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
             activate();
         }
 
+        if (currentState == &passthroughState)
+        {
+            // It stays for the chunk (only activation moves it on) and gives
+            // the input back: the chunk is recorded, and marked as written
+            // as writing it back would.
+            const float* left = buffer.getReadPointer (0, o);
+            const float* right = buffer.getReadPointer (buffer.getNumChannels() > 1 ? 1 : 0, o);
+            for (int j = 0; j < n; ++j)
+            {
+                recordL[writePosition] = left[j];
+                recordR[writePosition] = right[j];
+                writePosition = (writePosition + 1) & mask;
+            }
+            for (int ch = 0; ch < numChannels; ++ch)
+                buffer.getWritePointer (ch, o);
+            continue;
+        }
+
         for (int j = 0; j < n; ++j)
         {
             const auto in = inputFrame (buffer, o + j);

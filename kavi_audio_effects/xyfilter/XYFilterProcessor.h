@@ -44,7 +44,7 @@ private:
     timetone::LinearSmoother mixSmoother;
     double lastSampleRate = 0.0;
     int lastBlockSize = 0;
-    std::unique_ptr<juce::dsp::Oversampling<float>> oversampling;
+    std::unique_ptr<timetone::StereoOversampler> oversampling;
     juce::AudioBuffer<float> scratchBuffer { 2, 100 };
     timetone::LinearSmoother activeSmoother;
     bool bypassed = false;

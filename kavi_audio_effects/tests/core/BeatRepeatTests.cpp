@@ -140,5 +140,37 @@ TEST_F (BeatRepeatFixture, StartsThatNeverFire)
     renderSignal (100);
     EXPECT_TRUE (effect.isLooping()) << "a position before zero fires at once";
 }
+
+// Not repeating, the effect blends its input with itself at the mix: at
+// full mix the input comes back unchanged, at a partial one as
+// in (1 - m) + in m, in stereo and mono blocks of any length.
+TEST (BeatRepeatPassThrough, BlendsTheInputWithItselfAtTheMix)
+{
+    for (const float mix : { 1.0f, 0.3f })
+        for (const int channels : { 2, 1 })
+        {
+            PluginProcessor effect;
+            setPlain (effect, "mix", mix);
+            effect.prepareToPlay (48000.0, 512);
+            auto settle = test::makeBuffer (channels, 48000, [] (int, int) { return 0.0f; });
+            test::render (effect, settle, 512); // the mix glides to its setting first
+            juce::Random random (7);
+            const auto input = test::makeBuffer (channels, 3000, [&] (int, int) { return random.nextFloat() - 0.5f; });
+            auto buffer = input;
+            for (const int block : { 1, 7, 300, 512 })
+                test::render (effect, buffer, block); // the render moves on: each pass blends the last one's output
+            auto expected = input;
+            for (int pass = 0; pass < 4; ++pass)
+                for (int ch = 0; ch < channels; ++ch)
+                    for (int i = 0; i < 3000; ++i)
+                    {
+                        const float in = expected.getSample (ch, i);
+                        expected.setSample (ch, i, in * (1.0f - mix) + in * mix);
+                    }
+            for (int ch = 0; ch < channels; ++ch)
+                for (int i = 0; i < 3000; ++i)
+                    ASSERT_EQ (buffer.getSample (ch, i), expected.getSample (ch, i)) << mix << " " << channels << " " << ch << " " << i;
+        }
+}
 } // namespace
 } // namespace kavi::beatRepeat

@@ -97,5 +97,32 @@ TEST_F (TapeStopFixture, ReverseAtSpeedZeroNeverFadesAndOnAgainRestarts)
     EXPECT_TRUE (effect.isStopping());
     EXPECT_NEAR (effect.getStoppingState().playbackSpeed, -1.0f, 1.0e-6f);
 }
+
+// Running, the tape gives its input back unchanged (stereo and mono,
+// blocks of any length) while recording it: a stop begins on the sample
+// just recorded.
+TEST (TapeStopPassThrough, GivesTheInputBackAndRecordsIt)
+{
+    for (const int channels : { 2, 1 })
+    {
+        PluginProcessor effect;
+        effect.prepareToPlay (48000.0, 512);
+        juce::Random random (9);
+        const auto input = test::makeBuffer (channels, 3000, [&] (int, int) { return random.nextFloat() - 0.5f; });
+        for (const int block : { 1, 7, 300, 512 })
+        {
+            auto buffer = input;
+            test::render (effect, buffer, block);
+            for (int ch = 0; ch < channels; ++ch)
+                for (int i = 0; i < 3000; ++i)
+                    ASSERT_EQ (buffer.getSample (ch, i), input.getSample (ch, i)) << channels << " " << block << " " << i;
+        }
+        setPlain (effect, "active", 1.0f);
+        auto next = test::makeBuffer (channels, 64, [] (int, int) { return 0.125f; });
+        test::render (effect, next, 64);
+        EXPECT_TRUE (effect.isStopping());
+        EXPECT_EQ (next.getSample (0, 0), 0.125f);
+    }
+}
 } // namespace
 } // namespace kavi::tapeStop

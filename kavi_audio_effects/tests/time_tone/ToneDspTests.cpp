@@ -2,6 +2,7 @@
 #include "kavi_audio_effects/plugins/Analog.h"
 #include "kavi_audio_effects/plugins/MultiFilter.h"
 #include "kavi_audio_effects/plugins/TimeToneShared.h"
+#include "kavi_audio_effects/plugins/StereoOversampler.h"
 
 #include <gtest/gtest.h>
 
@@ -197,4 +198,62 @@ TEST (MultiFilter, EmptyBlockOnlyFlipsTheDenormalOffset)
     filter.process (nullptr, nullptr, nullptr, nullptr, 0, 1.0f);
     EXPECT_EQ (filter.acid.left.denormalOffset, -offset);
     EXPECT_NEAR (filter.acid.left.integrator[0], s1 + offset, 1e-12f);
+}
+
+//==============================================================================
+// The stereo oversampler against the library's 2x IIR stage it stands for:
+// the same latency and, over blocks of every length (quiet stretches that
+// reach the denormal snap included, and a reset in the middle), the same
+// upsampled and downsampled samples to the bit.
+TEST (StereoOversampler, MatchesTheLibraryStageToTheBit)
+{
+    using Library = juce::dsp::Oversampling<float>;
+    constexpr int maxBlock = 300;
+    Library library (2, 1, Library::filterHalfBandPolyphaseIIR, false);
+    kavi::timetone::StereoOversampler ours;
+    library.initProcessing (maxBlock);
+    ours.initProcessing (maxBlock);
+    EXPECT_EQ (ours.getLatencyInSamples(), library.getLatencyInSamples());
+
+    juce::Random random (11);
+    juce::AudioBuffer<float> a (2, maxBlock), b (2, maxBlock);
+    const int lengths[] = { 1, 7, 300, 64, 2, 255, 128, 1, 33, 300, 300, 17 };
+    for (int round = 0; round < 3; ++round)
+    {
+        for (int length : lengths)
+        {
+            // loud, then quiet enough that the states decay below the snap
+            const float level = round == 1 ? 1.0e-7f : 1.0f;
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = 0; i < length; ++i)
+                    a.setSample (ch, i, level * (2.0f * random.nextFloat() - 1.0f));
+            b.makeCopyOf (a, true);
+
+            float* pa[2] = { a.getWritePointer (0), a.getWritePointer (1) };
+            float* pb[2] = { b.getWritePointer (0), b.getWritePointer (1) };
+            juce::dsp::AudioBlock<float> blockA (pa, 2, (size_t) length), blockB (pb, 2, (size_t) length);
+            auto upA = library.processSamplesUp (blockA);
+            auto upB = ours.processSamplesUp (blockB);
+            ASSERT_EQ (upB.getNumSamples(), upA.getNumSamples());
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = 0; i < 2 * length; ++i)
+                {
+                    // what an effect does at the high rate
+                    const float x = upA.getSample (ch, i);
+                    ASSERT_EQ (upB.getSample (ch, i), x) << round << " " << length << " " << ch << " " << i;
+                    upA.setSample (ch, i, std::tanh (3.0f * x));
+                    upB.setSample (ch, i, std::tanh (3.0f * x));
+                }
+            library.processSamplesDown (blockA);
+            ours.processSamplesDown (blockB);
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = 0; i < length; ++i)
+                    ASSERT_EQ (b.getSample (ch, i), a.getSample (ch, i)) << round << " " << length << " " << ch << " " << i;
+        }
+        if (round == 0)
+        {
+            library.reset();
+            ours.reset();
+        }
+    }
 }
