@@ -163,39 +163,53 @@ void VodivModel::reset()
     chain.getGraph().reset();
 }
 
+VodivModel::HostTransport VodivModel::HostTransport::read (juce::AudioPlayHead* playHead)
+{
+    HostTransport transport;
+    if (playHead != nullptr)
+    {
+        if (const auto position = playHead->getPosition())
+        {
+            if (const auto hostBpm = position->getBpm())
+                transport.bpm = (float) *hostBpm;
+            if (const auto signature = position->getTimeSignature())
+            {
+                transport.numerator = signature->numerator;
+                transport.denominator = signature->denominator;
+            }
+            transport.playing = position->getIsPlaying();
+        }
+    }
+    if (transport.bpm <= 0.0f)
+        transport.bpm = 120.0f;
+    transport.numerator = juce::jmax (1, transport.numerator);
+    transport.denominator = juce::jmax (1, transport.denominator);
+    return transport;
+}
+
 void VodivModel::processSubBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, juce::AudioPlayHead* playHead, bool playing)
 {
+    auto transport = HostTransport::read (playHead);
+    transport.playing = playing;
+    processSubBlock (buffer, midi, transport);
+}
+
+void VodivModel::processSubBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, const HostTransport& transport)
+{
     const int n = buffer.getNumSamples();
+    const bool playing = transport.playing;
 
     if (macros.maps.update())
         modulationResolved = false;
     for (int i = 0; i < macros.getNumMaps(); ++i)
         macros.maps.sourceValues[(size_t) i].store (macros.getControlValue (i));
 
-    float bpm = 120.0f;
-    int numerator = 4, denominator = 4;
-    if (playHead != nullptr)
+    if (transport.numerator != lfos.timeSigNumerator || transport.denominator != lfos.timeSigDenominator
+        || std::abs (transport.bpm - lfos.bpm) >= 1e-6f)
     {
-        if (const auto position = playHead->getPosition())
-        {
-            if (const auto hostBpm = position->getBpm())
-                bpm = (float) *hostBpm;
-            if (const auto signature = position->getTimeSignature())
-            {
-                numerator = signature->numerator;
-                denominator = signature->denominator;
-            }
-        }
-    }
-    if (bpm <= 0.0f)
-        bpm = 120.0f;
-    numerator = juce::jmax (1, numerator);
-    denominator = juce::jmax (1, denominator);
-    if (numerator != lfos.timeSigNumerator || denominator != lfos.timeSigDenominator || std::abs (bpm - lfos.bpm) >= 1e-6f)
-    {
-        lfos.timeSigNumerator = numerator;
-        lfos.timeSigDenominator = denominator;
-        lfos.bpm = bpm;
+        lfos.timeSigNumerator = transport.numerator;
+        lfos.timeSigDenominator = transport.denominator;
+        lfos.bpm = transport.bpm;
     }
 
     if (lfos.maps.update())
