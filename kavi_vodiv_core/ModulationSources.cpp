@@ -95,6 +95,8 @@ float tempoSyncedRate (float t, float tempo, int denominator)
 void Lfos::updateSettings (int i)
 {
     using K = LfoParameter::Kind;
+    if (! settingInputs[(size_t) i].changed (settings[(size_t) i], { bpm, (float) timeSigDenominator }))
+        return; // the same settings as last time
     auto value = [&] (K kind) { return settings[(size_t) i][(size_t) kind]->get(); };
 
     const float t = value (K::frequency);
@@ -116,6 +118,60 @@ void Lfos::setSampleRate (double sampleRate)
         r.lfo.sampleRate = (float) sampleRate;
         r.lfo.depth.reset (sampleRate);
     }
+}
+
+float advancePhase (float phase, float increment, int steps) noexcept
+{
+    // One step as the oscillator takes it.
+    auto step = [increment] (float p)
+    {
+        p = p + increment;
+        while (p >= 1.0f)
+            p -= 1.0f;
+        return p;
+    };
+
+    // Within one binade [2^(e-1), 2^e) below 1 the phase is a whole number M
+    // of its spacing u, and each rounded sum adds the same whole number J of
+    // spacings (the increment's own multiple of u, rounded to the nearest)
+    // as long as the sum stays inside the binade: those steps are taken at
+    // once. A step that leaves the binade (or wraps), a phase too small or
+    // not a number, and an increment halfway between two spacings (where the
+    // rounding depends on the phase) are stepped one by one.
+    constexpr double top = 16777216.0; // 2^24: one binade's spacings from its bottom, twice
+    while (steps > 0)
+    {
+        if (! (phase >= 0x1p-100f && phase < 1.0f && increment >= 0.0f))
+        {
+            phase = step (phase);
+            --steps;
+            continue;
+        }
+        int exponent = 0;
+        std::frexp (phase, &exponent);                   // phase in [2^(exponent-1), 2^exponent)
+        const double spacing = std::ldexp (1.0, exponent - 24);
+        const double whole = (double) phase / spacing;   // M, exact
+        const double ratio = (double) increment / spacing; // exact: a power-of-two scaling
+        const double nearest = std::nearbyint (ratio);
+        if (std::abs (ratio - std::floor (ratio) - 0.5) == 0.0 || nearest > top)
+        {
+            phase = step (phase);
+            --steps;
+            continue;
+        }
+        const double room = top - 1.0 - whole; // spacings left before the binade's top
+        const double fit = nearest > 0.0 ? std::floor (room / nearest) : (double) steps;
+        const int k = (int) std::min ((double) steps, fit);
+        if (k <= 0)
+        {
+            phase = step (phase);
+            --steps;
+            continue;
+        }
+        phase = (float) ((whole + (double) k * nearest) * spacing);
+        steps -= k;
+    }
+    return phase;
 }
 
 void Lfos::run (int i, int numSamples)
@@ -150,14 +206,8 @@ void Lfos::run (int i, int numSamples)
     {
         const float c = std::min (std::max (inputs[0] + lfo.rateOffset, 0.0f), 1.0f);
         const float rate = lfo.minRateHz + (lfo.maxRateHz - lfo.minRateHz) * c;
-        float phase = lfo.phase;
-        for (; s < numSamples - 1; ++s)
-        {
-            phase = phase + rate * lfo.secondsPerSample;
-            while (phase >= 1.0f)
-                phase -= 1.0f;
-        }
-        lfo.phase = phase;
+        lfo.phase = advancePhase (lfo.phase, rate * lfo.secondsPerSample, numSamples - 1);
+        s = numSamples - 1;
     }
     for (; s < numSamples; ++s)
         last = lfo.processSample (inputs);
@@ -183,6 +233,8 @@ void Envelopes::updateSettings (int i)
     using K = EnvelopeParameter::Kind;
     auto& f = followers[(size_t) i];
     const auto& p = settings[(size_t) i];
+    if (! settingInputs[(size_t) i].changed (p, { f.sampleRate.load() }))
+        return; // the same limits and gain as last time
     const float a = p[(size_t) K::attack]->get();
     const float r = p[(size_t) K::release]->get();
     const float s = f.sampleRate.load();
@@ -200,6 +252,7 @@ void Envelopes::setSampleRate (double newRate)
         f.downLimit.exchange (f.downLimit.load() * ratio);
         f.sampleRate.exchange ((float) newRate);
     }
+    settingInputs = {}; // the next sub-block works the limits out afresh
 }
 
 void Envelopes::follow (int i, float input, int numSamples)

@@ -9,10 +9,48 @@
 #include "kavi_vodiv_core/ModulationMaps.h"
 
 #include <array>
+#include <cstring>
 #include <string>
 
 namespace kavi::vodiv
 {
+/** Audio thread: tells whether settings read from some parameters may have
+    changed since the last look, from the parameters' raw values and
+    modulations (what their plain values are made of) and a few other
+    inputs, compared bit for bit. The first look always counts as a change. */
+template <size_t N, size_t Others>
+class SettingInputs
+{
+public:
+    bool changed (const std::array<ModdableParameter*, N>& parameters, const std::array<float, Others>& others) noexcept
+    {
+        std::array<juce::uint32, 2 * N + Others> now {};
+        for (size_t k = 0; k < N; ++k)
+        {
+            now[2 * k] = bitsOf (parameters[k]->getValue());
+            now[2 * k + 1] = bitsOf (parameters[k]->getModulation());
+        }
+        for (size_t k = 0; k < Others; ++k)
+            now[2 * N + k] = bitsOf (others[k]);
+        if (seen && now == last)
+            return false;
+        last = now;
+        seen = true;
+        return true;
+    }
+
+private:
+    static juce::uint32 bitsOf (float v) noexcept
+    {
+        juce::uint32 b = 0;
+        std::memcpy (&b, &v, sizeof (b));
+        return b;
+    }
+
+    std::array<juce::uint32, 2 * N + Others> last {};
+    bool seen = false;
+};
+
 class ModulationMapBase
 {
 public:
@@ -98,6 +136,9 @@ private:
     std::array<ModdableParameter*, numLfos> retriggerParameters {};
     /** Each LFO's parameters by kind, found once and read per sub-block. */
     std::array<std::array<ModdableParameter*, 7>, numLfos> settings {};
+    /** Each LFO's settings are worked out again only when their inputs (the
+        parameters, the tempo and the signature's denominator) change. */
+    std::array<SettingInputs<7, 2>, numLfos> settingInputs {};
 };
 
 class Envelopes : public ModulationMapBase
@@ -133,7 +174,15 @@ private:
     Parameters& parameters;
     /** Each follower's parameters by kind, found once and read per sub-block. */
     std::array<std::array<ModdableParameter*, 4>, numEnvelopes> settings {};
+    /** Each follower's limits and gain are worked out again only when their
+        inputs (the parameters and the sample rate) change. */
+    std::array<SettingInputs<4, 1>, numEnvelopes> settingInputs {};
 };
+
+/** The phase after `steps` steps of `increment`, each rounded to float and
+    wrapped below 1 as the LFO's oscillator does, bit for bit; a run of steps
+    that stays within one power of two is taken at once. */
+float advancePhase (float phase, float increment, int steps) noexcept;
 
 /** The rate setting (0 ... 1 of 20 Hz) of a tempo-synced LFO frequency t. */
 float tempoSyncedRate (float t, float bpm, int denominator);
