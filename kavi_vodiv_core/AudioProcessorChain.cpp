@@ -185,7 +185,8 @@ void AudioProcessorChain::process (juce::AudioBuffer<float>& buffer, juce::MidiB
             }
             juce::AudioBuffer<float> view (pointers, channels, n);
             slotMidi.clear();
-            slot->setPlayHead (playHead);
+            if (slot->getPlayHead() != playHead)
+                slot->setPlayHead (playHead); // handed down to the slot's parts only when it changes
             slot->processBlock (view, slotMidi);
         }
     }

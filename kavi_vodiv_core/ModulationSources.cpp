@@ -189,7 +189,7 @@ void Lfos::run (int i, int numSamples)
         r.lfo.waveform = waveform < 5 ? waveform : 0;
     }
 
-    if (r.resetPhase.exchange (false))
+    if (r.resetPhase.load (std::memory_order_relaxed) && r.resetPhase.exchange (false))
         r.lfo.phase = r.initialPhase.load();
 
     const float inputs[3] = { r.frequency.load(), 0.0f, 0.0f };
@@ -215,7 +215,7 @@ void Lfos::run (int i, int numSamples)
     if (numSamples > 0)
     {
         const float blend = r.level.load();
-        r.output.exchange (last * blend + (1.0f - blend) * r.restPoint.load());
+        r.output.store (last * blend + (1.0f - blend) * r.restPoint.load(), std::memory_order_release);
     }
 }
 
@@ -267,7 +267,7 @@ void Envelopes::follow (int i, float input, int numSamples)
         next = juce::jmin (target, current + (float) numSamples * f.upLimit.load());
     else if (target < current)
         next = juce::jmax (target, current + (float) numSamples * f.downLimit.load());
-    f.value.exchange (juce::jlimit (0.0f, 1.0f, next));
+    f.value.store (juce::jlimit (0.0f, 1.0f, next), std::memory_order_release);
 }
 
 int Envelopes::getInputSelection (int i) const

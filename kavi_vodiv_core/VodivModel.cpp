@@ -202,7 +202,7 @@ void VodivModel::processSubBlock (juce::AudioBuffer<float>& buffer, juce::MidiBu
     if (macros.maps.update())
         modulationResolved = false;
     for (int i = 0; i < macros.getNumMaps(); ++i)
-        macros.maps.sourceValues[(size_t) i].store (macros.getControlValue (i));
+        macros.maps.sourceValues[(size_t) i].store (macros.getControlValue (i), std::memory_order_release);
 
     if (transport.numerator != lfos.timeSigNumerator || transport.denominator != lfos.timeSigDenominator
         || std::abs (transport.bpm - lfos.bpm) >= 1e-6f)
@@ -215,7 +215,7 @@ void VodivModel::processSubBlock (juce::AudioBuffer<float>& buffer, juce::MidiBu
     if (lfos.maps.update())
         modulationResolved = false;
     for (int i = 0; i < lfos.getNumMaps(); ++i)
-        lfos.maps.sourceValues[(size_t) i].store (lfos.getControlValue (i));
+        lfos.maps.sourceValues[(size_t) i].store (lfos.getControlValue (i), std::memory_order_release);
     for (int i = 0; i < lfos.getNumMaps(); ++i)
         lfos.updateSettings (i);
 
@@ -231,10 +231,11 @@ void VodivModel::processSubBlock (juce::AudioBuffer<float>& buffer, juce::MidiBu
     for (size_t i = 0; i < lfos.records.size(); ++i)
     {
         auto& r = lfos.records[i];
-        const bool request = lfos.retriggerRequest[i].exchange (false);
+        // Only a raised request is taken (and lowered) in one step.
+        const bool request = lfos.retriggerRequest[i].load (std::memory_order_relaxed) && lfos.retriggerRequest[i].exchange (false);
         if (request && ! r.retriggerLatch.load())
             r.resetPhase.store (true);
-        r.retriggerLatch.store (request);
+        r.retriggerLatch.store (request, std::memory_order_release);
     }
     for (int i = 0; i < lfos.getNumMaps(); ++i)
         lfos.run (i, n);
@@ -242,7 +243,7 @@ void VodivModel::processSubBlock (juce::AudioBuffer<float>& buffer, juce::MidiBu
     if (envelopes.maps.update())
         modulationResolved = false;
     for (int i = 0; i < envelopes.getNumMaps(); ++i)
-        envelopes.maps.sourceValues[(size_t) i].store (envelopes.getControlValue (i));
+        envelopes.maps.sourceValues[(size_t) i].store (envelopes.getControlValue (i), std::memory_order_release);
 
     float audioLevel = -1.0f;
     for (int i = 0; i < envelopes.getNumMaps(); ++i)
