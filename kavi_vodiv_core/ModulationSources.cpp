@@ -41,6 +41,14 @@ float Macros::getControlValue (int i) const
     return controls[(size_t) i]->get();
 }
 
+float Macros::sampleControlValue (int i) noexcept
+{
+    const auto k = (size_t) i;
+    if (controlInputs[k].changed ({ controls[k] }, {}))
+        sampledValues[k] = controls[k]->get();
+    return sampledValues[k];
+}
+
 bool Macros::setText (int index, std::string text)
 {
     return performAction (maps.undoManager, std::make_unique<MacroTextAction> (*this, std::move (text), index));
@@ -139,6 +147,8 @@ float advancePhase (float phase, float increment, int steps) noexcept
     // not a number, and an increment halfway between two spacings (where the
     // rounding depends on the phase) are stepped one by one.
     constexpr double top = 16777216.0; // 2^24: one binade's spacings from its bottom, twice
+    if (increment == 0.0f)
+        return steps > 0 ? step (phase) : phase; // after one step, every further one gives the same
     while (steps > 0)
     {
         if (! (phase >= 0x1p-100f && phase < 1.0f && increment >= 0.0f))
@@ -241,6 +251,7 @@ void Envelopes::updateSettings (int i)
     f.upLimit.exchange (1.0f / (s * a));
     f.downLimit.exchange (-1.0f / (s * r));
     f.inputGain.exchange (p[(size_t) K::inputGain]->get());
+    inputSelections[(size_t) i] = getInputSelection (i);
 }
 
 void Envelopes::setSampleRate (double newRate)

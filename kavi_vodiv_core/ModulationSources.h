@@ -72,6 +72,9 @@ public:
     const ModMap& getMap (int i) const override { return maps.maps[(size_t) i]; }
     /** The macro parameter's current value (modulation included). */
     float getControlValue (int i) const override;
+    /** Audio thread: the same, worked out again only when the parameter's
+        value or modulation has changed since the last call. */
+    float sampleControlValue (int i) noexcept;
     int getNumMaps() const override { return numMacros; }
 
     /** Gives macro `index` a new text through an undoable action; an index
@@ -86,6 +89,8 @@ private:
     friend struct MacroTextAction;
     Parameters& parameters;
     std::array<ModdableParameter*, numMacros> controls {}; ///< found once, read per sub-block
+    std::array<SettingInputs<1, 0>, numMacros> controlInputs {};
+    std::array<float, numMacros> sampledValues {};
     std::array<std::string, numMacros> texts;
 };
 
@@ -166,6 +171,8 @@ public:
     void follow (int i, float input, int numSamples);
     /** The whole part of follower i's "Input" value: 0 audio, 1 ... 4 a macro. */
     int getInputSelection (int i) const;
+    /** Audio thread: the input selection as the last updateSettings (i) read it. */
+    int getSettledInputSelection (int i) const noexcept { return inputSelections[(size_t) i]; }
 
     ParameterMaps<numEnvelopes> maps;
     std::array<FollowerState, numEnvelopes> followers;
@@ -177,6 +184,7 @@ private:
     /** Each follower's limits and gain are worked out again only when their
         inputs (the parameters and the sample rate) change. */
     std::array<SettingInputs<4, 1>, numEnvelopes> settingInputs {};
+    std::array<int, numEnvelopes> inputSelections {};
 };
 
 /** The phase after `steps` steps of `increment`, each rounded to float and

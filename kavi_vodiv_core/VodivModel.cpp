@@ -202,7 +202,7 @@ void VodivModel::processSubBlock (juce::AudioBuffer<float>& buffer, juce::MidiBu
     if (macros.maps.update())
         modulationResolved = false;
     for (int i = 0; i < macros.getNumMaps(); ++i)
-        macros.maps.sourceValues[(size_t) i].store (macros.getControlValue (i), std::memory_order_release);
+        macros.maps.sourceValues[(size_t) i].store (macros.sampleControlValue (i), std::memory_order_release);
 
     if (transport.numerator != lfos.timeSigNumerator || transport.denominator != lfos.timeSigDenominator
         || std::abs (transport.bpm - lfos.bpm) >= 1e-6f)
@@ -248,7 +248,8 @@ void VodivModel::processSubBlock (juce::AudioBuffer<float>& buffer, juce::MidiBu
     float audioLevel = -1.0f;
     for (int i = 0; i < envelopes.getNumMaps(); ++i)
     {
-        const int selection = envelopes.getInputSelection (i);
+        envelopes.updateSettings (i);
+        const int selection = envelopes.getSettledInputSelection (i);
         float input = 0.0f;
         if (selection == 0)
         {
@@ -263,9 +264,8 @@ void VodivModel::processSubBlock (juce::AudioBuffer<float>& buffer, juce::MidiBu
         }
         else if (selection >= 1 && selection <= Macros::numMacros)
         {
-            input = macros.getControlValue (selection - 1);
+            input = macros.sampleControlValue (selection - 1);
         }
-        envelopes.updateSettings (i);
         envelopes.follow (i, input, n);
     }
 

@@ -215,8 +215,8 @@ TEST (VodivSources, ThePhaseAdvancesBitForBitAsStepByStep)
     };
     auto check = [&]
     {
-        for (float phase : { 0.0f, 1.0e-30f, 0.25f, std::nextafter (0.5f, 0.0f), 0.5f, 0.99999994f, 1.0f })
-            for (float increment : { 0.0f, 1.0e-9f, 0.5f / 48000.0f, 20.0f / 44100.0f, 0x1p-25f, 0x1p-25f + 0x1p-26f, 0.3f })
+        for (float phase : { 0.0f, -0.0f, 1.0e-30f, 0.25f, std::nextafter (0.5f, 0.0f), 0.5f, 0.99999994f, 1.0f })
+            for (float increment : { 0.0f, -0.0f, 1.0e-9f, 0.5f / 48000.0f, 20.0f / 44100.0f, 0x1p-25f, 0x1p-25f + 0x1p-26f, 0.3f })
                 for (int steps : { 0, 1, 99, 4800 })
                     expectSame (phase, increment, steps);
 
