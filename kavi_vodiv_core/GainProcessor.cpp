@@ -282,17 +282,23 @@ void GainProcessor::releaseResources()
 
 void GainProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
+    processBlock (buffer, midi, false);
+}
+
+bool GainProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, bool inputIsSilent)
+{
     const int n = buffer.getNumSamples();
     const int channels = juce::jmin (buffer.getNumChannels(), juce::jmax (getTotalNumInputChannels(), getTotalNumOutputChannels()));
-    const bool inputQuiet = holdSamples > 0 && isQuiet (buffer, channels);
+    const bool inputQuiet = holdSamples > 0 && (inputIsSilent || isQuiet (buffer, channels));
     if (inputQuiet && isAsleep())
     {
         // What the effect would give is below the threshold: silence.
-        for (int c = 0; c < juce::jmin (buffer.getNumChannels(), getTotalNumOutputChannels()); ++c)
+        const int outputs = juce::jmin (buffer.getNumChannels(), getTotalNumOutputChannels());
+        for (int c = 0; c < outputs; ++c)
             buffer.clear (c, 0, n);
         effect->skipSilentBlock (n);
         gainEffect.advance (n);
-        return;
+        return outputs == buffer.getNumChannels();
     }
 
     effect->processBlock (buffer, midi);
@@ -304,6 +310,7 @@ void GainProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBu
         quietInput = inputQuiet ? juce::jmin (quietInput, most) + n : 0;
         quietOutput = isQuiet (buffer, outputs) ? juce::jmin (quietOutput, most) + n : 0;
     }
+    return false;
 }
 
 void GainProcessor::setPlayHead (juce::AudioPlayHead* playHead)

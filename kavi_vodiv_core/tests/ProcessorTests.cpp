@@ -364,7 +364,8 @@ TEST (VodivProcessor, ASleepingEffectWakesOnAnyLoudSampleOfEitherChannel)
 {
     // Whatever lies at or above -160 dBFS (of either sign, infinite too)
     // wakes a sleeping slot, wherever it lies in the block; what lies below
-    // and what is not a number does not.
+    // and what is not a number does not (the slot then writes silence, and
+    // the slot after it sleeps on).
     struct Case
     {
         int block, channel, index;
@@ -381,19 +382,22 @@ TEST (VodivProcessor, ASleepingEffectWakesOnAnyLoudSampleOfEitherChannel)
     for (const auto& c : cases)
     {
         Rack rack (48000.0, c.block);
-        rack.model().getChain().replaceSlots ({ slotOf (Effect::Kind::reverb) });
+        rack.model().getChain().replaceSlots ({ slotOf (Effect::Kind::reverb), slotOf (Effect::Kind::reverb) });
         auto& slot = *rack.model().getChain().getSlots().front().first;
+        auto& next = *rack.model().getChain().getSlots().back().first;
         for (int i = 0; i < (int) (1.5 * 48000.0) / c.block; ++i)
         {
             auto silence = constantBuffer (c.block, 0.0f);
             rack.process (silence);
         }
-        ASSERT_TRUE (slot.isAsleep()) << "block " << c.block;
+        ASSERT_TRUE (slot.isAsleep() && next.isAsleep()) << "block " << c.block;
 
         auto buffer = constantBuffer (c.block, 0.0f);
         buffer.setSample (c.channel, c.index, c.value);
         rack.process (buffer);
         EXPECT_EQ (! slot.isAsleep(), c.wakes) << "block " << c.block << ", channel " << c.channel << ", sample "
                                                 << c.index << ", value " << c.value;
+        if (! c.wakes)
+            EXPECT_TRUE (next.isAsleep()) << "value " << c.value;
     }
 }
