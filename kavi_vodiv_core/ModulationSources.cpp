@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 namespace kavi::vodiv
 {
@@ -146,9 +148,9 @@ float advancePhase (float phase, float increment, int steps) noexcept
     // once. A step that leaves the binade (or wraps), a phase too small or
     // not a number, and an increment halfway between two spacings (where the
     // rounding depends on the phase) are stepped one by one.
-    constexpr double top = 16777216.0; // 2^24: one binade's spacings from its bottom, twice
     if (increment == 0.0f)
         return steps > 0 ? step (phase) : phase; // after one step, every further one gives the same
+    constexpr std::int64_t top = std::int64_t (1) << 24; // a binade's top, in its spacings
     while (steps > 0)
     {
         if (! (phase >= 0x1p-100f && phase < 1.0f && increment >= 0.0f))
@@ -157,28 +159,35 @@ float advancePhase (float phase, float increment, int steps) noexcept
             --steps;
             continue;
         }
-        int exponent = 0;
-        std::frexp (phase, &exponent);                   // phase in [2^(exponent-1), 2^exponent)
-        const double spacing = std::ldexp (1.0, exponent - 24);
-        const double whole = (double) phase / spacing;   // M, exact
-        const double ratio = (double) increment / spacing; // exact: a power-of-two scaling
-        const double nearest = std::nearbyint (ratio);
-        if (std::abs (ratio - std::floor (ratio) - 0.5) == 0.0 || nearest > top)
+        std::uint32_t bits = 0;
+        std::memcpy (&bits, &phase, sizeof (bits));
+        const std::uint32_t biased = bits >> 23;                    // the phase's biased exponent
+        const std::int64_t whole = (bits & 0x7fffffu) | 0x800000u; // M: the phase in spacings of 2^(biased - 150)
+        // The increment in spacings: exact, a power-of-two scaling.
+        const std::uint64_t scaleBits = (std::uint64_t) (1023 + 150 - (int) biased) << 52;
+        double scale = 0.0;
+        std::memcpy (&scale, &scaleBits, sizeof (scale));
+        const double ratio = (double) increment * scale;
+        const std::int64_t below = ratio < (double) top ? (std::int64_t) ratio : top;
+        const double fraction = ratio - (double) below;
+        if (below >= top || fraction == 0.5)
         {
             phase = step (phase);
             --steps;
             continue;
         }
-        const double room = top - 1.0 - whole; // spacings left before the binade's top
-        const double fit = nearest > 0.0 ? std::floor (room / nearest) : (double) steps;
-        const int k = (int) std::min ((double) steps, fit);
+        const std::int64_t nearest = below + (fraction > 0.5 ? 1 : 0);
+        const std::int64_t room = top - 1 - whole; // spacings left below the binade's top
+        const std::int64_t fit = nearest > 0 ? room / nearest : (std::int64_t) steps;
+        const int k = (int) std::min<std::int64_t> (steps, fit);
         if (k <= 0)
         {
             phase = step (phase);
             --steps;
             continue;
         }
-        phase = (float) ((whole + (double) k * nearest) * spacing);
+        const std::uint32_t next = (biased << 23) | (std::uint32_t) ((whole + k * nearest) & 0x7fffff);
+        std::memcpy (&phase, &next, sizeof (phase));
         steps -= k;
     }
     return phase;
