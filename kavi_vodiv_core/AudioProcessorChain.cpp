@@ -171,6 +171,7 @@ void AudioProcessorChain::process (juce::AudioBuffer<float>& buffer, juce::MidiB
     for (int start = 0; start < total; start += capacity)
     {
         const int n = juce::jmin (capacity, total - start);
+        bool silent = false; // what the slot before wrote: all zeros
         for (auto& [slot, nodeId] : slots)
         {
             const int channels = juce::jlimit (2, (int) maxChannels,
@@ -185,8 +186,9 @@ void AudioProcessorChain::process (juce::AudioBuffer<float>& buffer, juce::MidiB
             }
             juce::AudioBuffer<float> view (pointers, channels, n);
             slotMidi.clear();
-            slot->setPlayHead (playHead);
-            slot->processBlock (view, slotMidi);
+            if (slot->getPlayHead() != playHead)
+                slot->setPlayHead (playHead); // handed down to the slot's parts only when it changes
+            silent = slot->getGainProcessor().processBlock (view, slotMidi, silent);
         }
     }
     midi.clear();

@@ -2,6 +2,10 @@
 
 #include "kavi_core_framework/state/XmlText.h"
 
+#if defined(__SSE2__)
+ #include <emmintrin.h>
+#endif
+
 namespace kavi::vodiv
 {
 const juce::Identifier GainEffect::treeType { "gain" };
@@ -223,14 +227,27 @@ bool isQuiet (const juce::AudioBuffer<float>& buffer, int channels)
 {
     constexpr int stretch = 32;
     const int n = buffer.getNumSamples();
+#if defined(__SSE2__)
+    // Four samples at a time: the magnitude is the sample without its sign
+    // bit, and the ordered comparison leaves out what is not a number.
+    const __m128 magnitudeMask = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff));
+    const __m128 level = _mm_set1_ps (quietLevel);
+#endif
     for (int c = 0; c < channels; ++c)
     {
         const float* data = buffer.getReadPointer (c);
         for (int start = 0; start < n; start += stretch)
         {
             const int end = juce::jmin (n, start + stretch);
+            int i = start;
             bool loud = false;
-            for (int i = start; i < end; ++i)
+#if defined(__SSE2__)
+            __m128 any = _mm_setzero_ps();
+            for (; i + 4 <= end; i += 4)
+                any = _mm_or_ps (any, _mm_cmpge_ps (_mm_and_ps (_mm_loadu_ps (data + i), magnitudeMask), level));
+            loud = _mm_movemask_ps (any) != 0;
+#endif
+            for (; i < end; ++i)
                 loud |= std::abs (data[i]) >= quietLevel;
             if (loud)
                 return false;
@@ -265,17 +282,23 @@ void GainProcessor::releaseResources()
 
 void GainProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
+    processBlock (buffer, midi, false);
+}
+
+bool GainProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, bool inputIsSilent)
+{
     const int n = buffer.getNumSamples();
     const int channels = juce::jmin (buffer.getNumChannels(), juce::jmax (getTotalNumInputChannels(), getTotalNumOutputChannels()));
-    const bool inputQuiet = holdSamples > 0 && isQuiet (buffer, channels);
+    const bool inputQuiet = holdSamples > 0 && (inputIsSilent || isQuiet (buffer, channels));
     if (inputQuiet && isAsleep())
     {
         // What the effect would give is below the threshold: silence.
-        for (int c = 0; c < juce::jmin (buffer.getNumChannels(), getTotalNumOutputChannels()); ++c)
+        const int outputs = juce::jmin (buffer.getNumChannels(), getTotalNumOutputChannels());
+        for (int c = 0; c < outputs; ++c)
             buffer.clear (c, 0, n);
         effect->skipSilentBlock (n);
         gainEffect.advance (n);
-        return;
+        return outputs == buffer.getNumChannels();
     }
 
     effect->processBlock (buffer, midi);
@@ -287,6 +310,7 @@ void GainProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBu
         quietInput = inputQuiet ? juce::jmin (quietInput, most) + n : 0;
         quietOutput = isQuiet (buffer, outputs) ? juce::jmin (quietOutput, most) + n : 0;
     }
+    return false;
 }
 
 void GainProcessor::setPlayHead (juce::AudioPlayHead* playHead)

@@ -104,6 +104,11 @@ public:
     /** The effect and its gain stage start again from a clean state. */
     void reset() override;
     void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
+    /** The same for a caller that knows the input is all zeros (the silence
+        a sleeping slot before this one wrote): it is not scanned again.
+        True when the slot slept through the block and wrote silence to every
+        output channel. */
+    bool processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&, bool inputIsSilent);
     bool canAddBus (bool) const override { return true; }
     bool canRemoveBus (bool) const override { return true; }
     void setPlayHead (juce::AudioPlayHead*) override;

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 namespace kavi::vodiv
 {
@@ -39,6 +41,14 @@ Macros::Macros (Parameters& p, juce::UndoManager* um)
 float Macros::getControlValue (int i) const
 {
     return controls[(size_t) i]->get();
+}
+
+float Macros::sampleControlValue (int i) noexcept
+{
+    const auto k = (size_t) i;
+    if (controlInputs[k].changed ({ controls[k] }, {}))
+        sampledValues[k] = controls[k]->get();
+    return sampledValues[k];
 }
 
 bool Macros::setText (int index, std::string text)
@@ -95,6 +105,8 @@ float tempoSyncedRate (float t, float tempo, int denominator)
 void Lfos::updateSettings (int i)
 {
     using K = LfoParameter::Kind;
+    if (! settingInputs[(size_t) i].changed (settings[(size_t) i], { bpm, (float) timeSigDenominator }))
+        return; // the same settings as last time
     auto value = [&] (K kind) { return settings[(size_t) i][(size_t) kind]->get(); };
 
     const float t = value (K::frequency);
@@ -118,6 +130,69 @@ void Lfos::setSampleRate (double sampleRate)
     }
 }
 
+float advancePhase (float phase, float increment, int steps) noexcept
+{
+    // One step as the oscillator takes it.
+    auto step = [increment] (float p)
+    {
+        p = p + increment;
+        while (p >= 1.0f)
+            p -= 1.0f;
+        return p;
+    };
+
+    // Within one binade [2^(e-1), 2^e) below 1 the phase is a whole number M
+    // of its spacing u, and each rounded sum adds the same whole number J of
+    // spacings (the increment's own multiple of u, rounded to the nearest)
+    // as long as the sum stays inside the binade: those steps are taken at
+    // once. A step that leaves the binade (or wraps), a phase too small or
+    // not a number, and an increment halfway between two spacings (where the
+    // rounding depends on the phase) are stepped one by one.
+    if (increment == 0.0f)
+        return steps > 0 ? step (phase) : phase; // after one step, every further one gives the same
+    constexpr std::int64_t top = std::int64_t (1) << 24; // a binade's top, in its spacings
+    while (steps > 0)
+    {
+        if (! (phase >= 0x1p-100f && phase < 1.0f && increment >= 0.0f))
+        {
+            phase = step (phase);
+            --steps;
+            continue;
+        }
+        std::uint32_t bits = 0;
+        std::memcpy (&bits, &phase, sizeof (bits));
+        const std::uint32_t biased = bits >> 23;                    // the phase's biased exponent
+        const std::int64_t whole = (bits & 0x7fffffu) | 0x800000u; // M: the phase in spacings of 2^(biased - 150)
+        // The increment in spacings: exact, a power-of-two scaling.
+        const std::uint64_t scaleBits = (std::uint64_t) (1023 + 150 - (int) biased) << 52;
+        double scale = 0.0;
+        std::memcpy (&scale, &scaleBits, sizeof (scale));
+        const double ratio = (double) increment * scale;
+        const std::int64_t below = ratio < (double) top ? (std::int64_t) ratio : top;
+        const double fraction = ratio - (double) below;
+        if (below >= top || fraction == 0.5)
+        {
+            phase = step (phase);
+            --steps;
+            continue;
+        }
+        const std::int64_t nearest = below + (fraction > 0.5 ? 1 : 0);
+        const std::int64_t room = top - 1 - whole; // spacings left below the binade's top
+        const std::int64_t fit = nearest > 0 ? room / nearest : (std::int64_t) steps;
+        const int k = (int) std::min<std::int64_t> (steps, fit);
+        if (k <= 0)
+        {
+            phase = step (phase);
+            --steps;
+            continue;
+        }
+        const std::uint32_t next = (biased << 23) | (std::uint32_t) ((whole + k * nearest) & 0x7fffff);
+        std::memcpy (&phase, &next, sizeof (phase));
+        steps -= k;
+    }
+    return phase;
+}
+
 void Lfos::run (int i, int numSamples)
 {
     auto& r = records[(size_t) i];
@@ -133,7 +208,7 @@ void Lfos::run (int i, int numSamples)
         r.lfo.waveform = waveform < 5 ? waveform : 0;
     }
 
-    if (r.resetPhase.exchange (false))
+    if (r.resetPhase.load (std::memory_order_relaxed) && r.resetPhase.exchange (false))
         r.lfo.phase = r.initialPhase.load();
 
     const float inputs[3] = { r.frequency.load(), 0.0f, 0.0f };
@@ -150,14 +225,8 @@ void Lfos::run (int i, int numSamples)
     {
         const float c = std::min (std::max (inputs[0] + lfo.rateOffset, 0.0f), 1.0f);
         const float rate = lfo.minRateHz + (lfo.maxRateHz - lfo.minRateHz) * c;
-        float phase = lfo.phase;
-        for (; s < numSamples - 1; ++s)
-        {
-            phase = phase + rate * lfo.secondsPerSample;
-            while (phase >= 1.0f)
-                phase -= 1.0f;
-        }
-        lfo.phase = phase;
+        lfo.phase = advancePhase (lfo.phase, rate * lfo.secondsPerSample, numSamples - 1);
+        s = numSamples - 1;
     }
     for (; s < numSamples; ++s)
         last = lfo.processSample (inputs);
@@ -165,7 +234,7 @@ void Lfos::run (int i, int numSamples)
     if (numSamples > 0)
     {
         const float blend = r.level.load();
-        r.output.exchange (last * blend + (1.0f - blend) * r.restPoint.load());
+        r.output.store (last * blend + (1.0f - blend) * r.restPoint.load(), std::memory_order_release);
     }
 }
 
@@ -183,12 +252,15 @@ void Envelopes::updateSettings (int i)
     using K = EnvelopeParameter::Kind;
     auto& f = followers[(size_t) i];
     const auto& p = settings[(size_t) i];
+    if (! settingInputs[(size_t) i].changed (p, { f.sampleRate.load() }))
+        return; // the same limits and gain as last time
     const float a = p[(size_t) K::attack]->get();
     const float r = p[(size_t) K::release]->get();
     const float s = f.sampleRate.load();
     f.upLimit.exchange (1.0f / (s * a));
     f.downLimit.exchange (-1.0f / (s * r));
     f.inputGain.exchange (p[(size_t) K::inputGain]->get());
+    inputSelections[(size_t) i] = getInputSelection (i);
 }
 
 void Envelopes::setSampleRate (double newRate)
@@ -200,6 +272,7 @@ void Envelopes::setSampleRate (double newRate)
         f.downLimit.exchange (f.downLimit.load() * ratio);
         f.sampleRate.exchange ((float) newRate);
     }
+    settingInputs = {}; // the next sub-block works the limits out afresh
 }
 
 void Envelopes::follow (int i, float input, int numSamples)
@@ -214,7 +287,7 @@ void Envelopes::follow (int i, float input, int numSamples)
         next = juce::jmin (target, current + (float) numSamples * f.upLimit.load());
     else if (target < current)
         next = juce::jmax (target, current + (float) numSamples * f.downLimit.load());
-    f.value.exchange (juce::jlimit (0.0f, 1.0f, next));
+    f.value.store (juce::jlimit (0.0f, 1.0f, next), std::memory_order_release);
 }
 
 int Envelopes::getInputSelection (int i) const

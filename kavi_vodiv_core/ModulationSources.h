@@ -9,10 +9,48 @@
 #include "kavi_vodiv_core/ModulationMaps.h"
 
 #include <array>
+#include <cstring>
 #include <string>
 
 namespace kavi::vodiv
 {
+/** Audio thread: tells whether settings read from some parameters may have
+    changed since the last look, from the parameters' raw values and
+    modulations (what their plain values are made of) and a few other
+    inputs, compared bit for bit. The first look always counts as a change. */
+template <size_t N, size_t Others>
+class SettingInputs
+{
+public:
+    bool changed (const std::array<ModdableParameter*, N>& parameters, const std::array<float, Others>& others) noexcept
+    {
+        std::array<juce::uint32, 2 * N + Others> now {};
+        for (size_t k = 0; k < N; ++k)
+        {
+            now[2 * k] = bitsOf (parameters[k]->getValue());
+            now[2 * k + 1] = bitsOf (parameters[k]->getModulation());
+        }
+        for (size_t k = 0; k < Others; ++k)
+            now[2 * N + k] = bitsOf (others[k]);
+        if (seen && now == last)
+            return false;
+        last = now;
+        seen = true;
+        return true;
+    }
+
+private:
+    static juce::uint32 bitsOf (float v) noexcept
+    {
+        juce::uint32 b = 0;
+        std::memcpy (&b, &v, sizeof (b));
+        return b;
+    }
+
+    std::array<juce::uint32, 2 * N + Others> last {};
+    bool seen = false;
+};
+
 class ModulationMapBase
 {
 public:
@@ -34,6 +72,9 @@ public:
     const ModMap& getMap (int i) const override { return maps.maps[(size_t) i]; }
     /** The macro parameter's current value (modulation included). */
     float getControlValue (int i) const override;
+    /** Audio thread: the same, worked out again only when the parameter's
+        value or modulation has changed since the last call. */
+    float sampleControlValue (int i) noexcept;
     int getNumMaps() const override { return numMacros; }
 
     /** Gives macro `index` a new text through an undoable action; an index
@@ -48,6 +89,8 @@ private:
     friend struct MacroTextAction;
     Parameters& parameters;
     std::array<ModdableParameter*, numMacros> controls {}; ///< found once, read per sub-block
+    std::array<SettingInputs<1, 0>, numMacros> controlInputs {};
+    std::array<float, numMacros> sampledValues {};
     std::array<std::string, numMacros> texts;
 };
 
@@ -98,6 +141,9 @@ private:
     std::array<ModdableParameter*, numLfos> retriggerParameters {};
     /** Each LFO's parameters by kind, found once and read per sub-block. */
     std::array<std::array<ModdableParameter*, 7>, numLfos> settings {};
+    /** Each LFO's settings are worked out again only when their inputs (the
+        parameters, the tempo and the signature's denominator) change. */
+    std::array<SettingInputs<7, 2>, numLfos> settingInputs {};
 };
 
 class Envelopes : public ModulationMapBase
@@ -125,6 +171,8 @@ public:
     void follow (int i, float input, int numSamples);
     /** The whole part of follower i's "Input" value: 0 audio, 1 ... 4 a macro. */
     int getInputSelection (int i) const;
+    /** Audio thread: the input selection as the last updateSettings (i) read it. */
+    int getSettledInputSelection (int i) const noexcept { return inputSelections[(size_t) i]; }
 
     ParameterMaps<numEnvelopes> maps;
     std::array<FollowerState, numEnvelopes> followers;
@@ -133,7 +181,16 @@ private:
     Parameters& parameters;
     /** Each follower's parameters by kind, found once and read per sub-block. */
     std::array<std::array<ModdableParameter*, 4>, numEnvelopes> settings {};
+    /** Each follower's limits and gain are worked out again only when their
+        inputs (the parameters and the sample rate) change. */
+    std::array<SettingInputs<4, 1>, numEnvelopes> settingInputs {};
+    std::array<int, numEnvelopes> inputSelections {};
 };
+
+/** The phase after `steps` steps of `increment`, each rounded to float and
+    wrapped below 1 as the LFO's oscillator does, bit for bit; a run of steps
+    that stays within one power of two is taken at once. */
+float advancePhase (float phase, float increment, int steps) noexcept;
 
 /** The rate setting (0 ... 1 of 20 Hz) of a tempo-synced LFO frequency t. */
 float tempoSyncedRate (float t, float bpm, int denominator);

@@ -156,11 +156,7 @@ void VodivAudioProcessor::processChunk (juce::AudioBuffer<float>& buffer, juce::
                     slot->getEffect().setBypassed (! active);
             }
 
-            auto* head = playHead.load();
-            bool playing = false;
-            if (head != nullptr)
-                if (const auto position = head->getPosition())
-                    playing = position->getIsPlaying();
+            const auto transport = VodivModel::HostTransport::read (playHead.load());
 
             const int subBlock = model.subBlockSize;
             int position = 0;
@@ -168,7 +164,7 @@ void VodivAudioProcessor::processChunk (juce::AudioBuffer<float>& buffer, juce::
             {
                 const int m = juce::jmin (model.samplesLeftInSubBlock, n);
                 juce::AudioBuffer<float> slice (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), 0, m);
-                model.processSubBlock (slice, midi, head, playing);
+                model.processSubBlock (slice, midi, transport);
                 model.samplesLeftInSubBlock -= m;
                 position = m;
             }
@@ -176,7 +172,7 @@ void VodivAudioProcessor::processChunk (juce::AudioBuffer<float>& buffer, juce::
             {
                 const int m = juce::jmin (subBlock, n - position);
                 juce::AudioBuffer<float> slice (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), position, m);
-                model.processSubBlock (slice, midi, head, playing);
+                model.processSubBlock (slice, midi, transport);
                 handOverModulation();
                 model.samplesLeftInSubBlock = subBlock - m;
                 position += subBlock;
@@ -192,18 +188,19 @@ void VodivAudioProcessor::processChunk (juce::AudioBuffer<float>& buffer, juce::
 
     if (! wetSmoother.isSmoothing() && ! drySmoother.isSmoothing())
     {
-        // Steady gains: the same arithmetic, a channel at a time.
+        // Steady gains: the same arithmetic (wet part, then plus dry times
+        // its gain), a channel at a time in vector operations.
         const float w = wetSmoother.getTargetValue();
         const float d = drySmoother.getTargetValue();
         for (int c = 0; c < channels; ++c)
         {
             auto* out = buffer.getWritePointer (c);
             const auto* dryData = dryBuffer.getReadPointer (c);
-            for (int s = 0; s < n; ++s)
-            {
-                float v = chainSilent ? 0.0f : (w == 1.0f ? out[s] : (w == 0.0f ? 0.0f : out[s] * w));
-                out[s] = v + dryData[s] * d;
-            }
+            if (chainSilent || w == 0.0f)
+                juce::FloatVectorOperations::clear (out, n);
+            else if (w != 1.0f)
+                juce::FloatVectorOperations::multiply (out, w, n);
+            juce::FloatVectorOperations::addWithMultiply (out, dryData, d, n);
         }
         return;
     }

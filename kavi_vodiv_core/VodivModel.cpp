@@ -163,45 +163,59 @@ void VodivModel::reset()
     chain.getGraph().reset();
 }
 
-void VodivModel::processSubBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, juce::AudioPlayHead* playHead, bool playing)
+VodivModel::HostTransport VodivModel::HostTransport::read (juce::AudioPlayHead* playHead)
 {
-    const int n = buffer.getNumSamples();
-
-    if (macros.maps.update())
-        modulationResolved = false;
-    for (int i = 0; i < macros.getNumMaps(); ++i)
-        macros.maps.sourceValues[(size_t) i].store (macros.getControlValue (i));
-
-    float bpm = 120.0f;
-    int numerator = 4, denominator = 4;
+    HostTransport transport;
     if (playHead != nullptr)
     {
         if (const auto position = playHead->getPosition())
         {
             if (const auto hostBpm = position->getBpm())
-                bpm = (float) *hostBpm;
+                transport.bpm = (float) *hostBpm;
             if (const auto signature = position->getTimeSignature())
             {
-                numerator = signature->numerator;
-                denominator = signature->denominator;
+                transport.numerator = signature->numerator;
+                transport.denominator = signature->denominator;
             }
+            transport.playing = position->getIsPlaying();
         }
     }
-    if (bpm <= 0.0f)
-        bpm = 120.0f;
-    numerator = juce::jmax (1, numerator);
-    denominator = juce::jmax (1, denominator);
-    if (numerator != lfos.timeSigNumerator || denominator != lfos.timeSigDenominator || std::abs (bpm - lfos.bpm) >= 1e-6f)
+    if (transport.bpm <= 0.0f)
+        transport.bpm = 120.0f;
+    transport.numerator = juce::jmax (1, transport.numerator);
+    transport.denominator = juce::jmax (1, transport.denominator);
+    return transport;
+}
+
+void VodivModel::processSubBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, juce::AudioPlayHead* playHead, bool playing)
+{
+    auto transport = HostTransport::read (playHead);
+    transport.playing = playing;
+    processSubBlock (buffer, midi, transport);
+}
+
+void VodivModel::processSubBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, const HostTransport& transport)
+{
+    const int n = buffer.getNumSamples();
+    const bool playing = transport.playing;
+
+    if (macros.maps.update())
+        modulationResolved = false;
+    for (int i = 0; i < macros.getNumMaps(); ++i)
+        macros.maps.sourceValues[(size_t) i].store (macros.sampleControlValue (i), std::memory_order_release);
+
+    if (transport.numerator != lfos.timeSigNumerator || transport.denominator != lfos.timeSigDenominator
+        || std::abs (transport.bpm - lfos.bpm) >= 1e-6f)
     {
-        lfos.timeSigNumerator = numerator;
-        lfos.timeSigDenominator = denominator;
-        lfos.bpm = bpm;
+        lfos.timeSigNumerator = transport.numerator;
+        lfos.timeSigDenominator = transport.denominator;
+        lfos.bpm = transport.bpm;
     }
 
     if (lfos.maps.update())
         modulationResolved = false;
     for (int i = 0; i < lfos.getNumMaps(); ++i)
-        lfos.maps.sourceValues[(size_t) i].store (lfos.getControlValue (i));
+        lfos.maps.sourceValues[(size_t) i].store (lfos.getControlValue (i), std::memory_order_release);
     for (int i = 0; i < lfos.getNumMaps(); ++i)
         lfos.updateSettings (i);
 
@@ -217,10 +231,11 @@ void VodivModel::processSubBlock (juce::AudioBuffer<float>& buffer, juce::MidiBu
     for (size_t i = 0; i < lfos.records.size(); ++i)
     {
         auto& r = lfos.records[i];
-        const bool request = lfos.retriggerRequest[i].exchange (false);
+        // Only a raised request is taken (and lowered) in one step.
+        const bool request = lfos.retriggerRequest[i].load (std::memory_order_relaxed) && lfos.retriggerRequest[i].exchange (false);
         if (request && ! r.retriggerLatch.load())
             r.resetPhase.store (true);
-        r.retriggerLatch.store (request);
+        r.retriggerLatch.store (request, std::memory_order_release);
     }
     for (int i = 0; i < lfos.getNumMaps(); ++i)
         lfos.run (i, n);
@@ -228,12 +243,13 @@ void VodivModel::processSubBlock (juce::AudioBuffer<float>& buffer, juce::MidiBu
     if (envelopes.maps.update())
         modulationResolved = false;
     for (int i = 0; i < envelopes.getNumMaps(); ++i)
-        envelopes.maps.sourceValues[(size_t) i].store (envelopes.getControlValue (i));
+        envelopes.maps.sourceValues[(size_t) i].store (envelopes.getControlValue (i), std::memory_order_release);
 
     float audioLevel = -1.0f;
     for (int i = 0; i < envelopes.getNumMaps(); ++i)
     {
-        const int selection = envelopes.getInputSelection (i);
+        envelopes.updateSettings (i);
+        const int selection = envelopes.getSettledInputSelection (i);
         float input = 0.0f;
         if (selection == 0)
         {
@@ -248,9 +264,8 @@ void VodivModel::processSubBlock (juce::AudioBuffer<float>& buffer, juce::MidiBu
         }
         else if (selection >= 1 && selection <= Macros::numMacros)
         {
-            input = macros.getControlValue (selection - 1);
+            input = macros.sampleControlValue (selection - 1);
         }
-        envelopes.updateSettings (i);
         envelopes.follow (i, input, n);
     }
 

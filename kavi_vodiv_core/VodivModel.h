@@ -40,8 +40,24 @@ public:
     ~VodivModel() override;
 
     //==============================================================================
+    /** What a sub-block takes from the host's transport. A host's position
+        holds for a whole block: the processor reads it once per block. */
+    struct HostTransport
+    {
+        float bpm = 120.0f;
+        int numerator = 4;
+        int denominator = 4;
+        bool playing = false;
+
+        /** The tempo and signature of a play head's position (120 bpm in 4/4
+            for what it does not report), and whether it plays. */
+        static HostTransport read (juce::AudioPlayHead*);
+    };
+
     /** Audio thread, state lock held: picks up new maps, samples and advances
         the sources and runs the effect graph on one sub-block. */
+    void processSubBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&, const HostTransport&);
+    /** The same, with the transport read from a play head and `playing` as given. */
     void processSubBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&, juce::AudioPlayHead*, bool playing);
     /** Audio thread: the summed modulation of a parameter (normalised units). */
     float computeModOnAudioThread (const ParamID&) const noexcept;

@@ -166,6 +166,7 @@ bool VDSPNodeAdaptorMod::CheckAndExchangeNodes()
 {
     if (! m_exchange.Take())
         return false;
+    m_arpFound = false;
     NodeState* running = m_exchange.Current();
     if (VDSPNode* node = running != nullptr ? running->GetNode() : nullptr)
     {
@@ -261,15 +262,30 @@ void VDSPNodeAdaptorMod::ProcessAnyIo22 (const float** in, float** out)
     node->ProcessBuffer (info);
 }
 
+IDSPArpeggiatorNode* VDSPNodeAdaptorMod::runningArpeggiator() const
+{
+    // The current state changes only when the audio side takes a new one
+    // (which clears m_arpFound), so the state it was found for is still the
+    // same object, alive and with the same node.
+    NodeState* state = m_exchange.Current();
+    if (! m_arpFound || state != m_arpState)
+    {
+        m_arpNode = arpeggiatorOf (state);
+        m_arpState = state;
+        m_arpFound = true;
+    }
+    return m_arpNode;
+}
+
 bool VDSPNodeAdaptorMod::SetMidi (const unsigned char* midiData)
 {
-    IDSPArpeggiatorNode* arp = arpeggiatorOf (m_exchange.Current());
+    IDSPArpeggiatorNode* arp = runningArpeggiator();
     return arp != nullptr && arp->SetMidi (midiData);
 }
 
 bool VDSPNodeAdaptorMod::ArpeggiatorHasQueuedEntries() const
 {
-    const IDSPArpeggiatorNode* arp = arpeggiatorOf (m_exchange.Current());
+    const IDSPArpeggiatorNode* arp = runningArpeggiator();
     return arp != nullptr && arp->HasQueuedEntries();
 }
 

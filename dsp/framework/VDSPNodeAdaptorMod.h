@@ -98,6 +98,9 @@ private:
     void resolveClasses();
     VFoundation::VClass* arpeggiatorClass (int version) const;
     IDSPArpeggiatorNode* arpeggiatorOf (NodeState* state) const;
+    /** Audio side: the running node as an arpeggiator (or null), found once
+        per state taken rather than by a cast every block. */
+    IDSPArpeggiatorNode* runningArpeggiator() const;
 
     IDSPSlotOwner* m_owner = nullptr;
     VFoundation::VObjectRef<NodeState> m_nodeUI;
@@ -109,6 +112,11 @@ private:
     VDSPNode* m_portsNode = nullptr;
     int m_portCount = 0;
     SPortControlIn* m_ports[kMaxParameters] = {};
+    /** The running state's arpeggiator as last found (audio side only);
+        found again after every state taken. */
+    mutable NodeState* m_arpState = nullptr;
+    mutable IDSPArpeggiatorNode* m_arpNode = nullptr;
+    mutable bool m_arpFound = false;
     std::atomic<bool> m_firstProcessPending { true };
     int m_seqFeatureLevel = 0;
     std::atomic<VFoundation::VClass*> m_arpeggiator2Class { nullptr };

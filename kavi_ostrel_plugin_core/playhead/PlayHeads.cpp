@@ -63,8 +63,11 @@ juce::AudioPlayHead* KelvanePlayHead::getPlayingHostPlayHead() const
 
 juce::Optional<juce::AudioPlayHead::PositionInfo> KelvanePlayHead::getPosition() const
 {
-    if (auto* host = getPlayingHostPlayHead())
-        return host->getPosition();
+    // The host's answer is asked for once: it both tells whether the host
+    // plays and is the position then.
+    if (auto* host = processor.getPlayHead())
+        if (auto position = host->getPosition(); position.hasValue() && position->getIsPlaying())
+            return position;
     return internalTransport.getPosition();
 }
 

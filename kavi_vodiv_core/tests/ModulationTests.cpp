@@ -184,6 +184,56 @@ TEST (VodivSources, LfoRates)
     EXPECT_FLOAT_EQ (lfos.records[0].frequency.load(), 1.0f);
 }
 
+TEST (VodivSources, ThePhaseAdvancesBitForBitAsStepByStep)
+{
+    // Against the oscillator's own step, one at a time: phases across the
+    // whole range (tiny, at a power of two, just below one, one itself),
+    // increments of every LFO rate at common and odd sample rates, zero,
+    // increments halfway between two spacings of the phase, and long runs;
+    // also as the audio thread runs, with denormals flushed to zero.
+    auto stepwise = [] (float phase, float increment, int steps)
+    {
+        for (int s = 0; s < steps; ++s)
+        {
+            phase = phase + increment;
+            while (phase >= 1.0f)
+                phase -= 1.0f;
+        }
+        return phase;
+    };
+    auto bits = [] (float v)
+    {
+        juce::uint32 b = 0;
+        std::memcpy (&b, &v, sizeof (b));
+        return b;
+    };
+    auto expectSame = [&] (float phase, float increment, int steps)
+    {
+        const float expected = stepwise (phase, increment, steps);
+        const float got = advancePhase (phase, increment, steps);
+        ASSERT_EQ (bits (got), bits (expected)) << "phase " << phase << " increment " << increment << " steps " << steps;
+    };
+    auto check = [&]
+    {
+        for (float phase : { 0.0f, -0.0f, 1.0e-30f, 0.25f, std::nextafter (0.5f, 0.0f), 0.5f, 0.99999994f, 1.0f })
+            for (float increment : { 0.0f, -0.0f, 1.0e-9f, 0.5f / 48000.0f, 20.0f / 44100.0f, 0x1p-25f, 0x1p-25f + 0x1p-26f, 0.3f })
+                for (int steps : { 0, 1, 99, 4800 })
+                    expectSame (phase, increment, steps);
+
+        juce::Random random (7);
+        for (int i = 0; i < 20000; ++i)
+        {
+            const float phase = random.nextFloat();
+            const float rate = random.nextBool() ? 20.0f * random.nextFloat() : 0.05f * random.nextFloat();
+            const float increment = rate * (1.0f / (float) (8000 + random.nextInt (184000)));
+            expectSame (phase, increment, 1 + random.nextInt (512));
+        }
+    };
+    check();
+    const juce::ScopedNoDenormals flushed;
+    check();
+}
+
 TEST (VodivSources, LfoOutputsFollowLevelAndRestPoint)
 {
     Rack rack;

@@ -359,3 +359,45 @@ TEST (VodivProcessor, APreparedRackSoundsAtItsGainsFromTheFirstSampleAndANewSlot
     rack.process (next);
     EXPECT_EQ (next.getSample (0, 0), 0.0f);
 }
+
+TEST (VodivProcessor, ASleepingEffectWakesOnAnyLoudSampleOfEitherChannel)
+{
+    // Whatever lies at or above -160 dBFS (of either sign, infinite too)
+    // wakes a sleeping slot, wherever it lies in the block; what lies below
+    // and what is not a number does not (the slot then writes silence, and
+    // the slot after it sleeps on).
+    struct Case
+    {
+        int block, channel, index;
+        float value;
+        bool wakes;
+    };
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const Case cases[] = {
+        { 100, 0, 0, 1.0f, true },     { 100, 1, 33, -1.0e-3f, true }, { 100, 1, 99, 1.0e-8f, true },
+        { 100, 0, 97, inf, true },     { 7, 1, 6, 0.5f, true },        { 7, 0, 3, -0.5f, true },
+        { 100, 1, 50, 0.99e-8f, false }, { 100, 0, 40, nan, false },   { 7, 0, 5, nan, false },
+    };
+    for (const auto& c : cases)
+    {
+        Rack rack (48000.0, c.block);
+        rack.model().getChain().replaceSlots ({ slotOf (Effect::Kind::reverb), slotOf (Effect::Kind::reverb) });
+        auto& slot = *rack.model().getChain().getSlots().front().first;
+        auto& next = *rack.model().getChain().getSlots().back().first;
+        for (int i = 0; i < (int) (1.5 * 48000.0) / c.block; ++i)
+        {
+            auto silence = constantBuffer (c.block, 0.0f);
+            rack.process (silence);
+        }
+        ASSERT_TRUE (slot.isAsleep() && next.isAsleep()) << "block " << c.block;
+
+        auto buffer = constantBuffer (c.block, 0.0f);
+        buffer.setSample (c.channel, c.index, c.value);
+        rack.process (buffer);
+        EXPECT_EQ (! slot.isAsleep(), c.wakes) << "block " << c.block << ", channel " << c.channel << ", sample "
+                                                << c.index << ", value " << c.value;
+        if (! c.wakes)
+            EXPECT_TRUE (next.isAsleep()) << "value " << c.value;
+    }
+}

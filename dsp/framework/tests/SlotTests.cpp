@@ -257,6 +257,16 @@ TEST_F (SlotTest, ArpeggiatorSlotFollowsTheFeatureLevel)
     EXPECT_EQ (info.m_tempo, 1.0f); // the arpeggiator keeps its own tempo
     arp2.ProcessCommon (&info);
     EXPECT_EQ (info.m_tempo, 120.0f);
+
+    // Once the audio side takes a state without an arpeggiator, the slot
+    // answers for that state.
+    auto blank = MakeRef<NodeState>();
+    blank->InitBlank();
+    arp2.PublishNode (blank.get());
+    EXPECT_TRUE (arp2.ArpeggiatorHasQueuedEntries()); // not taken yet
+    ASSERT_TRUE (arp2.CheckAndExchangeNodes());
+    EXPECT_FALSE (arp2.ArpeggiatorHasQueuedEntries());
+    EXPECT_FALSE (arp2.SetMidi (noteOn));
 }
 
 TEST_F (SlotTest, PublishingWhileTheAudioThreadRuns)
