@@ -171,6 +171,7 @@ void VFilterOmbrelith::Voice::Reset()
     cutoff = 0.0f;
     drive = 1.0f;
     std::memset (mix, 0, sizeof (mix));
+    mixSet = false;
     lastGate = 0.0f;
 
     combReady = 0;

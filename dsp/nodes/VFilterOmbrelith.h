@@ -76,6 +76,7 @@ class VFilterOmbrelith : public VDSPNodeTmpl<VFilterOmbrelith>
         float cutoff = 0.0f;   ///< normalised cutoff (fraction of the processing rate)
         float drive = 1.0f;    ///< input gain
         float mix[5] = {};     ///< current tap weights
+        bool mixSet = false;   ///< the tap weights were set since the last reset
 
         float lastGate = 0.0f;
 

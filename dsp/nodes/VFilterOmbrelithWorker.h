@@ -267,6 +267,17 @@ struct FilterOmbrelithWorker
                 const int r = row[k] < 0 ? 0 : (row[k] > 29 ? 29 : row[k]);
                 for (int j = 0; j < 5; ++j)
                     target[j][k] = 2.0f * VFilterOmbrelith::filter_tap_mix_coeffs[r][j];
+                // A voice's first block after a reset starts at its mode's
+                // weights: gliding in from zero faded the first note of
+                // every voice in over some ten cells, a time that shrank
+                // with the processing rate. Later mode changes still glide.
+                Voice& lane = vr[k];
+                if (! lane.mixSet)
+                {
+                    lane.mixSet = true;
+                    for (int j = 0; j < 5; ++j)
+                        lane.mix[j] = target[j][k];
+                }
             }
             for (int j = 0; j < 5; ++j)
             {

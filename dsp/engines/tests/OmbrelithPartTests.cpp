@@ -196,8 +196,8 @@ TEST_F (OmbrelithPart, MoreVoicesThanTheRowsHoldAreClampedToFour)
 }
 
 // A note at sample k of a host block starts at k, whatever the host's block
-// sizes: nothing sounds before it, sample k carries the zero start of the
-// amplifier's ramp and the envelope's attack, and sound begins at k + 1.
+// sizes: nothing sounds before it, and sound begins at k itself (the
+// envelope's first attack step; the filter starts at its mode's weights).
 // Every level this processor runs is driven through the root factories (a
 // part above seven voices takes the probed level). The output stays finite
 // and bounded.
@@ -225,7 +225,7 @@ TEST_F (OmbrelithPart, NotesStartAtTheirSampleInEveryBlockLayout)
                     if (first < 0 && out[static_cast<size_t> (i)] != 0.0f)
                         first = i;
                 }
-                EXPECT_EQ (first, onset + 1);
+                EXPECT_EQ (first, onset);
                 EXPECT_GT (peak, 1e-3f);
                 EXPECT_LT (peak, 8.0f);
             }

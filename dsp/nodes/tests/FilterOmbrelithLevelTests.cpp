@@ -41,6 +41,7 @@ struct ModelVoice
 {
     // ladder
     float res = 0, dcIn = 0, dcMix = 0, dcOut = 0, xPrev = 0, s[4] = {}, cutoff = 0, drive = 1, mix[5] = {}, lastGate = 0;
+    bool mixSet = false;
     // comb
     std::vector<float> line = std::vector<float> (4096, 0.0f);
     int pos = 0;
@@ -73,7 +74,12 @@ struct ModelVoice
         const int row = static_cast<int> (std::floor (clampf (c.mode, 0.0f, 29.0f)));
         float step[5];
         for (int j = 0; j < 5; ++j)
+        {
+            if (! mixSet)
+                mix[j] = 2.0f * VFilterOmbrelith::filter_tap_mix_coeffs[row][j]; // a first block starts at the mode's weights
             step[j] = (2.0f * VFilterOmbrelith::filter_tap_mix_coeffs[row][j] - mix[j]) * 0.1f * u;
+        }
+        mixSet = true;
         const float cutoffStep =
             (clampf (pow2 (clampf (c.pitch, -12.0f, 12.0f), true) * (info.m_referenceFrequency * T), 0.0f, 1.0f) - cutoff) * u;
         const float driveStep = (std::max (pow2 (std::min (c.drive, 10.0f), false) - 0.016367754f, 0.0f) * 0.5f - drive) * u;

@@ -258,10 +258,23 @@ TEST_F (FilterOmbrelith, LadderSettlesAtTwiceTheTableAndResonanceFollowsRes)
             rig.fillInputs (b);
             run (rig);
         }
-        // After reset the y4 weight moves a tenth of the way per block.
-        EXPECT_NEAR (rig.voice (0).mix[4], 0.542f, 1e-4f);
+        // After a reset the weights start at the mode's (no fade-in of the
+        // first note); a mode change then moves them a tenth of the way per
+        // block.
+        EXPECT_EQ (rig.voice (0).mix[4], 2.0f);
+        for (int j = 0; j < 4; ++j)
+            EXPECT_EQ (rig.voice (0).mix[j], 0.0f);
         EXPECT_NEAR (rig.voice (0).res, c.resonance, 1e-4f) << c.res;
-        for (int b = 3; b < 200; ++b)
+        rig.setAll (OmbrelithRig::kMode, 0.0f);
+        const float l2 = 2.0f * VFilterOmbrelith::filter_tap_mix_coeffs[0][4];
+        for (int b = 3; b < 6; ++b)
+        {
+            rig.fillInputs (b);
+            run (rig);
+        }
+        EXPECT_NEAR (rig.voice (0).mix[4], l2 + (2.0f - l2) * 0.729f, 1e-4f);
+        rig.setAll (OmbrelithRig::kMode, 1.0f);
+        for (int b = 6; b < 200; ++b)
         {
             rig.fillInputs (b);
             run (rig);
@@ -269,7 +282,7 @@ TEST_F (FilterOmbrelith, LadderSettlesAtTwiceTheTableAndResonanceFollowsRes)
         const auto& v = rig.voice (2);
         EXPECT_NEAR (v.mix[4], 2.0f, 1e-4f);
         for (int j = 0; j < 4; ++j)
-            EXPECT_EQ (v.mix[j], 0.0f);
+            EXPECT_NEAR (v.mix[j], 0.0f, 1e-4f);
         if (c.res == 0.0f)
         {
             EXPECT_EQ (v.res, 0.0f); // no feedback at all
