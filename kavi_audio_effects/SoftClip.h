@@ -1,5 +1,7 @@
 #pragma once
 
+#include "kavi_audio_effects/plugins/FloatLanes.h"
+
 #include <cmath>
 #include <cstring>
 
@@ -13,21 +15,16 @@ inline float softClip (float x) noexcept
     return c * (1.0f + c * c * (std::abs (c) * 0.0625f - 0.25f));
 }
 
-/** Four floats in one vector register. */
-typedef float SoftClipVector __attribute__ ((vector_size (16)));
-
 /** softClip in each lane (the same arithmetic). */
-inline __attribute__ ((always_inline)) SoftClipVector softClip (SoftClipVector x) noexcept
+inline __attribute__ ((always_inline)) Vec4 softClip (Vec4 x) noexcept
 {
-    typedef int Int4 __attribute__ ((vector_size (16)));
-    auto splat = [] (float v) noexcept { return SoftClipVector { v, v, v, v }; };
-    auto magnitude = [] (SoftClipVector v) noexcept
+    auto magnitude = [] (Vec4 v) noexcept
     {
         // (a cast between vectors of one size keeps the bits)
         const Int4 bits = (Int4) v & Int4 { 0x7fffffff, 0x7fffffff, 0x7fffffff, 0x7fffffff };
-        return (SoftClipVector) bits;
+        return (Vec4) bits;
     };
-    const SoftClipVector c = (magnitude (x + splat (2.0f)) - magnitude (x - splat (2.0f))) * splat (0.5f);
+    const Vec4 c = (magnitude (x + splat (2.0f)) - magnitude (x - splat (2.0f))) * splat (0.5f);
     return c * (splat (1.0f) + c * c * (magnitude (c) * splat (0.0625f) - splat (0.25f)));
 }
 
@@ -37,7 +34,7 @@ inline void softClipInPlace (float* data, int numSamples) noexcept
     int i = 0;
     for (; i + 4 <= numSamples; i += 4)
     {
-        SoftClipVector x;
+        Vec4 x;
         std::memcpy (&x, data + i, sizeof (x));
         x = softClip (x);
         std::memcpy (data + i, &x, sizeof (x));

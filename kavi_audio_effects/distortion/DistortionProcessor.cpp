@@ -199,7 +199,7 @@ void PluginProcessor::distortChunk (float* left, float* right, int m)
         {
             // Four samples at a time: their drives stepped one by one as
             // below, the gain and the clipper in four lanes.
-            using Vec4 = plugins::SoftClipVector;
+            using Vec4 = plugins::Vec4;
             float d = driveCurrent;
             int j = 0;
             for (; j + 4 <= m; j += 4)

@@ -1,4 +1,5 @@
 #include "kavi_audio_effects/plugins/SaturatingLadder.h"
+#include "kavi_audio_effects/plugins/FloatLanes.h"
 
 #include <cmath>
 #include <cstring>
@@ -203,10 +204,6 @@ int SaturatingLadder::run (SaturatingLadder* const (&ladders)[numLadders], float
 
 namespace
 {
-typedef float Vec4 __attribute__ ((vector_size (16)));
-typedef int Int4 __attribute__ ((vector_size (16)));
-
-inline __attribute__ ((always_inline)) Vec4 splat (float v) noexcept { return Vec4 { v, v, v, v }; }
 inline __attribute__ ((always_inline)) Vec4 pair (float first, float second) noexcept { return Vec4 { first, first, second, second }; }
 
 /** saturate() in each lane, on the table's points and steps (a lane that is

@@ -1,11 +1,12 @@
 #include "kavi_audio_effects/plugins/StereoOversampler.h"
+#include "kavi_audio_effects/plugins/FloatLanes.h"
 
 namespace kavi::timetone
 {
 namespace
 {
-typedef float Vec4 __attribute__ ((vector_size (16)));
-typedef int Int4 __attribute__ ((vector_size (16)));
+using plugins::Int4;
+using plugins::Vec4;
 
 // The library's stage, not at maximum quality, for a factor of 2.
 constexpr float upTransitionWidth = 0.12f * 0.5f;

@@ -6,6 +6,8 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include "kavi_audio_effects/plugins/FloatLanes.h"
+
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -48,8 +50,8 @@ inline void clearBuffer (juce::AudioBuffer<float>& buffer) noexcept
     samples at a time; `out` may be `a` or `b`. */
 inline void blend (float* out, const float* a, const float* b, float keep, float take, int numSamples) noexcept
 {
-    typedef float Vec4 __attribute__ ((vector_size (16)));
-    const Vec4 k { keep, keep, keep, keep }, t { take, take, take, take };
+    using plugins::Vec4;
+    const Vec4 k = plugins::splat (keep), t = plugins::splat (take);
     int i = 0;
     for (; i + 4 <= numSamples; i += 4)
     {

@@ -42,34 +42,11 @@ void rampGain (float* left, float* right, int numSamples, float& current, float 
     }
 }
 
-void softClipBlock (float* data, int numSamples) noexcept
-{
-    plugins::softClipInPlace (data, numSamples);
-}
 } // namespace
 
 //==============================================================================
 namespace
 {
-typedef float Vec4 __attribute__ ((vector_size (16)));
-
-/** out[i] += g * line[i], four at a time. */
-void addScaled (float* out, const float* line, float g, unsigned n) noexcept
-{
-    const Vec4 gains { g, g, g, g };
-    unsigned i = 0;
-    for (; i + 4 <= n; i += 4)
-    {
-        Vec4 o, l;
-        std::memcpy (&o, out + i, sizeof (o));
-        std::memcpy (&l, line + i, sizeof (l));
-        o = o + gains * l;
-        std::memcpy (out + i, &o, sizeof (o));
-    }
-    for (; i < n; ++i)
-        out[i] += g * line[i];
-}
-
 /** out[i] += g * line[(start + i) & mask]: the positions run in at most two
     stretches, before and after the line's end. */
 void addTap (float* out, const float* line, int start, int mask, float g, unsigned n) noexcept
@@ -78,7 +55,7 @@ void addTap (float* out, const float* line, int start, int mask, float g, unsign
     while (done < n)
     {
         const unsigned run = std::min (n - done, static_cast<unsigned> (mask + 1 - start));
-        addScaled (out + done, line + start, g, run);
+        juce::FloatVectorOperations::addWithMultiply (out + done, line + start, g, static_cast<int> (run));
         done += run;
         start = 0;
     }
@@ -438,8 +415,8 @@ void MorvantixReverb::processPart (const float* inL, const float* inR, float* we
     juce::FloatVectorOperations::copy (gl, inL, numSamples);
     juce::FloatVectorOperations::copy (gr, inR, numSamples);
     rampGain (gl, gr, numSamples, inputGainCurrent, inputGainStep);
-    softClipBlock (gl, numSamples);
-    softClipBlock (gr, numSamples);
+    plugins::softClipInPlace (gl, numSamples);
+    plugins::softClipInPlace (gr, numSamples);
 
     float* el = earlyBuffer.getWritePointer (0, offset);
     float* erR = earlyBuffer.getWritePointer (1, offset);
@@ -479,7 +456,7 @@ void MorvantixReverb::processPart (const float* inL, const float* inR, float* we
     }
 
     rampGain (wetL, wetR, numSamples, outputGainCurrent, outputGainStep);
-    softClipBlock (wetL, numSamples);
-    softClipBlock (wetR, numSamples);
+    plugins::softClipInPlace (wetL, numSamples);
+    plugins::softClipInPlace (wetR, numSamples);
 }
 } // namespace kavi::reverb

@@ -1,4 +1,5 @@
 #include "kavi_audio_effects/reverb/ReverbCore.h"
+#include "kavi_audio_effects/plugins/FloatLanes.h"
 
 #include "kavi_audio_effects/plugins/TimeToneShared.h"
 
@@ -272,8 +273,8 @@ void ReverbCore::process (const float* inL, const float* inR, float* out1, float
 
 namespace
 {
-typedef float Vec4 __attribute__ ((vector_size (16)));
-typedef int Int4 __attribute__ ((vector_size (16)));
+using plugins::Int4;
+using plugins::Vec4;
 
 /** readLinear in each lane, lane k on line k. */
 inline __attribute__ ((always_inline)) Vec4 readLanes (float* const (&data)[4], Int4 mask, Vec4 pos) noexcept

@@ -1,0 +1,13 @@
+#pragma once
+
+// Four floats (or ints) in one vector register, with the compiler's vector
+// arithmetic: each lane does exactly the scalar operations written.
+
+namespace kavi::plugins
+{
+typedef float Vec4 __attribute__ ((vector_size (16)));
+typedef int Int4 __attribute__ ((vector_size (16)));
+
+/** The value in every lane. */
+inline __attribute__ ((always_inline)) Vec4 splat (float v) noexcept { return Vec4 { v, v, v, v }; }
+} // namespace kavi::plugins
