@@ -147,6 +147,7 @@ bool MidiEventRing::Pop (VstMidiEvent& e)
 //==============================================================================
 SynthWendrimMulti::SynthWendrimMulti (DIZeruv::DIZeruvFactory& f)
     : DIZeruvBase (f, nullptr), VObject (TheClass()), paramManagers (kPads), padQueues (kPads),
+      padOutputs (static_cast<size_t> (kPads * 2 * kStepBlockMax), 0.0f),
       sharedCuts (static_cast<size_t> (kPads * MidiQueue::kCapacity))
 {
     hostPointer = factory.GetSynthHost();
@@ -534,10 +535,13 @@ void SynthWendrimMulti::processReplacing (float** inputs, float** outputs, int s
                 if (VDSP::VDSPAdaptor* a = adaptors[static_cast<size_t> (k)])
                     a->StoreEvents (padQueues[static_cast<size_t> (k)].Events());
             const int cuts = sharedGrid.load() ? collectSharedCuts (sampleFrames) : 0;
-            for (int k = 0; k < kPads; ++k)
-                if (VDSP::VDSPAdaptor* a = adaptors[static_cast<size_t> (k)])
-                    a->Process (inputs, outputs, sampleFrames, k == 0, &paramManagers[static_cast<size_t> (k)], true,
-                                sharedCuts.data(), cuts);
+            if (padsInStep.load() && outputs != nullptr && sampleFrames <= kStepBlockMax)
+                processPadsInStep (outputs, sampleFrames, cuts);
+            else
+                for (int k = 0; k < kPads; ++k)
+                    if (VDSP::VDSPAdaptor* a = adaptors[static_cast<size_t> (k)])
+                        a->Process (inputs, outputs, sampleFrames, k == 0, &paramManagers[static_cast<size_t> (k)], true,
+                                    sharedCuts.data(), cuts);
             rendered = true;
         }
     }
@@ -549,6 +553,95 @@ void SynthWendrimMulti::processReplacing (float** inputs, float** outputs, int s
     for (auto& q : padQueues)
         q.Clear();
     UpdatePostProcess (sampleFrames, outputs);
+}
+
+void SynthWendrimMulti::processPadsInStep (float** outputs, int sampleFrames, int cuts)
+{
+    // Each pad writes its own output (as if it were the first to write), and
+    // the outputs are summed in pad order afterwards: the same additions in
+    // the same order as when each pad adds its whole block in turn.
+    using Adaptor = VDSP::VDSPAdaptor;
+    Adaptor::BlockRun runs[kPads];
+    bool live[kPads] = {};
+    bool wrote[kPads] = {};
+    bool ready[kPads] = {};
+    bool stopped[kPads] = {};
+    float* padRows[kPads][2];
+    for (int k = 0; k < kPads; ++k)
+    {
+        float* own = padOutputs.data() + static_cast<size_t> (k) * 2 * kStepBlockMax;
+        padRows[k][0] = own;
+        padRows[k][1] = own + kStepBlockMax;
+        if (Adaptor* a = adaptors[static_cast<size_t> (k)])
+            live[k] = a->BeginBlock (runs[k], padRows[k], sampleFrames, true, &paramManagers[static_cast<size_t> (k)],
+                                     true, sharedCuts.data(), cuts);
+        // A pad that sleeps through the block wrote silence.
+        wrote[k] = live[k];
+    }
+
+    // Pads run in step four at a time (the width of the filter's vectors):
+    // all sixteen in step would keep every pad's graph cycling through the
+    // caches each sub-block.
+    int group[kPads];
+    int members = 0;
+    for (int k = 0; k <= kPads; ++k)
+    {
+        if (k < kPads && live[k])
+            group[members++] = k;
+        if (members == 0 || (members < kStepGroup && k < kPads))
+            continue;
+        for (;;)
+        {
+            // Every pad that has no sub-block in hand fetches its next one;
+            // the round runs the ones that start first.
+            int first = sampleFrames;
+            bool any = false;
+            for (int m = 0; m < members; ++m)
+            {
+                const int p = group[m];
+                if (live[p] && ! ready[p])
+                {
+                    ready[p] = adaptors[static_cast<size_t> (p)]->NextSubBlock (runs[p]);
+                    live[p] = ready[p];
+                }
+                if (ready[p])
+                {
+                    first = std::min (first, runs[p].start);
+                    any = true;
+                }
+            }
+            if (! any)
+                break;
+            for (int m = 0; m < members; ++m)
+                if (ready[group[m]] && runs[group[m]].start == first)
+                    stopped[group[m]] = adaptors[static_cast<size_t> (group[m])]->GetRoot()->ProcessNodesInto (&laneBatch);
+            laneBatch.Run();
+            for (int m = 0; m < members; ++m)
+            {
+                const int p = group[m];
+                if (! ready[p] || runs[p].start != first)
+                    continue;
+                Adaptor* a = adaptors[static_cast<size_t> (p)];
+                if (stopped[p])
+                    a->GetRoot()->FinishNodes();
+                stopped[p] = false;
+                a->FinishSubBlock (runs[p]);
+                ready[p] = false;
+            }
+        }
+        members = 0;
+    }
+
+    for (int k = 0; k < kPads; ++k)
+        if (wrote[k])
+            for (int c = 0; c < 2; ++c)
+                if (outputs[c] != nullptr)
+                {
+                    float* out = outputs[c];
+                    const float* own = padRows[k][c];
+                    for (int i = 0; i < sampleFrames; ++i)
+                        out[i] += own[i];
+                }
 }
 
 int SynthWendrimMulti::collectSharedCuts (int sampleFrames)

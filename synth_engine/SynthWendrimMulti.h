@@ -10,6 +10,7 @@
 #include "synth_engine/ISynth.h"
 #include "dsp/framework/VstEventRecords.h"
 #include "dsp/voices/VDSPAdaptor.h"
+#include "dsp/voices/VoiceLaneBatch.h"
 #include "foundation/VObject.h"
 #include "foundation/VStringMap.h"
 
@@ -131,6 +132,17 @@ public:
         own events only. Any thread; takes effect from the next block. */
     void SetSharedSubBlockGrid (bool on) { sharedGrid.store (on); }
     bool SharedSubBlockGrid() const { return sharedGrid.load(); }
+    /** With pads in step on (the default), the pads run their sub-blocks
+        side by side, each round the ones that start first, so that the
+        pads playing one voice run their drum filters as the lanes of one
+        vector; off, each pad renders its whole block in turn. Both sound
+        the same to the bit. Host blocks longer than kStepBlockMax always run
+        pad by pad. Any thread; takes effect from the next block. */
+    void SetPadsInStep (bool on) { padsInStep.store (on); }
+    bool PadsInStep() const { return padsInStep.load(); }
+    static constexpr int kStepBlockMax = 4096;
+    /** How many pads run in step at a time. */
+    static constexpr int kStepGroup = 4;
     virtual void UpdatePreProcess (int sampleFrames);
     virtual void UpdatePostProcess (int sampleFrames, float** outputs);
     virtual void UpdateInternalClock();
@@ -320,6 +332,12 @@ private:
     std::atomic<int> processCallCount { 0 };
     MidiQueue drainQueue;
     std::atomic<bool> sharedGrid { false };
+    std::atomic<bool> padsInStep { true };
+    /** Each pad's stereo output while the pads run in step (kStepBlockMax
+        frames a channel), summed in pad order after the block. */
+    std::vector<float> padOutputs;
+    VDSP::VoiceLaneBatch laneBatch;
+    void processPadsInStep (float** outputs, int sampleFrames, int cuts);
     /** The block's shared cuts (ascending), room for every queued event. */
     std::vector<int> sharedCuts;
     int collectSharedCuts (int sampleFrames);

@@ -16,6 +16,7 @@ class SPortControlIn;
 class VDSPNode;
 class VMidiInRoot;
 class ITransmod;
+class VoiceLaneBatch;
 
 /** A voice graph as its root drives it and the engine's timer ticks it. */
 class IDSPGraph : public CAutoTimerCallback
@@ -62,6 +63,19 @@ public:
     virtual void Reset() = 0;
     virtual void SetModSources() = 0;
     virtual void ProcessNodes() = 0;
+    /** The sub-block's nodes as ProcessNodes runs them, except that work the
+        graph can share with other roots' graphs (a one-voice drum filter) may
+        be handed to batch instead: then the block stops there, returns true,
+        and FinishNodes completes it once the batch has run. A root that
+        shares nothing runs the whole block and returns false. */
+    virtual bool ProcessNodesInto (VoiceLaneBatch* batch)
+    {
+        (void) batch;
+        ProcessNodes();
+        return false;
+    }
+    /** Completes a block that ProcessNodesInto stopped. */
+    virtual void FinishNodes() {}
     virtual void SetParameter (int param, float pos) = 0;
     virtual void SetParameterFast (int param, float pos) = 0;
     virtual void SetParameterFastNoUpdate (int param, float pos) = 0;

@@ -225,6 +225,11 @@ namespace VDSP
         using BlockFn = void (*) (G&);
         const SongInfo* songInfo = nullptr;
         BlockFn m_blocks[5] = {};
+        /** Where the block may hand shareable work during this sub-block
+            (null: it runs everything itself), and, when it did, the rest of
+            the block to run once the batch has. */
+        VoiceLaneBatch* m_batch = nullptr;
+        BlockFn m_resume = nullptr;
         VFoundation::VArray1<float> parameterValues;
 
     protected:

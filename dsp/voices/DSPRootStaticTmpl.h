@@ -160,12 +160,30 @@ namespace VDSP
             m_graph.SetModSources (&m_transmod);
         }
 
-        void ProcessNodes() override
+        void ProcessNodes() override { ProcessNodesInto (nullptr); }
+
+        bool ProcessNodesInto (VoiceLaneBatch* batch) override
         {
             if (m_songInfo.m_voiceCount == 0)
-                return;
+                return false;
             m_midiInRoot->ProcessBuffer (&m_songInfo);
+            m_graph.m_batch = batch;
+            m_graph.m_resume = nullptr;
             m_kernels->block[StaticBucketIndex (m_songInfo.m_voicesToProcess, L)](*this);
+            m_graph.m_batch = nullptr;
+            if (m_graph.m_resume != nullptr)
+                return true;
+            m_midiInRoot->ProcessMonoPost (&m_songInfo);
+            return false;
+        }
+
+        void FinishNodes() override
+        {
+            const auto resume = m_graph.m_resume;
+            if (resume == nullptr)
+                return;
+            m_graph.m_resume = nullptr;
+            resume (m_graph);
             m_midiInRoot->ProcessMonoPost (&m_songInfo);
         }
 

@@ -781,18 +781,32 @@ float VDSPAdaptor::summed (int index, int voice, float absent) const
 void VDSPAdaptor::Process (float**, float** outputs, int sampleCount, bool replace, ITickCallback* callback,
                            bool skipWhenSilent, const int* sharedCuts, int sharedCutCount)
 {
+    BlockRun run;
+    if (! BeginBlock (run, outputs, sampleCount, replace, callback, skipWhenSilent, sharedCuts, sharedCutCount))
+        return;
+    while (NextSubBlock (run))
+    {
+        m_root->ProcessNodes();
+        FinishSubBlock (run);
+    }
+}
+
+bool VDSPAdaptor::BeginBlock (BlockRun& run, float** outputs, int sampleCount, bool replace, ITickCallback* callback,
+                              bool skipWhenSilent, const int* sharedCuts, int sharedCutCount)
+{
+    run = BlockRun {};
+    run.ended = true;
     if (m_root == nullptr)
     {
         m_queuedCount = 0;
         m_queuedEventTotal = 0;
-        return;
+        return false;
     }
     if (! m_prepared)
         UpdateSampleRate();
     if (replace)
         for (int c = 0; c < 2; ++c)
             std::fill (outputs[c], outputs[c] + std::max (sampleCount, 0), 0.0f);
-    const float keep = replace ? 0.0f : 1.0f;
 
     m_ownDispatched = 0;
     m_deliveredCount = 0;
@@ -816,12 +830,25 @@ void VDSPAdaptor::Process (float**, float** outputs, int sampleCount, bool repla
     {
         m_queuedEventTotal = 0;
         m_queuedCount = 0;
-        return;
+        return false;
     }
 
-    SongInfo& info = *m_songInfo;
-    int start = 0;
-    int stalls = 0;
+    run.outputs = outputs;
+    run.sampleCount = sampleCount;
+    run.keep = replace ? 0.0f : 1.0f;
+    run.callback = callback;
+    run.skipWhenSilent = skipWhenSilent;
+    run.sharedCuts = sharedCuts;
+    run.sharedCutCount = sharedCuts != nullptr ? sharedCutCount : 0;
+    run.freshStart = ! m_cellOpen;
+    run.ended = false;
+    return true;
+}
+
+bool VDSPAdaptor::NextSubBlock (BlockRun& run)
+{
+    if (run.ended)
+        return false;
     // Sub-blocks follow a grid of cells of one block length anchored to the
     // stream, not to the host block: a host block that ends inside a cell
     // leaves the cell open, and the next block's first sub-block continues it
@@ -833,29 +860,26 @@ void VDSPAdaptor::Process (float**, float** outputs, int sampleCount, bool repla
     // out from the song position at each sub-block's start and may move by a
     // sample with the host's block sizes; a fresh start there moved the ramps'
     // targets with it.
-    bool freshStart = ! m_cellOpen;
-    int nextShared = 0; // the first shared cut not yet behind the sub-block's start
-    if (sharedCuts == nullptr)
-        sharedCutCount = 0;
-    while (start < sampleCount)
+    SongInfo& info = *m_songInfo;
+    while (run.start < run.sampleCount)
     {
         const int cell = m_blockLength > 0 ? static_cast<int> (m_streamPosition % m_blockLength) : 0;
-        int end = std::min (start + (m_blockLength - cell), sampleCount);
+        int end = std::min (run.start + (m_blockLength - cell), run.sampleCount);
 
         // A shared cut ends the sub-block before the tick and the events are
         // looked at, so that a tick or an event beyond it stays for the next
         // sub-block; the cell goes on through it.
-        while (nextShared < sharedCutCount && sharedCuts[nextShared] <= start)
-            ++nextShared;
-        if (nextShared < sharedCutCount && sharedCuts[nextShared] < end)
-            end = sharedCuts[nextShared];
+        while (run.nextShared < run.sharedCutCount && run.sharedCuts[run.nextShared] <= run.start)
+            ++run.nextShared;
+        if (run.nextShared < run.sharedCutCount && run.sharedCuts[run.nextShared] < end)
+            end = run.sharedCuts[run.nextShared];
 
         // The next 96-per-quarter-note tick ends the sub-block.
         const double t = info.m_songPhase * 96.0;
         double x = static_cast<double> (static_cast<int> (static_cast<float> (t))) - t + 1.0;
         if (info.m_clockCountdown > 0)
             x += 1.0;
-        const int tick = std::max (0, start + static_cast<int> (static_cast<float> (
+        const int tick = std::max (0, run.start + static_cast<int> (static_cast<float> (
                                                   static_cast<double> (info.m_sampleRate) * x / 96.0
                                                   * static_cast<double> (info.m_secondsPerQuarterNote))));
         const bool tickDue = tick <= end;
@@ -864,11 +888,11 @@ void VDSPAdaptor::Process (float**, float** outputs, int sampleCount, bool repla
 
         if (m_flags.m_flags[2])
         {
-            if (callback != nullptr)
-                callback->TickCallback();
+            if (run.callback != nullptr)
+                run.callback->TickCallback();
             // The smoothed parameter moves once per cell, not once more for
             // the part of a cell that a host block's end split off.
-            const int s = freshStart || cell == 0 ? m_smoothIndex : -1;
+            const int s = run.freshStart || cell == 0 ? m_smoothIndex : -1;
             if (s >= 0 && s < m_paramCount)
             {
                 const float target = m_target[s];
@@ -887,29 +911,29 @@ void VDSPAdaptor::Process (float**, float** outputs, int sampleCount, bool repla
 
         m_arp->ProcessCommon (&info);
         const int delivered = m_deliveredCount;
-        end = AudioDispatchPendingEvents (start, end, sampleCount, callback);
+        end = AudioDispatchPendingEvents (run.start, end, run.sampleCount, run.callback);
         info.SetBlockLength (std::max (0, std::min (m_blockLength, end - m_arpPosition)), false);
-        end = AudioProcessArp (start, end);
+        end = AudioProcessArp (run.start, end);
         // The clock counts down from the tick only when the sub-block reaches
         // it: an event just before the tick ends the sub-block first, and the
         // next one finds the tick again.
         if (tickDue && end == tick)
             info.m_clockCountdown = 2;
         if (m_deliveredCount != delivered)
-            freshStart = true; // events at this sub-block's start begin it afresh
-        const int w = std::min (m_blockLength, end - start);
+            run.freshStart = true; // events at this sub-block's start begin it afresh
+        const int w = std::min (m_blockLength, end - run.start);
         if (w <= 0 || w * m_oversampleCurrent <= 0)
         {
-            // The event or tick due at start goes out with the next pass; a
+            // The event or tick due at the start goes out with the next pass; a
             // pass that cannot move on at all ends the block.
-            if (++stalls > 8)
+            if (++run.stalls > 8)
                 break;
             continue;
         }
-        stalls = 0;
+        run.stalls = 0;
         info.SetBlockLength (w, false);
         info.SetRampSpan (m_blockLength - cell);
-        info.m_cellContinues = ! freshStart && cell != 0;
+        info.m_cellContinues = ! run.freshStart && cell != 0;
         m_streamPosition += w;
         m_cellOpen = m_blockLength > 0 && m_streamPosition % m_blockLength != 0;
         // A cell ends on the grid only. A sub-block cut short by an event or
@@ -919,7 +943,7 @@ void VDSPAdaptor::Process (float**, float** outputs, int sampleCount, bool repla
         // work done once per cell (the voices' levels) would run once more or
         // less depending on where the host's blocks begin.
         info.m_cellEnds = m_blockLength <= 0 || m_streamPosition % m_blockLength == 0;
-        freshStart = false;
+        run.freshStart = false;
 
         // The pad falls asleep only where a cell of the grid begins, which
         // every layout of host blocks shares: where its voices stop (and
@@ -934,26 +958,21 @@ void VDSPAdaptor::Process (float**, float** outputs, int sampleCount, bool repla
         // sounding plays on up to the note.)
         if (m_deliveredCount != 0)
             m_wokenBeforeEvent = false;
-        else if (start == 0 && m_wokenFromSleep)
+        else if (run.start == 0 && m_wokenFromSleep)
             m_wokenBeforeEvent = true;
-        if (start == 0)
+        if (run.start == 0)
             m_wokenFromSleep = false;
-        if (skipWhenSilent && (IsAsleep() || m_wokenBeforeEvent))
+        if (run.skipWhenSilent && (IsAsleep() || m_wokenBeforeEvent))
         {
             // A sleeping pad hears no clock tick; its song position runs on.
             info.m_clockCountdown = 0;
             advanceSongPhase (w);
-            start += w;
+            run.start += w;
             continue;
         }
         info.m_streamSample = (m_streamPosition - w) * m_oversampleCurrent;
-        m_root->ProcessNodes();
-        if (! m_flags.m_flags[0])
-            AudioProcessFX();
-        advanceSongPhase (w);
-        AudioResampleProcessToOutputs (outputs, start, keep);
-        trackQuiet (w);
-        start += w;
+        run.length = w;
+        return true;
     }
 
     info.SetBlockLength (m_blockLength, false);
@@ -961,6 +980,19 @@ void VDSPAdaptor::Process (float**, float** outputs, int sampleCount, bool repla
     info.m_cellEnds = true;
     m_queuedEventTotal = 0;
     m_queuedCount = 0;
+    run.ended = true;
+    return false;
+}
+
+void VDSPAdaptor::FinishSubBlock (BlockRun& run)
+{
+    const int w = run.length;
+    if (! m_flags.m_flags[0])
+        AudioProcessFX();
+    advanceSongPhase (w);
+    AudioResampleProcessToOutputs (run.outputs, run.start, run.keep);
+    trackQuiet (w);
+    run.start += w;
 }
 
 int VDSPAdaptor::quietHoldSamples() const

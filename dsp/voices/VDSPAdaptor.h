@@ -193,6 +193,40 @@ class VDSPAdaptor : public IDSPAdaptor2, public VFoundation::VObject, public IDS
         sampleCount - 1 are ignored. */
     void Process (float** inputs, float** outputs, int sampleCount, bool replace, ITickCallback* callback,
                   bool skipWhenSilent, const int* sharedCuts = nullptr, int sharedCutCount = 0);
+
+    /** A host block in progress, so that several parts can run their
+        sub-blocks in step (Process runs one part's whole block with it):
+        BeginBlock, then for every sub-block NextSubBlock, the root's nodes
+        and FinishSubBlock. start and length describe the sub-block that
+        NextSubBlock returned. */
+    struct BlockRun
+    {
+        float** outputs = nullptr;
+        int sampleCount = 0;
+        float keep = 0.0f;
+        ITickCallback* callback = nullptr;
+        bool skipWhenSilent = false;
+        const int* sharedCuts = nullptr;
+        int sharedCutCount = 0;
+        int start = 0;
+        int length = 0;
+        int stalls = 0;
+        int nextShared = 0;
+        bool freshStart = false;
+        bool ended = false;
+    };
+    /** The block's start (what Process does before its sub-blocks); false
+        when there is nothing to render (no root, or the pad slept through
+        the whole block), and the block is then complete. */
+    bool BeginBlock (BlockRun& run, float** outputs, int sampleCount, bool replace, ITickCallback* callback,
+                     bool skipWhenSilent, const int* sharedCuts = nullptr, int sharedCutCount = 0);
+    /** Moves on to the next sub-block that renders (the ones a sleeping pad
+        skips pass by here) and sets the context up for it; false at the
+        block's end, which it then completes. */
+    bool NextSubBlock (BlockRun& run);
+    /** After the root's nodes ran for the sub-block: inserts, song position,
+        output and the quiet count. */
+    void FinishSubBlock (BlockRun& run);
     static void ProcessBlank (float** inputs, float** outputs, int channelCount, int sampleCount, bool replace);
 
 private:

@@ -653,6 +653,118 @@ TEST (SynthHosting, RunsThroughJuceVst2Hosting)
     instance->releaseResources();
 }
 
+// Sixteen pads, each with its own cutoff and decay, hit at their own samples
+// (a note-off each, `hold` samples on), rendered in host blocks of the sizes
+// `blocks` gives in turn; `configure` sets the synth up before the first.
+struct PadHit
+{
+    int at;
+    int pad;
+    int hold = 40;
+};
+
+std::vector<float> renderPadHits (const std::vector<PadHit>& hits, const std::vector<int>& pads,
+                                  const std::vector<int>& blocks, int total,
+                                  const std::function<void (SynthWendrimMulti&)>& configure)
+{
+    SynthPtr synth = makeSynth();
+    std::vector<float> out (static_cast<size_t> (2 * total), 0.0f);
+    EXPECT_NE (synth, nullptr);
+    if (synth == nullptr || synth->Adaptor (0)->GetRoot() == nullptr)
+        return out;
+    configure (*synth);
+    for (int p = 0; p < 16; ++p)
+    {
+        VDSP::VDSPAdaptor* a = synth->Adaptor (p);
+        const std::string cutoff = "+" + std::to_string (24 + 3 * p) + ".00 st";
+        const std::string decay = std::to_string (30 + 7 * p) + " ms";
+        const std::pair<std::string, std::string> settings[] = {
+            { "MixWaveLevel", "0.0 dB" }, { "MixSamLevel", "-oo dB" }, { "AmpS", "0 %" }, { "AmpA", "0.05 ms" },
+            { "AmpD", decay },           { "Amp", "0.0 dB" },         { "Level", "0.0 dB" }, { "Cutoff", cutoff },
+        };
+        for (const auto& [name, text] : settings)
+        {
+            const int i = a->GetIndexForParamNamed (name.c_str());
+            EXPECT_GE (i, 0) << name;
+            if (i >= 0)
+                a->SetParameterValue01 (i, a->GetControlInPort (i)->ConvertFromText01 (text.c_str()));
+        }
+    }
+    std::vector<float> l, r;
+    size_t nextBlock = 0;
+    for (int from = 0; from < total;)
+    {
+        const int block = std::max (1, blocks[nextBlock++ % blocks.size()]);
+        const int n = std::min (block, total - from);
+        l.assign (static_cast<size_t> (n), 0.0f);
+        r.assign (static_cast<size_t> (n), 0.0f);
+        EventBlock events;
+        for (const PadHit& h : hits)
+            if (std::find (pads.begin(), pads.end(), h.pad) != pads.end())
+            {
+                if (h.at >= from && h.at < from + n)
+                    events.add (midi (0x90, 36 + h.pad, 100, h.at - from));
+                if (h.at + h.hold >= from && h.at + h.hold < from + n)
+                    events.add (midi (0x80, 36 + h.pad, 0, h.at + h.hold - from));
+            }
+        if (! events.storage.empty())
+            synth->processEvents (events.list());
+        float* outs[2] = { l.data(), r.data() };
+        synth->processReplacing (nullptr, outs, n);
+        for (int i = 0; i < n; ++i)
+        {
+            out[static_cast<size_t> (2 * (from + i))] = l[static_cast<size_t> (i)];
+            out[static_cast<size_t> (2 * (from + i) + 1)] = r[static_cast<size_t> (i)];
+        }
+        from += n;
+    }
+    return out;
+}
+
+// Pads running their sub-blocks in step (the one-voice drum filters of up
+// to four pads as the lanes of one vector) sound to the bit as pads
+// rendering their blocks one after another: pads hit again while their
+// last hit still rings (two voices, then one), in host blocks of 1, 7, 64,
+// 512 and of changing sizes, on their own grids and on the shared one.
+TEST (SynthPadsInStep, SoundTheSameToTheBitAsPadByPad)
+{
+    if (makeSynth()->Adaptor (0)->GetRoot() == nullptr)
+        GTEST_SKIP() << "the drum voice graph is not part of this build";
+    constexpr int kTotal = 6144;
+    std::vector<PadHit> hits;
+    std::vector<int> all;
+    for (int p = 0; p < 16; ++p)
+    {
+        all.push_back (p);
+        hits.push_back ({ 100 + 37 * p + 250 * (p % 4), p, 40 + 300 * (p % 2) });
+        hits.push_back ({ 1300 + 53 * p, p, 40 });
+        hits.push_back ({ 3000 + 11 * (p % 3), p, 2000 });
+    }
+    const std::vector<std::vector<int>> layouts = { { 1 }, { 7 }, { 64 }, { 512 }, { 13, 200, 1, 64, 700, 32 } };
+    for (bool shared : { false, true })
+        for (const auto& blocks : layouts)
+        {
+            SCOPED_TRACE (::testing::Message() << "shared grid " << shared << ", first block " << blocks[0]);
+            const auto render = [&] (bool inStep) {
+                return renderPadHits (hits, all, blocks, kTotal, [=] (SynthWendrimMulti& synth) {
+                    synth.SetSharedSubBlockGrid (shared);
+                    synth.SetPadsInStep (inStep);
+                });
+            };
+            const std::vector<float> stepped = render (true);
+            const std::vector<float> oneByOne = render (false);
+            float peak = 0.0f;
+            size_t differing = 0;
+            for (size_t i = 0; i < stepped.size(); ++i)
+            {
+                peak = std::max (peak, std::fabs (stepped[i]));
+                differing += std::memcmp (&stepped[i], &oneByOne[i], sizeof (float)) != 0 ? 1 : 0;
+            }
+            EXPECT_GT (peak, 1e-3f);
+            EXPECT_EQ (differing, 0u);
+        }
+}
+
 // On the shared grid of sub-blocks every pad sounds as it does alone: the
 // sixteen pads played together give the sum of each pad played alone, and
 // the same as on each pad's own grid, within 1e-6 of the peak, in host
@@ -662,66 +774,15 @@ TEST (SynthHosting, RunsThroughJuceVst2Hosting)
 TEST (SynthSharedGrid, EveryPadSoundsAsAloneWhenAllPadsShareOneGrid)
 {
     constexpr int kTotal = 6144;
-    struct Hit
-    {
-        int at;
-        int pad;
-    };
-    std::vector<Hit> hits;
+    std::vector<PadHit> hits;
     for (int p = 0; p < 16; ++p)
     {
         hits.push_back ({ 100 + 37 * p + 250 * (p % 4), p });
         hits.push_back ({ 3000 + 53 * p + 11 * (p % 3), p });
     }
-    // Renders the pads in `pads` (the others silent) in host blocks of `block`.
     const auto render = [&] (const std::vector<int>& pads, int block, bool shared) {
-        SynthPtr synth = makeSynth();
-        std::vector<float> out (2 * kTotal, 0.0f);
-        EXPECT_NE (synth, nullptr);
-        if (synth == nullptr || synth->Adaptor (0)->GetRoot() == nullptr)
-            return out;
-        synth->SetSharedSubBlockGrid (shared);
-        for (int p = 0; p < 16; ++p)
-        {
-            VDSP::VDSPAdaptor* a = synth->Adaptor (p);
-            const std::string cutoff = "+" + std::to_string (24 + 3 * p) + ".00 st";
-            const std::string decay = std::to_string (30 + 7 * p) + " ms";
-            const std::pair<std::string, std::string> settings[] = {
-                { "MixWaveLevel", "0.0 dB" }, { "MixSamLevel", "-oo dB" }, { "AmpS", "0 %" }, { "AmpA", "0.05 ms" },
-                { "AmpD", decay },           { "Amp", "0.0 dB" },         { "Level", "0.0 dB" }, { "Cutoff", cutoff },
-            };
-            for (const auto& [name, text] : settings)
-            {
-                const int i = a->GetIndexForParamNamed (name.c_str());
-                EXPECT_GE (i, 0) << name;
-                if (i >= 0)
-                    a->SetParameterValue01 (i, a->GetControlInPort (i)->ConvertFromText01 (text.c_str()));
-            }
-        }
-        std::vector<float> l (static_cast<size_t> (block)), r (static_cast<size_t> (block));
-        for (int from = 0; from < kTotal; from += block)
-        {
-            const int n = std::min (block, kTotal - from);
-            EventBlock events;
-            for (const Hit& h : hits)
-                if (std::find (pads.begin(), pads.end(), h.pad) != pads.end())
-                {
-                    if (h.at >= from && h.at < from + n)
-                        events.add (midi (0x90, 36 + h.pad, 100, h.at - from));
-                    if (h.at + 40 >= from && h.at + 40 < from + n)
-                        events.add (midi (0x80, 36 + h.pad, 0, h.at + 40 - from));
-                }
-            if (! events.storage.empty())
-                synth->processEvents (events.list());
-            float* outs[2] = { l.data(), r.data() };
-            synth->processReplacing (nullptr, outs, n);
-            for (int i = 0; i < n; ++i)
-            {
-                out[static_cast<size_t> (2 * (from + i))] = l[static_cast<size_t> (i)];
-                out[static_cast<size_t> (2 * (from + i) + 1)] = r[static_cast<size_t> (i)];
-            }
-        }
-        return out;
+        return renderPadHits (hits, pads, { block }, kTotal,
+                              [shared] (SynthWendrimMulti& synth) { synth.SetSharedSubBlockGrid (shared); });
     };
     if (makeSynth()->Adaptor (0)->GetRoot() == nullptr)
         GTEST_SKIP() << "the drum voice graph is not part of this build";
