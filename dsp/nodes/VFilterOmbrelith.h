@@ -6,7 +6,10 @@
 //
 // All sample work is done by the vector worker VFilterOmbrelith::Worker<G>
 // (VFilterOmbrelithWorker.h), built once per processor level. ProcessBuffer
-// hands the block to VDSPNodeDispatch, which picks the level per call.
+// hands the block to VDSPNodeDispatch, which picks the level per call. Where
+// pads sound one voice each, the worker can run the ladders of several pads'
+// nodes as the lanes of one vector (VFilterOmbrelithLadderLane; pads whose
+// block contexts pass LadderLanesMatch).
 
 #include "dsp/framework/VConvertEnum.h"
 #include "dsp/framework/VDSPNode.h"

@@ -6,7 +6,11 @@
 //
 // One lane per voice. Audio rows are RowLanes floats wide (sample n of voice v
 // at n * RowLanes + v); the dynamic graph uses rows of 32, the drum voice graph
-// rows of 4. The code lives in the level's namespace (FilterOmbrelithWorker);
+// rows of 4. A one-voice block runs voice 0 only; a ladder batch runs voice 0
+// of up to kLanes pads (nodes), lane k for pad k, over rows it gathers from
+// lane 0 of each pad's rows. The ladder is one core (Ladder) over the lane
+// set (GroupLanes, PadLanes) that says where the lanes' records, control
+// values, rows and noise are. The code lives in the level's namespace (FilterOmbrelithWorker);
 // VFilterOmbrelith::Worker<G> takes its functions from there. It calls no
 // inline function of the level-neutral classes (a copy of one compiled for
 // another level could be shared): port values come from the node's own
@@ -199,12 +203,14 @@ struct FilterOmbrelithWorker
         lanes 1 to kLanes - 1 of "Out" 0). For pads whose one-voice block was
         deferred. A lane without node or context, or one whose block does not
         fit the node, is left alone; pads whose contexts do not match the
-        first pad's (LadderLanesMatch) run in a batch of their own. */
+        first pad's (LadderLanesMatch) run in a batch of their own, and so do
+        pads beyond the first kLanes. */
     __attribute__ ((noinline)) static void ProcessLadderLanes (const VFilterOmbrelithLadderLane* lanes, int count)
     {
         if (lanes == nullptr || count < 1)
             return;
-        count = count < kLanes ? count : kLanes;
+        for (; count > kLanes; count -= kLanes, lanes += kLanes)
+            ProcessLadderLanes (lanes, kLanes);
         // Pads still to run, in order; each pass runs the first and every
         // later pad that matches it.
         const VFilterOmbrelithLadderLane* pending[kLanes];

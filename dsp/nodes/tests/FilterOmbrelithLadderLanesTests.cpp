@@ -261,12 +261,11 @@ TEST_F (FilterOmbrelithLadderLanes, BatchedLaddersMatchEachPadRunAlone)
                     if (deferred)
                         lanes.push_back ({ pad.rig.node, &pad.rig.info });
                 }
-                // In batches of at most four, as a caller hands them over.
-                for (size_t first = 0; first < lanes.size(); first += 4)
+                // All at once: more than four run as further batches.
+                if (! lanes.empty())
                 {
-                    const int count = static_cast<int> (std::min<size_t> (4, lanes.size() - first));
-                    batchSizes.insert (count);
-                    entry.batch (lanes.data() + first, count);
+                    batchSizes.insert (static_cast<int> (lanes.size()));
+                    entry.batch (lanes.data(), static_cast<int> (lanes.size()));
                 }
 
                 for (int p = 0; p < test.pads; ++p)
@@ -304,8 +303,9 @@ TEST_F (FilterOmbrelithLadderLanes, BatchedLaddersMatchEachPadRunAlone)
             }
             EXPECT_GT (peak, 0.01f);
         }
-        // Every batch size from one to four was run.
-        EXPECT_EQ (batchSizes, (std::set<int> { 1, 2, 3, 4 })) << "level " << entry.level;
+        // Every batch size from one to four was run, and more.
+        for (int size = 1; size <= 5; ++size)
+            EXPECT_EQ (batchSizes.count (size), 1u) << "level " << entry.level << ", " << size << " lanes";
     }
 }
 
