@@ -9,6 +9,7 @@
 #include <memory>
 #include <random>
 #include <set>
+#include <type_traits>
 #include <vector>
 
 using namespace VDSP;
@@ -334,18 +335,23 @@ TEST_F (FilterOmbrelithLadderLanes, ContextsMatchWhenEveryValueTheLadderSharesIs
         { "rate ratio", [] (SongInfo& s) { s.m_rateRatio *= 2.0f; } },
         { "smoothing", [] (SongInfo& s) { s.m_smoothing[0] *= 0.5f; } },
         { "rate scale", [] (SongInfo& s) { s.m_rateScale *= 0.5f; } },
-        { "negative zero", [] (SongInfo& s) { s.m_rateRatio = -0.0f; } },
     };
     for (const Change& change : changes)
     {
         SongInfo c;
         kavi::test::PrepareBlockContext (c, 4, 512, 32);
-        if (std::strcmp (change.what, "negative zero") == 0)
-            a.m_rateRatio = 0.0f;
         change.apply (c);
         EXPECT_FALSE (VFilterOmbrelith::LadderLanesMatch (a, c)) << change.what;
         EXPECT_FALSE (VFilterOmbrelith::LadderLanesMatch (c, a)) << change.what;
     }
+
+    // Values are compared bit for bit: 0 and -0 differ.
+    SongInfo plus, minus;
+    kavi::test::PrepareBlockContext (plus, 4, 512, 32);
+    kavi::test::PrepareBlockContext (minus, 4, 512, 32);
+    plus.m_rateRatio = 0.0f;
+    minus.m_rateRatio = -0.0f;
+    EXPECT_FALSE (VFilterOmbrelith::LadderLanesMatch (plus, minus));
 
     // Blocks longer than a batch holds never match, not even themselves.
     SongInfo longA, longB;
