@@ -9,10 +9,17 @@
 // the drum synth runs a part (root from the factories by name, SSE4.1): a
 // quiet part, which the adaptor skips when asked to skip silent parts, and a
 // part playing one held note.
+//
+// drumFilterPads: the drum filter alone, four pads of one sounding voice each
+// (rows of four voices, ladder mode, a 32-sample block at 48 kHz), per level:
+// "way" 0 runs each pad's block as the graph's bucket 1 does today, 1 each
+// pad's one-voice block, 2 the one-voice blocks with the four ladders run as
+// the lanes of one batch.
 
 #include <benchmark/benchmark.h>
 
 #include "bench/NodeBenchSupport.h"
+#include "bench/OmbrelithFilterPads.h"
 #include "dsp/engines/DSPRootOmbrelith.h"
 #include "dsp/voices/DSPRootFactory.h"
 #include "dsp/voices/MathopsKernels.h"
@@ -125,8 +132,89 @@ void drumPartHostBlock (benchmark::State& state)
     }
     state.counters["peak"] = peak;
 }
+
+void drumFilterPads (benchmark::State& state)
+{
+    kavi::bench::StartDSPLibraryOnce();
+    constexpr int kBlock = 32;
+    constexpr int kPads = 4;
+    const int level = static_cast<int> (state.range (0));
+    const int way = static_cast<int> (state.range (1));
+    if (! VDSP::ProcessorRunsMathopsLevel (level))
+    {
+        state.SkipWithError ("this processor does not run the level");
+        return;
+    }
+    using kavi::bench::FilterPadsFn;
+    static const FilterPadsFn kWays[3][4] = {
+        { &kavi::bench::OmbrelithFilterPadsDefault_SSE2, &kavi::bench::OmbrelithFilterPadsDefault_SSE4,
+          &kavi::bench::OmbrelithFilterPadsDefault_AVX, &kavi::bench::OmbrelithFilterPadsDefault_FMA },
+        { &kavi::bench::OmbrelithFilterPadsAlone_SSE2, &kavi::bench::OmbrelithFilterPadsAlone_SSE4,
+          &kavi::bench::OmbrelithFilterPadsAlone_AVX, &kavi::bench::OmbrelithFilterPadsAlone_FMA },
+        { &kavi::bench::OmbrelithFilterPadsBatched_SSE2, &kavi::bench::OmbrelithFilterPadsBatched_SSE4,
+          &kavi::bench::OmbrelithFilterPadsBatched_AVX, &kavi::bench::OmbrelithFilterPadsBatched_FMA },
+    };
+    const FilterPadsFn run = kWays[way][level - 1];
+
+    struct Pad
+    {
+        VDSP::SongInfo info;
+        VDSP::VFilterOmbrelith* node = nullptr;
+        VFoundation::VArray1<float> inputs[4];
+        VFoundation::VArray1<float> controls[8];
+    };
+    std::unique_ptr<Pad> pads[kPads];
+    VDSP::VFilterOmbrelith* nodes[kPads];
+    const VDSP::SongInfo* infos[kPads];
+    for (int p = 0; p < kPads; ++p)
+    {
+        pads[p] = std::make_unique<Pad>();
+        Pad& pad = *pads[p];
+        pad.info.Initialize (0, 4, kBlock, 192000.0f);
+        pad.info.SetSampleRate (48000.0f);
+        pad.info.SetBlockLength (kBlock, true);
+        pad.info.m_voicesToProcess = 1;
+        for (int v = 0; v < 4; ++v)
+        {
+            pad.info.m_voiceLevels[v] = v == 0 ? 1.0f : 0.0f;
+            pad.info.SetAnalogNoise (v, 0.2f);
+        }
+        pad.node = VDSP::VFilterOmbrelith::New();
+        pad.node->InitializeSongInfo (&pad.info, VDSP::VDSPNode::kNodePoly);
+        for (int i = 0; i < 4; ++i)
+        {
+            pad.inputs[i].init (kBlock * 4, 0.0f);
+            for (int n = 0; n < kBlock * 4; ++n)
+                pad.inputs[i][n] = (i == 0 ? 0.5f : 0.1f) * std::sin (0.05f * static_cast<float> (n * (p + 1) + i));
+            pad.node->SetAudioInP (i, pad.inputs[i].Data());
+        }
+        // Ladder "B4" of a pitch per pad, resonant, its gate open.
+        const float values[8] = { 0.5f, 3.0f, -1.0f + 0.4f * static_cast<float> (p), 1.1f, 0.3f, 0.2f, 0.0f, 1.0f };
+        for (int c = 0; c < 8; ++c)
+        {
+            pad.controls[c].init (4, values[c]);
+            pad.node->ControlIn (c)->SetValue (0.0f);
+            pad.node->SetControlInConnection (c, pad.controls[c].Data());
+        }
+        nodes[p] = pad.node;
+        infos[p] = &pad.info;
+    }
+
+    {
+        kavi::bench::EngineFloatMode engine;
+        for (auto _ : state)
+        {
+            run (nodes, infos, kPads);
+            benchmark::DoNotOptimize (nodes[0]->GetAudioOutPtr (0));
+        }
+    }
+    state.SetItemsProcessed (state.iterations() * kBlock * kPads);
+    for (auto& pad : pads)
+        pad->node->Release();
+}
 } // namespace
 
+BENCHMARK (drumFilterPads)->ArgsProduct ({ { 1, 2, 3, 4 }, { 0, 1, 2 } })->ArgNames ({ "level", "way" });
 BENCHMARK (drumPartHostBlock)->Arg (0)->Arg (1)->ArgName ("sounding");
 BENCHMARK (drumPartBlock)->ArgsProduct ({ { 1, 2, 3, 4 }, { 0, 1, 4 } })->ArgNames ({ "level", "notes" });
 

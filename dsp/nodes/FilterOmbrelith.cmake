@@ -16,6 +16,7 @@ kavi_add_gtest(kavi_dsp_filter_nodes_tests
     SOURCES
         ${CMAKE_CURRENT_LIST_DIR}/tests/FilterOmbrelithTests.cpp
         ${CMAKE_CURRENT_LIST_DIR}/tests/FilterOmbrelithLevelTests.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/tests/FilterOmbrelithLadderLanesTests.cpp
     LIBS
         kavi_dsp_filter_nodes)
 

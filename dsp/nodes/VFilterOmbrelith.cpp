@@ -160,6 +160,21 @@ void VFilterOmbrelith::VoiceValues (int input, int first, int count, float* out)
         out[k] = port->GetVoiceValue (first + k);
 }
 
+namespace
+{
+    bool sameBits (float a, float b) { return std::memcmp (&a, &b, sizeof (float)) == 0; }
+} // namespace
+
+bool VFilterOmbrelith::LadderLanesMatch (const SongInfo& a, const SongInfo& b)
+{
+    return a.m_blockLength == b.m_blockLength && a.m_blockLength <= kMaxBatchSamples
+           && a.m_cellContinues == b.m_cellContinues
+           && sameBits (a.m_inverseWholeBlockLength, b.m_inverseWholeBlockLength)
+           && sameBits (a.m_inverseInternalSampleRate, b.m_inverseInternalSampleRate)
+           && sameBits (a.m_referenceFrequency, b.m_referenceFrequency) && sameBits (a.m_rateRatio, b.m_rateRatio)
+           && sameBits (a.m_smoothing[0], b.m_smoothing[0]) && sameBits (a.m_rateScale, b.m_rateScale);
+}
+
 int VFilterOmbrelith::ModeItemCount() { return ConvertMode::GetConvertor()->EnumCount(); }
 
 void VFilterOmbrelith::Voice::Reset()

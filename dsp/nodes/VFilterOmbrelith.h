@@ -6,7 +6,10 @@
 //
 // All sample work is done by the vector worker VFilterOmbrelith::Worker<G>
 // (VFilterOmbrelithWorker.h), built once per processor level. ProcessBuffer
-// hands the block to VDSPNodeDispatch, which picks the level per call.
+// hands the block to VDSPNodeDispatch, which picks the level per call. Where
+// pads sound one voice each, the worker can run the ladders of several pads'
+// nodes as the lanes of one vector (VFilterOmbrelithLadderLane; pads whose
+// block contexts pass LadderLanesMatch).
 
 #include "dsp/framework/VConvertEnum.h"
 #include "dsp/framework/VDSPNode.h"
@@ -18,6 +21,16 @@
 
 namespace VDSP
 {
+class VFilterOmbrelith;
+
+/** One pad's part of a ladder batch: its filter node, whose voice 0 runs in
+    the batch, and the block context the pad's graph runs with. */
+struct VFilterOmbrelithLadderLane
+{
+    VFilterOmbrelith* node = nullptr;
+    const SongInfo* info = nullptr;
+};
+
 class VFilterOmbrelith : public VDSPNodeTmpl<VFilterOmbrelith>
 {
     V_DECLARE_CLASS (VFilterOmbrelith)
@@ -39,6 +52,15 @@ class VFilterOmbrelith : public VDSPNodeTmpl<VFilterOmbrelith>
     static constexpr int kFirstCombMode = 22;
     /** Samples of comb delay line per voice (a power of two). */
     static constexpr int kCombLineLength = 4096;
+    /** Longest sub-block a ladder batch takes (the engine's longest: a cell
+        of 32 samples at 8 times oversampling); longer blocks run alone. */
+    static constexpr int kMaxBatchSamples = 256;
+
+    /** Whether the ladders of two pads whose graphs run with the block
+        contexts a and b may share a batch: every value the ladder takes as
+        one for all lanes is the same (compared bit for bit), and the block
+        is no longer than kMaxBatchSamples. */
+    static bool LadderLanesMatch (const SongInfo& a, const SongInfo& b);
 
     /** Tap weights of the ladder per mode: ladder input after feedback, then
         the four stage outputs. The comb rows are zero. */

@@ -6,7 +6,11 @@
 //
 // One lane per voice. Audio rows are RowLanes floats wide (sample n of voice v
 // at n * RowLanes + v); the dynamic graph uses rows of 32, the drum voice graph
-// rows of 4. The code lives in the level's namespace (FilterOmbrelithWorker);
+// rows of 4. A one-voice block runs voice 0 only; a ladder batch runs voice 0
+// of up to kLanes pads (nodes), lane k for pad k, over rows it gathers from
+// lane 0 of each pad's rows. The ladder is one core (Ladder) over the lane
+// set (GroupLanes, PadLanes) that says where the lanes' records, control
+// values, rows and noise are. The code lives in the level's namespace (FilterOmbrelithWorker);
 // VFilterOmbrelith::Worker<G> takes its functions from there. It calls no
 // inline function of the level-neutral classes (a copy of one compiled for
 // another level could be shared): port values come from the node's own
@@ -33,6 +37,7 @@ struct FilterOmbrelithWorker
     using Voice = VFilterOmbrelith::Voice;
     static constexpr int kCombLineLength = VFilterOmbrelith::kCombLineLength;
     static constexpr int kFirstCombMode = VFilterOmbrelith::kFirstCombMode;
+    static constexpr int kMaxBatchSamples = VFilterOmbrelith::kMaxBatchSamples;
     enum
     {
         kDrive = VFilterOmbrelith::kDriveInput,
@@ -137,31 +142,166 @@ struct FilterOmbrelithWorker
         return M::gather (&(first->*field), kVoiceBytes);
     }
 
+    /** Lanes of v into the field of the group's voices; OneVoice: lane 0
+        into the first voice's only. */
+    template <bool OneVoice = false>
     static KAVI_SIMD_INLINE void scatterField (const vec& v, Voice* first, float Voice::*field)
     {
-        M::scatter (v, &(first->*field), kVoiceBytes);
+        if constexpr (OneVoice)
+        {
+            alignas (64) float lane[kLanes];
+            M::store (lane, v);
+            first->*field = lane[0];
+        }
+        else
+            M::scatter (v, &(first->*field), kVoiceBytes);
     }
 
     //==============================================================================
+    /** Which voices a block runs: every group up to the voices to process;
+        voice 0 alone (its group's other voices keep their records, the
+        group's other lanes of "Out" are 0); or voice 0 alone with its ladder
+        left to a batch. */
+    enum class BlockVoices
+    {
+        all,
+        oneVoice,
+        oneVoiceOrDefer
+    };
+
     /** The block: gate handling per voice, then the ladder or the comb for
         each group of lanes, chosen by voice 0's mode. */
     __attribute__ ((noinline)) static void ProcessBufferLoop (VFilterOmbrelith* node, const SongInfo* info)
     {
-        Voice* voices = node->Voices();
-        const int n = info->m_voicesToProcess;
-        if (voices == nullptr || n < 1 || info->m_voiceLevels.Count() < 1)
+        RunBlock<BlockVoices::all> (node, info);
+    }
+
+    /** The block as above; with oneVoice only voice 0's ladder or comb runs
+        (the gate handling is the same): the other voices' records stay as
+        they are and lanes 1 to kLanes - 1 of "Out" are 0 for the block. */
+    __attribute__ ((noinline)) static void ProcessBufferLoop (VFilterOmbrelith* node, const SongInfo* info, bool oneVoice)
+    {
+        if (oneVoice)
+            RunBlock<BlockVoices::oneVoice> (node, info);
+        else
+            ProcessBufferLoop (node, info);
+    }
+
+    /** The one-voice block, except that when voice 0's ladder is to run
+        (ladder mode, a sounding group, a block of at most kMaxBatchSamples)
+        only the gate handling is done and the answer is true: the caller
+        then hands the node to ProcessLadderLanes. Otherwise the whole
+        one-voice block runs and the answer is false. */
+    __attribute__ ((noinline)) static bool ProcessOneVoiceOrDefer (VFilterOmbrelith* node, const SongInfo* info)
+    {
+        return RunBlock<BlockVoices::oneVoiceOrDefer> (node, info);
+    }
+
+    /** Voice 0's ladders of `count` pads (1 to kLanes) as the lanes of one
+        vector, lane k for lanes[k]: each pad gets exactly what its one-voice
+        block would have written (voice 0's ladder state, lane 0 of "Out",
+        lanes 1 to kLanes - 1 of "Out" 0). For pads whose one-voice block was
+        deferred. A lane without node or context, or one whose block does not
+        fit the node, is left alone; pads whose contexts do not match the
+        first pad's (LadderLanesMatch) run in a batch of their own, and so do
+        pads beyond the first kLanes. */
+    __attribute__ ((noinline)) static void ProcessLadderLanes (const VFilterOmbrelithLadderLane* lanes, int count)
+    {
+        if (lanes == nullptr || count < 1)
             return;
-        if (n == 1 && std::fabs (info->m_voiceLevels[0]) < 1e-6f)
-            return;
+        for (; count > kLanes; count -= kLanes, lanes += kLanes)
+            ProcessLadderLanes (lanes, kLanes);
+        // Pads still to run, in order; each pass runs the first and every
+        // later pad that matches it.
+        const VFilterOmbrelithLadderLane* pending[kLanes];
+        int left = 0;
+        for (int k = 0; k < count; ++k)
+        {
+            const VFilterOmbrelithLadderLane& lane = lanes[k];
+            if (lane.node == nullptr || lane.info == nullptr || ! BlockFits (lane.node, lane.info)
+                || lane.info->m_blockLength > kMaxBatchSamples)
+                continue;
+            G io (lane.node, 0);
+            if (! RowsPresent (io))
+                continue;
+            pending[left++] = &lane;
+        }
+        while (left > 0)
+        {
+            const VFilterOmbrelithLadderLane* batch[kLanes];
+            int size = 0;
+            int kept = 0;
+            for (int k = 0; k < left; ++k)
+            {
+                const VFilterOmbrelithLadderLane* lane = pending[k];
+                bool joins = size == 0 || VFilterOmbrelith::LadderLanesMatch (*batch[0]->info, *lane->info);
+                for (int j = 0; j < size && joins; ++j)
+                    joins = batch[j]->node != lane->node; // a node runs once per batch
+                if (joins)
+                    batch[size++] = lane;
+                else
+                    pending[kept++] = lane;
+            }
+            left = kept;
+            RunLadderBatch (batch, size);
+        }
+    }
+
+    //==============================================================================
+    /** Whether the block context and the node's buffers suit the worker: the
+        rows the worker addresses, the per-voice arrays and the voice records
+        exist, and the port buffers and the analog-noise streams hold the block. */
+    static KAVI_SIMD_INLINE bool BlockFits (VFilterOmbrelith* node, const SongInfo* info)
+    {
         // Buffers hold rows of the node's voice count: the rows the worker
         // addresses, the per-voice arrays and the voice records must all exist.
         const int held = node->AllocatedVoiceCount();
-        if (held < kRow || info->m_voiceLevels.Count() < kRow || info->m_analogNoiseAmount.Count() < kRow)
-            return;
+        if (node->Voices() == nullptr || held < kRow || info->m_voiceLevels.Count() < kRow
+            || info->m_analogNoiseAmount.Count() < kRow)
+            return false;
         // Port buffers and the analog-noise streams hold the maximum block.
-        if (info->m_blockLength > info->m_blockLengthMax || info->m_analogNoise1.Count() < info->m_blockLength
-            || info->m_analogNoise2.Count() < info->m_blockLength)
-            return;
+        return info->m_blockLength <= info->m_blockLengthMax && info->m_analogNoise1.Count() >= info->m_blockLength
+               && info->m_analogNoise2.Count() >= info->m_blockLength;
+    }
+
+    static KAVI_SIMD_INLINE bool RowsPresent (const G& io)
+    {
+        return io.m_out[0] != nullptr && io.m_in[0] != nullptr && io.m_in[1] != nullptr && io.m_in[2] != nullptr
+               && io.m_in[3] != nullptr;
+    }
+
+    /** Whether the ladder runs for the group of voices first .. first +
+        kLanes - 1: the sum of their levels is not nil. */
+    static KAVI_SIMD_INLINE bool GroupSounds (const SongInfo* info, int first)
+    {
+        alignas (64) float levels[kLanes];
+        for (int k = 0; k < kLanes; ++k)
+            levels[k] = info->m_voiceLevels[first + k];
+        return std::fabs (laneSum (M::load (levels))) >= 1e-6f;
+    }
+
+    /** Lanes 1 to kLanes - 1 of the group's "Out" rows (from the group's
+        first lane) are 0 for the block. */
+    static void ClearOtherLanes (float* out, const SongInfo* info)
+    {
+        const int samples = info->m_blockLength;
+        for (int n = 0; n < samples; ++n)
+            for (int k = 1; k < kLanes; ++k)
+                out[n * kRow + k] = 0.0f;
+    }
+
+    template <BlockVoices Mode>
+    static KAVI_SIMD_INLINE bool RunBlock (VFilterOmbrelith* node, const SongInfo* info)
+    {
+        constexpr bool kOneVoice = Mode != BlockVoices::all;
+        Voice* voices = node->Voices();
+        const int n = info->m_voicesToProcess;
+        if (voices == nullptr || n < 1 || info->m_voiceLevels.Count() < 1)
+            return false;
+        if (n == 1 && std::fabs (info->m_voiceLevels[0]) < 1e-6f)
+            return false;
+        if (! BlockFits (node, info))
+            return false;
 
         float m0;
         node->VoiceValues (kMode, 0, 1, &m0);
@@ -176,12 +316,13 @@ struct FilterOmbrelithWorker
         }
 
         const float refT = info->m_referenceFrequency * info->m_inverseInternalSampleRate;
-        for (int b = 0; b < n && b + kLanes <= kRow; b += kLanes)
+        // One voice: the first group only.
+        const int groupsEnd = kOneVoice ? 1 : n;
+        for (int b = 0; b < groupsEnd && b + kLanes <= kRow; b += kLanes)
         {
             G io (node, b);
-            if (io.m_out[0] == nullptr || io.m_in[0] == nullptr || io.m_in[1] == nullptr || io.m_in[2] == nullptr
-                || io.m_in[3] == nullptr)
-                return;
+            if (! RowsPresent (io))
+                return false;
 
             float gates[kLanes], pitches[kLanes];
             node->VoiceValues (kGate, b, kLanes, gates);
@@ -204,7 +345,15 @@ struct FilterOmbrelithWorker
 
             if (! comb)
             {
-                ProcessBufferN (info, io, ProcessAttributes {});
+                if constexpr (Mode == BlockVoices::all)
+                    ProcessBufferN (info, io, ProcessAttributes {});
+                else
+                {
+                    if (Mode == BlockVoices::oneVoiceOrDefer && info->m_blockLength <= kMaxBatchSamples
+                        && GroupSounds (info, b))
+                        return true;
+                    ProcessOneVoiceN (info, io);
+                }
                 continue;
             }
 
@@ -213,33 +362,252 @@ struct FilterOmbrelithWorker
             const int samples = info->m_blockLength;
             if (node->DelayMemoryCount() < kCombLineLength * kRow
                 || info->m_silentBuffer.Count() < (samples > 0 ? samples : 0) * kRow)
-                return;
+                return false;
             float res[kLanes];
             node->VoiceValues (kRes, b, kLanes, res);
             if (! info->m_cellContinues)
-                for (int k = 0; k < kLanes; ++k)
+                for (int k = 0; k < (kOneVoice ? 1 : kLanes); ++k)
                     PrepareComb (voices[b + k], pitches[k], res[k], combIndex, info);
-            ProcessBuffer_CombVars (info, io, io.m_in[0], info->m_silentBuffer.Data() + b, io.m_out[0], io.m_in[1], 0.0f,
-                                    1.0f, 8.0f * info->m_smoothing[0], true, combIndex, b, node->DelayMemory());
+            ProcessBuffer_CombVars<kOneVoice> (info, io, io.m_in[0], info->m_silentBuffer.Data() + b, io.m_out[0],
+                                               io.m_in[1], 0.0f, 1.0f, 8.0f * info->m_smoothing[0], true, combIndex, b,
+                                               node->DelayMemory());
+            if constexpr (kOneVoice)
+                ClearOtherLanes (io.m_outGroup[0], info);
         }
+        return false;
+    }
+
+    //==============================================================================
+    // How the ladder reaches its lanes. A lane set gives the lanes' voice
+    // fields as a vector (get) and takes them back (put), names the voice
+    // record of a lane that it writes (lane: nullptr for a lane whose record
+    // stays as it is), gives the lanes' control values, the input and output
+    // rows (kStride floats per sample) and the lanes' analog noise.
+
+    static KAVI_SIMD_INLINE float& at (Voice& v, float Voice::*field) { return v.*field; }
+    static KAVI_SIMD_INLINE float& at (Voice& v, float (Voice::*field)[5], int j) { return (v.*field)[j]; }
+
+    /** The group of kLanes voices of one node that io describes, in the
+        node's rows. OneVoice: only the first voice's record is written. */
+    template <bool OneVoice>
+    struct GroupLanes
+    {
+        static constexpr int kStride = kRow;
+
+        G& io;
+        Voice* vr;
+        std::uint32_t seed = 0;
+        float noiseScale = 0.0f, noiseLevel = 0.0f;
+        const float* analogNoise = nullptr;
+
+        template <class... F>
+        KAVI_SIMD_INLINE vec get (F... field) const
+        {
+            return M::gather (&at (*vr, field...), kVoiceBytes);
+        }
+        template <class... F>
+        KAVI_SIMD_INLINE void put (const vec& v, F... field) const
+        {
+            if constexpr (OneVoice)
+            {
+                alignas (64) float lane[kLanes];
+                M::store (lane, v);
+                at (*vr, field...) = lane[0];
+            }
+            else
+                M::scatter (v, &at (*vr, field...), kVoiceBytes);
+        }
+        KAVI_SIMD_INLINE Voice* lane (int k) const { return OneVoice && k > 0 ? nullptr : vr + k; }
+        KAVI_SIMD_INLINE vec values (int input) const { return voiceValues (*io.m_node, input, io.m_group); }
+        KAVI_SIMD_INLINE const float* in (int i) const { return io.m_in[i]; }
+        KAVI_SIMD_INLINE float* out() const { return io.m_out[0]; }
+        KAVI_SIMD_INLINE void rowsEnd (const float* const rows[4], float* out) const
+        {
+            for (int i = 0; i < 4; ++i)
+                io.m_in[i] = rows[i];
+            io.m_out[0] = out;
+        }
+
+        /** One noise value for the whole group, from the first voice's
+            generator and the first voice's analog-noise level. */
+        KAVI_SIMD_INLINE void noiseBegin (const SongInfo* info, bool continues, int /*samples*/)
+        {
+            seed = continues ? vr->noiseSeed : 0xfeedfaceu;
+            noiseScale = 0.03f * info->m_rateScale;
+            noiseLevel = 0.25f * info->m_analogNoiseAmount[0];
+            analogNoise = info->m_analogNoise1.Data();
+        }
+        KAVI_SIMD_INLINE vec noise (int i)
+        {
+            return c (NoiseValue (seed, noiseScale, analogNoise[i], noiseLevel));
+        }
+        KAVI_SIMD_INLINE void noiseEnd() const { vr->noiseSeed = seed; }
+    };
+
+    /** Voice 0 of up to kLanes nodes, lane k for node k, in rows of kLanes
+        floats the caller gathers; lanes without a voice run on zeros. */
+    struct PadLanes
+    {
+        static constexpr int kStride = kLanes;
+
+        Voice* voice[kLanes] = {};
+        const VFilterOmbrelith* node[kLanes] = {};
+        const SongInfo* info[kLanes] = {};
+        const float* rows[4] = {};
+        float* outRow = nullptr;
+        float* noiseRow = nullptr; ///< kLanes floats per sample
+        std::uint32_t seeds[kLanes] = {};
+
+        template <class... F>
+        KAVI_SIMD_INLINE vec get (F... field) const
+        {
+            alignas (64) float values[kLanes];
+            for (int k = 0; k < kLanes; ++k)
+                values[k] = voice[k] != nullptr ? at (*voice[k], field...) : 0.0f;
+            return M::load (values);
+        }
+        template <class... F>
+        KAVI_SIMD_INLINE void put (const vec& v, F... field) const
+        {
+            alignas (64) float values[kLanes];
+            M::store (values, v);
+            for (int k = 0; k < kLanes; ++k)
+                if (voice[k] != nullptr)
+                    at (*voice[k], field...) = values[k];
+        }
+        KAVI_SIMD_INLINE Voice* lane (int k) const { return voice[k]; }
+        KAVI_SIMD_INLINE vec values (int input) const
+        {
+            alignas (64) float values[kLanes];
+            for (int k = 0; k < kLanes; ++k)
+            {
+                values[k] = 0.0f;
+                if (node[k] != nullptr)
+                    node[k]->VoiceValues (input, 0, 1, &values[k]);
+            }
+            return M::load (values);
+        }
+        KAVI_SIMD_INLINE const float* in (int i) const { return rows[i]; }
+        KAVI_SIMD_INLINE float* out() const { return outRow; }
+        KAVI_SIMD_INLINE void rowsEnd (const float* const*, float*) const {}
+
+        /** Each pad's noise as its own block would make it: its voice 0's
+            generator and its own analog-noise stream and level. */
+        KAVI_SIMD_INLINE void noiseBegin (const SongInfo*, bool continues, int samples)
+        {
+            for (int k = 0; k < kLanes; ++k)
+            {
+                if (voice[k] == nullptr)
+                {
+                    for (int i = 0; i < samples; ++i)
+                        noiseRow[i * kLanes + k] = 0.0f;
+                    continue;
+                }
+                std::uint32_t seed = continues ? voice[k]->noiseSeed : 0xfeedfaceu;
+                const float noiseScale = 0.03f * info[k]->m_rateScale;
+                const float noiseLevel = 0.25f * info[k]->m_analogNoiseAmount[0];
+                const float* analogNoise = info[k]->m_analogNoise1.Data();
+                for (int i = 0; i < samples; ++i)
+                    noiseRow[i * kLanes + k] = NoiseValue (seed, noiseScale, analogNoise[i], noiseLevel);
+                seeds[k] = seed;
+            }
+        }
+        KAVI_SIMD_INLINE vec noise (int i) const { return M::load (noiseRow + i * kLanes); }
+        KAVI_SIMD_INLINE void noiseEnd() const
+        {
+            for (int k = 0; k < kLanes; ++k)
+                if (voice[k] != nullptr)
+                    voice[k]->noiseSeed = seeds[k];
+        }
+    };
+
+    /** The ladder's noise for one sample: the generator steps, and its value
+        joins the analog noise at the level. */
+    static KAVI_SIMD_INLINE float NoiseValue (std::uint32_t& seed, float noiseScale, float analogNoise, float noiseLevel)
+    {
+        seed = seed * 196314163u + 907633515u;
+        const std::uint32_t bits = 0x40000000u | (seed >> 9);
+        float r;
+        std::memcpy (&r, &bits, sizeof (r));
+        r -= 3.0f;
+        return (r * noiseScale + analogNoise) * noiseLevel;
     }
 
     //==============================================================================
     /** The ladder for the group that io describes. */
     __attribute__ ((noinline)) static void ProcessBufferN (const SongInfo* info, G& io, const ProcessAttributes& = {})
     {
-        const int first = io.m_group;
-        Voice* vr = io.m_voice;
-        VFilterOmbrelith& node = *io.m_node;
+        if (! GroupSounds (info, io.m_group))
+            return;
+        GroupLanes<false> lanes { io, io.m_voice };
+        Ladder (info, lanes);
+    }
 
+    /** The ladder for the first voice of the group that io describes; the
+        group's other lanes of "Out" are 0 for the block. */
+    __attribute__ ((noinline)) static void ProcessOneVoiceN (const SongInfo* info, G& io)
+    {
+        if (! GroupSounds (info, io.m_group))
+            return;
+        GroupLanes<true> lanes { io, io.m_voice };
+        Ladder (info, lanes);
+        ClearOtherLanes (io.m_outGroup[0], info);
+    }
+
+    /** Voice 0's ladders of `count` pads whose contexts match and whose
+        blocks fit (at most kMaxBatchSamples samples). */
+    static void RunLadderBatch (const VFilterOmbrelithLadderLane* const* batch, int count)
+    {
+        const SongInfo* info = batch[0]->info;
+        const int samples = info->m_blockLength > 0 ? info->m_blockLength : 0;
+        alignas (64) float rows[4][kMaxBatchSamples * kLanes];
+        alignas (64) float out[kMaxBatchSamples * kLanes];
+        alignas (64) float noise[kMaxBatchSamples * kLanes];
+
+        PadLanes lanes;
+        const float* src[kLanes][4] = {};
+        for (int k = 0; k < count; ++k)
         {
-            alignas (64) float levels[kLanes];
-            for (int k = 0; k < kLanes; ++k)
-                levels[k] = info->m_voiceLevels[first + k];
-            if (std::fabs (laneSum (M::load (levels))) < 1e-6f)
-                return;
+            VFilterOmbrelith* node = batch[k]->node;
+            G io (node, 0);
+            lanes.voice[k] = io.m_voice;
+            lanes.node[k] = node;
+            lanes.info[k] = batch[k]->info;
+            for (int i = 0; i < 4; ++i)
+                src[k][i] = io.m_in[i];
         }
+        for (int i = 0; i < 4; ++i)
+        {
+            float* row = rows[i];
+            for (int n = 0; n < samples; ++n)
+                for (int k = 0; k < kLanes; ++k)
+                    row[n * kLanes + k] = k < count ? src[k][i][n * kRow] : 0.0f;
+            lanes.rows[i] = row;
+        }
+        lanes.outRow = out;
+        lanes.noiseRow = noise;
 
+        Ladder (info, lanes);
+
+        for (int k = 0; k < count; ++k)
+        {
+            float* dest = batch[k]->node->DispatchOutput (0);
+            for (int n = 0; n < samples; ++n)
+            {
+                dest[n * kRow] = out[n * kLanes + k];
+                for (int j = 1; j < kLanes; ++j)
+                    dest[n * kRow + j] = 0.0f;
+            }
+        }
+    }
+
+    //==============================================================================
+    /** The ladder over a lane set (see GroupLanes, PadLanes): everything but
+        the noise and the lanes' records and rows is taken from info as one
+        value for all lanes. */
+    template <class A>
+    static KAVI_SIMD_INLINE void Ladder (const SongInfo* info, A& lanes)
+    {
         const vec rampFactor = c (info->m_inverseWholeBlockLength);
         const float T = info->m_inverseInternalSampleRate;
         // A sub-block that continues a cell of the control grid keeps the
@@ -252,13 +620,13 @@ struct FilterOmbrelithWorker
         {
             for (int j = 0; j < 5; ++j)
             {
-                w[j] = M::gather (&vr->mix[j], kVoiceBytes);
-                wStep[j] = M::gather (&vr->mixStep[j], kVoiceBytes);
+                w[j] = lanes.get (&Voice::mix, j);
+                wStep[j] = lanes.get (&Voice::mixStep, j);
             }
         }
         else
         {
-            const veci rows = M::to_int (clamp (voiceValues (node, kMode, first), 0.0f, 29.0f));
+            const veci rows = M::to_int (clamp (lanes.values (kMode), 0.0f, 29.0f));
             alignas (64) std::int32_t row[kLanes];
             M::store_int (row, rows);
             alignas (64) float target[5][kLanes];
@@ -271,95 +639,88 @@ struct FilterOmbrelithWorker
                 // weights: gliding in from zero faded the first note of
                 // every voice in over some ten cells, a time that shrank
                 // with the processing rate. Later mode changes still glide.
-                Voice& lane = vr[k];
-                if (! lane.mixSet)
+                Voice* lane = lanes.lane (k);
+                if (lane != nullptr && ! lane->mixSet)
                 {
-                    lane.mixSet = true;
+                    lane->mixSet = true;
                     for (int j = 0; j < 5; ++j)
-                        lane.mix[j] = target[j][k];
+                        lane->mix[j] = target[j][k];
                 }
             }
             for (int j = 0; j < 5; ++j)
             {
-                w[j] = M::gather (&vr->mix[j], kVoiceBytes);
+                w[j] = lanes.get (&Voice::mix, j);
                 wStep[j] = M::mul (M::mul (M::sub (M::load (target[j]), w[j]), c (0.1f)), rampFactor);
-                M::scatter (wStep[j], &vr->mixStep[j], kVoiceBytes);
+                lanes.put (wStep[j], &Voice::mixStep, j);
             }
         }
 
-        vec cutoff = gatherField (vr, &Voice::cutoff);
-        vec drive = gatherField (vr, &Voice::drive);
-        vec res = gatherField (vr, &Voice::res);
+        vec cutoff = lanes.get (&Voice::cutoff);
+        vec drive = lanes.get (&Voice::drive);
+        vec res = lanes.get (&Voice::res);
 
-        const vec cutoffTarget = clamp (M::mul (exp2Quartic (clamp (voiceValues (node, kPitch, first), -12.0f, 12.0f)),
+        const vec cutoffTarget = clamp (M::mul (exp2Quartic (clamp (lanes.values (kPitch), -12.0f, 12.0f)),
                                                 c (info->m_referenceFrequency * T)),
                                         0.0f, 1.0f);
         vec cutoffStep = M::mul (M::sub (cutoffTarget, cutoff), rampFactor);
 
-        const vec driveValue = M::min (voiceValues (node, kDrive, first), c (10.0f));
+        const vec driveValue = M::min (lanes.values (kDrive), c (10.0f));
         const vec driveTarget =
             M::mul (M::max (M::sub (exp2Cubic (driveValue), c (0.016367754f)), M::zero()), c (0.5f));
         vec driveStep = M::mul (M::sub (driveTarget, drive), rampFactor);
 
-        const vec resTarget = M::max (M::min (M::mul (c (4.03f), voiceValues (node, kRes, first)), c (32.0f)), M::zero());
+        const vec resTarget = M::max (M::min (M::mul (c (4.03f), lanes.values (kRes)), c (32.0f)), M::zero());
         vec resStep = M::mul (M::sub (resTarget, res), rampFactor);
         if (continues)
         {
-            cutoffStep = gatherField (vr, &Voice::cutoffStep);
-            driveStep = gatherField (vr, &Voice::driveStep);
-            resStep = gatherField (vr, &Voice::resStep);
+            cutoffStep = lanes.get (&Voice::cutoffStep);
+            driveStep = lanes.get (&Voice::driveStep);
+            resStep = lanes.get (&Voice::resStep);
         }
         else
         {
-            scatterField (cutoffStep, vr, &Voice::cutoffStep);
-            scatterField (driveStep, vr, &Voice::driveStep);
-            scatterField (resStep, vr, &Voice::resStep);
+            lanes.put (cutoffStep, &Voice::cutoffStep);
+            lanes.put (driveStep, &Voice::driveStep);
+            lanes.put (resStep, &Voice::resStep);
         }
 
         vec fmScale[3];
         for (int m = 0; m < 3; ++m)
         {
-            const vec depth = voiceValues (node, kFmDepth1 + m, first);
+            const vec depth = lanes.values (kFmDepth1 + m);
             const vec e = exp2Quartic (M::sub (M::mul (c (8.0f), depth), c (8.0f)));
             fmScale[m] = M::mul (M::mul (M::mul (M::sub (e, c (0.00390625f)), c (T)), c (48000.0f)),
                                  c (info->m_rateRatio));
         }
 
-        const float noiseScale = 0.03f * info->m_rateScale;
-        const float noiseLevel = 0.25f * info->m_analogNoiseAmount[0];
-        const float* analogNoise = info->m_analogNoise1.Data();
+        const int samples = info->m_blockLength;
+        lanes.noiseBegin (info, continues, samples);
         const vec k = c (info->m_smoothing[0]);
 
         // Stored state, +0 clears denormals under denormals-are-zero.
-        vec xPrev = M::add (gatherField (vr, &Voice::xPrev), M::zero());
-        vec y1 = M::add (gatherField (vr, &Voice::s1), M::zero());
-        vec y2 = M::add (gatherField (vr, &Voice::s2), M::zero());
-        vec y3 = M::add (gatherField (vr, &Voice::s3), M::zero());
-        vec y4 = M::add (gatherField (vr, &Voice::s4), M::zero());
-        vec dcIn = M::add (gatherField (vr, &Voice::dcIn), M::zero());
-        vec dcMix = M::add (gatherField (vr, &Voice::dcMix), M::zero());
-        vec dcOut = gatherField (vr, &Voice::dcOut);
+        vec xPrev = M::add (lanes.get (&Voice::xPrev), M::zero());
+        vec y1 = M::add (lanes.get (&Voice::s1), M::zero());
+        vec y2 = M::add (lanes.get (&Voice::s2), M::zero());
+        vec y3 = M::add (lanes.get (&Voice::s3), M::zero());
+        vec y4 = M::add (lanes.get (&Voice::s4), M::zero());
+        vec dcIn = M::add (lanes.get (&Voice::dcIn), M::zero());
+        vec dcMix = M::add (lanes.get (&Voice::dcMix), M::zero());
+        vec dcOut = lanes.get (&Voice::dcOut);
 
-        const float* in = io.m_in[0];
-        const float* fm1 = io.m_in[1];
-        const float* fm2 = io.m_in[2];
-        const float* fm3 = io.m_in[3];
-        float* out = io.m_out[0];
+        constexpr int kStride = A::kStride;
+        const float* in = lanes.in (0);
+        const float* fm1 = lanes.in (1);
+        const float* fm2 = lanes.in (2);
+        const float* fm3 = lanes.in (3);
+        float* out = lanes.out();
 
-        std::uint32_t seed = continues ? vr->noiseSeed : 0xfeedfaceu;
-        const int samples = info->m_blockLength;
         for (int i = 0; i < samples; ++i)
         {
             cutoff = M::add (cutoff, cutoffStep);
             drive = M::add (drive, driveStep);
             res = M::add (res, resStep);
 
-            seed = seed * 196314163u + 907633515u;
-            const std::uint32_t bits = 0x40000000u | (seed >> 9);
-            float r;
-            std::memcpy (&r, &bits, sizeof (r));
-            r -= 3.0f;
-            const vec noise = c ((r * noiseScale + analogNoise[i]) * noiseLevel);
+            const vec noise = lanes.noise (i);
 
             vec fc = M::add (M::mul (M::load (fm1), fmScale[0]), cutoff);
             fc = M::add (fc, M::mul (M::load (fm2), fmScale[1]));
@@ -404,32 +765,29 @@ struct FilterOmbrelithWorker
             for (int j = 0; j < 5; ++j)
                 w[j] = M::add (w[j], wStep[j]);
 
-            in += kRow;
-            fm1 += kRow;
-            fm2 += kRow;
-            fm3 += kRow;
-            out += kRow;
+            in += kStride;
+            fm1 += kStride;
+            fm2 += kStride;
+            fm3 += kStride;
+            out += kStride;
         }
-        io.m_in[0] = in;
-        io.m_in[1] = fm1;
-        io.m_in[2] = fm2;
-        io.m_in[3] = fm3;
-        io.m_out[0] = out;
+        const float* const ends[4] = { in, fm1, fm2, fm3 };
+        lanes.rowsEnd (ends, out);
 
-        vr->noiseSeed = seed;
-        scatterField (cutoff, vr, &Voice::cutoff);
-        scatterField (res, vr, &Voice::res);
-        scatterField (drive, vr, &Voice::drive);
-        scatterField (xPrev, vr, &Voice::xPrev);
-        scatterField (y1, vr, &Voice::s1);
-        scatterField (y2, vr, &Voice::s2);
-        scatterField (y3, vr, &Voice::s3);
-        scatterField (y4, vr, &Voice::s4);
-        scatterField (dcIn, vr, &Voice::dcIn);
-        scatterField (dcMix, vr, &Voice::dcMix);
-        scatterField (dcOut, vr, &Voice::dcOut);
+        lanes.noiseEnd();
+        lanes.put (cutoff, &Voice::cutoff);
+        lanes.put (res, &Voice::res);
+        lanes.put (drive, &Voice::drive);
+        lanes.put (xPrev, &Voice::xPrev);
+        lanes.put (y1, &Voice::s1);
+        lanes.put (y2, &Voice::s2);
+        lanes.put (y3, &Voice::s3);
+        lanes.put (y4, &Voice::s4);
+        lanes.put (dcIn, &Voice::dcIn);
+        lanes.put (dcMix, &Voice::dcMix);
+        lanes.put (dcOut, &Voice::dcOut);
         for (int j = 0; j < 5; ++j)
-            M::scatter (w[j], &vr->mix[j], kVoiceBytes);
+            lanes.put (w[j], &Voice::mix, j);
     }
 
     /** One ladder stage: new output from the stage's new input x, its
@@ -507,7 +865,9 @@ struct FilterOmbrelithWorker
     /** The comb for one group of lanes. in, in2, out and fm point at the
         group's first lane of row 0; the delay memory holds 4096 rows of
         kRow floats (lane k of the group in column firstVoice + k). The FM
-        input does not act in the comb. */
+        input does not act in the comb. OneVoice: only the first lane's voice
+        record and delay line are written. */
+    template <bool OneVoice = false>
     __attribute__ ((noinline)) static void ProcessBuffer_CombVars (const SongInfo* info, G& io, const float* in, const float* in2, float* out,
                                         const float* fm, float in2Gain, float outGain, float /*smoothing8*/,
                                         bool /*flag*/, int /*combIndex*/, int firstVoice, float* delayMemory)
@@ -641,7 +1001,14 @@ struct FilterOmbrelithWorker
 
             vec zf = M::add (M::add (nA, x), M::mul (M::add (gain, nB), q));
             zf = soft (soft (clamp (zf, -2.2809999f, 2.2809999f)));
-            M::store (column + P * kRow, zf);
+            if constexpr (OneVoice)
+            {
+                alignas (64) float written[kLanes];
+                M::store (written, zf);
+                column[P * kRow] = written[0];
+            }
+            else
+                M::store (column + P * kRow, zf);
             w3 = w2;
             w2 = w1;
             w1 = zf;
@@ -651,33 +1018,41 @@ struct FilterOmbrelithWorker
             out += kRow;
         }
 
-        scatterField (delay, vr, &Voice::delay);
-        scatterField (gain, vr, &Voice::fb);
-        scatterField (histWeight, vr, &Voice::gainC);
-        scatterField (loopWeight, vr, &Voice::gainD);
-        scatterField (dc, vr, &Voice::dcDelay);
-        scatterField (lp1, vr, &Voice::dampA);
-        scatterField (lp2, vr, &Voice::dampB);
-        scatterField (ol1, vr, &Voice::mixA);
-        scatterField (ol2, vr, &Voice::mixB);
-        scatterField (oh1, vr, &Voice::hpA);
-        scatterField (oh2, vr, &Voice::hpB);
-        scatterField (d0, vr, &Voice::tap0);
-        scatterField (d1, vr, &Voice::tap1);
-        scatterField (d2, vr, &Voice::tap2);
-        scatterField (d3, vr, &Voice::tap3);
-        scatterField (w1, vr, &Voice::hist1);
-        scatterField (w2, vr, &Voice::hist2);
-        scatterField (w3, vr, &Voice::hist3);
-        M::scatter_int (readOffset, &vr->readOffset, kVoiceBytes);
-        for (int k = 0; k < kLanes; ++k)
+        scatterField<OneVoice> (delay, vr, &Voice::delay);
+        scatterField<OneVoice> (gain, vr, &Voice::fb);
+        scatterField<OneVoice> (histWeight, vr, &Voice::gainC);
+        scatterField<OneVoice> (loopWeight, vr, &Voice::gainD);
+        scatterField<OneVoice> (dc, vr, &Voice::dcDelay);
+        scatterField<OneVoice> (lp1, vr, &Voice::dampA);
+        scatterField<OneVoice> (lp2, vr, &Voice::dampB);
+        scatterField<OneVoice> (ol1, vr, &Voice::mixA);
+        scatterField<OneVoice> (ol2, vr, &Voice::mixB);
+        scatterField<OneVoice> (oh1, vr, &Voice::hpA);
+        scatterField<OneVoice> (oh2, vr, &Voice::hpB);
+        scatterField<OneVoice> (d0, vr, &Voice::tap0);
+        scatterField<OneVoice> (d1, vr, &Voice::tap1);
+        scatterField<OneVoice> (d2, vr, &Voice::tap2);
+        scatterField<OneVoice> (d3, vr, &Voice::tap3);
+        scatterField<OneVoice> (w1, vr, &Voice::hist1);
+        scatterField<OneVoice> (w2, vr, &Voice::hist2);
+        scatterField<OneVoice> (w3, vr, &Voice::hist3);
+        if constexpr (OneVoice)
+        {
+            alignas (64) std::int32_t offsets[kLanes];
+            M::store_int (offsets, readOffset);
+            vr->readOffset = offsets[0];
+        }
+        else
+            M::scatter_int (readOffset, &vr->readOffset, kVoiceBytes);
+        for (int k = 0; k < (OneVoice ? 1 : kLanes); ++k)
             vr[k].writePos = P;
     }
 };
 } // namespace KAVI_SIMD_NS
 
-/** The worker of this level: ProcessBufferLoop, ProcessBufferN and
-    ProcessBuffer_CombVars of FilterOmbrelithWorker<G>. */
+/** The worker of this level: ProcessBufferLoop, ProcessOneVoiceOrDefer,
+    ProcessLadderLanes, ProcessBufferN and ProcessBuffer_CombVars of
+    FilterOmbrelithWorker<G>. */
 template <class G>
 struct VFilterOmbrelith::Worker : KAVI_SIMD_NS::FilterOmbrelithWorker<G>
 {

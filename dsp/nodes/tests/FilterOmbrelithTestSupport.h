@@ -14,6 +14,21 @@ void RunOmbrelithRow4_SSE4 (VDSP::VFilterOmbrelith* node, const VDSP::SongInfo* 
 void RunOmbrelithRow4_AVX (VDSP::VFilterOmbrelith* node, const VDSP::SongInfo* info);
 void RunOmbrelithRow4_FMA (VDSP::VFilterOmbrelith* node, const VDSP::SongInfo* info);
 
+/** At rows of 4 voices, per level: the one-voice block, the one-voice block
+    that leaves a running ladder to a batch (true when it did), and the batch. */
+void RunOmbrelithOneVoice_SSE2 (VDSP::VFilterOmbrelith* node, const VDSP::SongInfo* info);
+void RunOmbrelithOneVoice_SSE4 (VDSP::VFilterOmbrelith* node, const VDSP::SongInfo* info);
+void RunOmbrelithOneVoice_AVX (VDSP::VFilterOmbrelith* node, const VDSP::SongInfo* info);
+void RunOmbrelithOneVoice_FMA (VDSP::VFilterOmbrelith* node, const VDSP::SongInfo* info);
+bool DeferOmbrelithOneVoice_SSE2 (VDSP::VFilterOmbrelith* node, const VDSP::SongInfo* info);
+bool DeferOmbrelithOneVoice_SSE4 (VDSP::VFilterOmbrelith* node, const VDSP::SongInfo* info);
+bool DeferOmbrelithOneVoice_AVX (VDSP::VFilterOmbrelith* node, const VDSP::SongInfo* info);
+bool DeferOmbrelithOneVoice_FMA (VDSP::VFilterOmbrelith* node, const VDSP::SongInfo* info);
+void RunOmbrelithLadderLanes_SSE2 (const VDSP::VFilterOmbrelithLadderLane* lanes, int count);
+void RunOmbrelithLadderLanes_SSE4 (const VDSP::VFilterOmbrelithLadderLane* lanes, int count);
+void RunOmbrelithLadderLanes_AVX (const VDSP::VFilterOmbrelithLadderLane* lanes, int count);
+void RunOmbrelithLadderLanes_FMA (const VDSP::VFilterOmbrelithLadderLane* lanes, int count);
+
 /** A node with `voices` voices (also its row width), a song information at
     48 kHz with blocks of `block` samples, and per-voice input rows and
     control offsets the test fills. */
