@@ -575,7 +575,7 @@ void SynthWendrimMulti::processPadsInStep (float** outputs, int sampleFrames, in
         if (Adaptor* a = adaptors[static_cast<size_t> (k)])
             live[k] = a->BeginBlock (runs[k], padRows[k], sampleFrames, true, &paramManagers[static_cast<size_t> (k)],
                                      true, sharedCuts.data(), cuts);
-        // A pad that sleeps through the block wrote silence.
+        // A pad that sleeps through the block adds nothing.
         wrote[k] = live[k];
     }
 

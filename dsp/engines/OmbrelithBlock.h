@@ -10,10 +10,15 @@
 // the switches, constants and adder compute all four lanes, per-voice node
 // code runs for voice 0 (bucket 1) or voices 0 to 3 (bucket 4), the vector
 // workers take the voices to process. At bucket 1 lanes 1 to 3 hold what an
-// earlier block left, so only lane 0 reaches the voice sums.
+// earlier block left, so only lane 0 reaches the voice sums; the filter
+// there runs voice 0 alone (its "Out" lanes 1 to 3 are 0 and voices 1 to 3
+// keep their state), and when the root runs in step with other pads' roots
+// it hands that one-voice ladder to their shared batch and the block goes on
+// after the filter once the batch has run.
 
 #include "dsp/engines/DSPGraphStaticOmbrelith.h"
 #include "dsp/engines/VAudioPolyToMonoWorker.h"
+#include "dsp/voices/VoiceLaneBatch.h"
 #include "dsp/nodes/VAmpOTAWorker.h"
 #include "dsp/nodes/VEnvWorker.h"
 #include "dsp/nodes/VFilterOmbrelithWorker.h"
@@ -116,7 +121,40 @@ struct OmbrelithBlock
         VOscDrum::Worker<Gather<VOscDrum>>::ProcessBufferLoop (&g.m_waveOsc, info);
         g.m_romple.ProcessBuffer (info);
         voices (g.m_mixSyn, info);
-        VFilterOmbrelith::Worker<Gather<VFilterOmbrelith>>::ProcessBufferLoop (&g.m_filter, info);
+        using Filter = VFilterOmbrelith::Worker<Gather<VFilterOmbrelith>>;
+        if (! kOneVoice)
+            Filter::ProcessBufferLoop (&g.m_filter, info);
+        else if (g.m_batch == nullptr)
+            Filter::ProcessBufferLoop (&g.m_filter, info, true);
+        else if (Filter::ProcessOneVoiceOrDefer (&g.m_filter, info))
+        {
+            // The ladder runs in the batch of the pads that play this round;
+            // the rest of the block once it has.
+            if (g.m_batch->Add (&g.m_filter, info, &ladders, &VFilterOmbrelith::LadderLanesMatch, P::kLanes))
+            {
+                g.m_resume = &AfterFilter;
+                return;
+            }
+            const VFilterOmbrelithLadderLane lane { &g.m_filter, info };
+            Filter::ProcessLadderLanes (&lane, 1);
+        }
+        AfterFilter (g);
+    }
+
+    /** The one-voice ladders of up to P::kLanes pads that a batch gathered. */
+    static void ladders (const VoiceLaneBatch::Entry* entries, int count)
+    {
+        VFilterOmbrelithLadderLane lanes[P::kLanes];
+        count = std::min (count, P::kLanes);
+        for (int k = 0; k < count; ++k)
+            lanes[k] = VFilterOmbrelithLadderLane { static_cast<VFilterOmbrelith*> (entries[k].node), entries[k].info };
+        VFilterOmbrelith::Worker<Gather<VFilterOmbrelith>>::ProcessLadderLanes (lanes, count);
+    }
+
+    /** The nodes after the filter. */
+    static void AfterFilter (G& g)
+    {
+        const SongInfo* info = g.songInfo;
         alignas (64) float starts[32] = {};
         envelopeStarts (g.m_ampEnv, info, starts);
         VEnvSHADSRAudio::Worker<Gather<VEnvSHADSRAudio>>::ProcessBufferLoop (&g.m_ampEnv, info);

@@ -783,7 +783,13 @@ void VDSPAdaptor::Process (float**, float** outputs, int sampleCount, bool repla
 {
     BlockRun run;
     if (! BeginBlock (run, outputs, sampleCount, replace, callback, skipWhenSilent, sharedCuts, sharedCutCount))
+    {
+        // A pad that sleeps through the block writes silence.
+        if (replace && m_root != nullptr)
+            for (int c = 0; c < 2; ++c)
+                std::fill (outputs[c], outputs[c] + std::max (sampleCount, 0), 0.0f);
         return;
+    }
     while (NextSubBlock (run))
     {
         m_root->ProcessNodes();
@@ -804,9 +810,6 @@ bool VDSPAdaptor::BeginBlock (BlockRun& run, float** outputs, int sampleCount, b
     }
     if (! m_prepared)
         UpdateSampleRate();
-    if (replace)
-        for (int c = 0; c < 2; ++c)
-            std::fill (outputs[c], outputs[c] + std::max (sampleCount, 0), 0.0f);
 
     m_ownDispatched = 0;
     m_deliveredCount = 0;
@@ -832,6 +835,9 @@ bool VDSPAdaptor::BeginBlock (BlockRun& run, float** outputs, int sampleCount, b
         m_queuedCount = 0;
         return false;
     }
+    if (replace)
+        for (int c = 0; c < 2; ++c)
+            std::fill (outputs[c], outputs[c] + std::max (sampleCount, 0), 0.0f);
 
     run.outputs = outputs;
     run.sampleCount = sampleCount;

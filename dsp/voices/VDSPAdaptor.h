@@ -217,7 +217,9 @@ class VDSPAdaptor : public IDSPAdaptor2, public VFoundation::VObject, public IDS
     };
     /** The block's start (what Process does before its sub-blocks); false
         when there is nothing to render (no root, or the pad slept through
-        the whole block), and the block is then complete. */
+        the whole block), and the block is then complete. With replace the
+        outputs are cleared when it returns true; otherwise they are left
+        as they were. */
     bool BeginBlock (BlockRun& run, float** outputs, int sampleCount, bool replace, ITickCallback* callback,
                      bool skipWhenSilent, const int* sharedCuts = nullptr, int sharedCutCount = 0);
     /** Moves on to the next sub-block that renders (the ones a sleeping pad
