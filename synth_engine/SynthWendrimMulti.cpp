@@ -579,9 +579,9 @@ void SynthWendrimMulti::processPadsInStep (float** outputs, int sampleFrames, in
         wrote[k] = live[k];
     }
 
-    // Pads run in step four at a time (the width of the filter's vectors):
-    // all sixteen in step would keep every pad's graph cycling through the
-    // caches each sub-block.
+    // Pads run in step eight at a time (the widest vectors a ladder batch
+    // runs): all sixteen in step would keep every pad's graph cycling
+    // through the caches each sub-block.
     int group[kPads];
     int members = 0;
     for (int k = 0; k <= kPads; ++k)

@@ -141,8 +141,8 @@ public:
     void SetPadsInStep (bool on) { padsInStep.store (on); }
     bool PadsInStep() const { return padsInStep.load(); }
     static constexpr int kStepBlockMax = 4096;
-    /** How many pads run in step at a time. */
-    static constexpr int kStepGroup = 4;
+    /** How many pads run in step at a time: the widest ladder batch. */
+    static constexpr int kStepGroup = 8;
     virtual void UpdatePreProcess (int sampleFrames);
     virtual void UpdatePostProcess (int sampleFrames, float** outputs);
     virtual void UpdateInternalClock();

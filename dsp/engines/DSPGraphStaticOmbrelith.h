@@ -22,6 +22,7 @@
 #include "dsp/voices/DSPGraphStaticTmpl.h"
 #include "dsp/voices/VGraphInOut.h"
 #include "dsp/voices/VMidiInRoot.h"
+#include "dsp/voices/VoiceLaneBatch.h"
 
 namespace VDSP
 {
@@ -103,5 +104,10 @@ public:
     /** Whether the last block context suits rows of four voices; the block
         writes silence while it does not. */
     bool m_fits = false;
+    /** The ladder batch of another level that computes, lane for lane, what
+        this level's does, over m_wideLadderLanes lanes (null: this level's
+        own four lanes). Set when the root is made. */
+    VoiceLaneBatch::RunFn m_wideLadders = nullptr;
+    int m_wideLadderLanes = 0;
 };
 } // namespace VDSP

@@ -29,6 +29,27 @@
 
 namespace VDSP
 {
+namespace KAVI_SIMD_NS
+{
+    /** The one-voice ladders of up to M::kLanes pads that a batch gathered,
+        as the lanes of one vector of policy M (the pads' rows hold the drum
+        graph's four lanes whatever M's width). */
+    template <class M>
+    void OmbrelithLadderLanes (const VoiceLaneBatch::Entry* entries, int count)
+    {
+        using Filter = VFilterOmbrelith::Worker<IOGather_VDSP<M, VFilterOmbrelith, Ombrelith::kStride>>;
+        VFilterOmbrelithLadderLane lanes[M::kLanes];
+        count = std::min (count, static_cast<int> (M::kLanes));
+        for (int k = 0; k < count; ++k)
+            lanes[k] = VFilterOmbrelithLadderLane { static_cast<VFilterOmbrelith*> (entries[k].node), entries[k].info };
+        Filter::ProcessLadderLanes (lanes, count);
+    }
+
+    /** This level's widest ladder batch: eight lanes at the AVX levels, four below. */
+    using OmbrelithWideLadderPolicy = std::conditional_t<(KAVI_SIMD_LEVEL >= 3), Mathops_AVXxN<KAVI_SIMD_LEVEL, 1>,
+                                                         Mathops_SSExN<KAVI_SIMD_LEVEL, 1>>;
+} // namespace KAVI_SIMD_NS
+
 template <class G, int B, class P, int W>
 struct OmbrelithBlock
 {
@@ -128,9 +149,13 @@ struct OmbrelithBlock
             Filter::ProcessBufferLoop (&g.m_filter, info, true);
         else if (Filter::ProcessOneVoiceOrDefer (&g.m_filter, info))
         {
-            // The ladder runs in the batch of the pads that play this round;
-            // the rest of the block once it has.
-            if (g.m_batch->Add (&g.m_filter, info, &ladders, &VFilterOmbrelith::LadderLanesMatch, P::kLanes))
+            // The ladder runs in the batch of the pads that play this round
+            // (at the widest level the processor has, when the root chose
+            // one that computes the same values); the rest of the block once
+            // it has.
+            const bool wide = g.m_wideLadders != nullptr;
+            if (g.m_batch->Add (&g.m_filter, info, wide ? g.m_wideLadders : &KAVI_SIMD_NS::OmbrelithLadderLanes<P>,
+                                &VFilterOmbrelith::LadderLanesMatch, wide ? g.m_wideLadderLanes : P::kLanes))
             {
                 g.m_resume = &AfterFilter;
                 return;
@@ -139,16 +164,6 @@ struct OmbrelithBlock
             Filter::ProcessLadderLanes (&lane, 1);
         }
         AfterFilter (g);
-    }
-
-    /** The one-voice ladders of up to P::kLanes pads that a batch gathered. */
-    static void ladders (const VoiceLaneBatch::Entry* entries, int count)
-    {
-        VFilterOmbrelithLadderLane lanes[P::kLanes];
-        count = std::min (count, P::kLanes);
-        for (int k = 0; k < count; ++k)
-            lanes[k] = VFilterOmbrelithLadderLane { static_cast<VFilterOmbrelith*> (entries[k].node), entries[k].info };
-        VFilterOmbrelith::Worker<Gather<VFilterOmbrelith>>::ProcessLadderLanes (lanes, count);
     }
 
     /** The nodes after the filter. */

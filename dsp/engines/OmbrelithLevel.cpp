@@ -11,4 +11,11 @@ const StaticFrameKernels<DSPGraphStaticOmbrelith>* KAVI_SIMD_ENTRY (OmbrelithKer
 {
     return KAVI_SIMD_NS::StaticRootBlocks<DSPGraphStaticOmbrelith>::Table();
 }
+
+VoiceLaneBatch::RunFn KAVI_SIMD_ENTRY (OmbrelithWideLadders) (int& lanes)
+{
+    using M = KAVI_SIMD_NS::OmbrelithWideLadderPolicy;
+    lanes = M::kLanes;
+    return &KAVI_SIMD_NS::OmbrelithLadderLanes<M>;
+}
 } // namespace VDSP

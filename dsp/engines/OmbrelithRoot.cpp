@@ -1,6 +1,7 @@
 #include "dsp/engines/DSPRootOmbrelith.h"
 
 #include "dsp/voices/DSPRootFactory.h"
+#include "foundation/VCPUInfo.h"
 
 namespace VDSP
 {
@@ -11,14 +12,35 @@ IDSPRoot* NewOmbrelithRoot (const StaticFrameKernels<DSPGraphStaticOmbrelith>* k
 
 IDSPRoot* NewOmbrelithRootAtLevel (int level)
 {
+    IDSPRoot* root = nullptr;
+    VoiceLaneBatch::RunFn (*ladders) (int&) = nullptr;
     switch (level)
     {
-        case 1: return NewOmbrelithRoot (OmbrelithKernels_SSE2());
-        case 2: return NewOmbrelithRoot (OmbrelithKernels_SSE4());
-        case 3: return NewOmbrelithRoot (OmbrelithKernels_AVX());
-        case 4: return NewOmbrelithRoot (OmbrelithKernels_FMA());
+        case 1:
+            root = NewOmbrelithRoot (OmbrelithKernels_SSE2());
+            ladders = &OmbrelithWideLadders_SSE2;
+            break;
+        case 2:
+            root = NewOmbrelithRoot (OmbrelithKernels_SSE4());
+            ladders = VFoundation::VCPUInfo::GetSIMDSupport() >= VFoundation::VCPUInfo::kAVX
+                              && VFoundation::VCPUInfo::GetSIMDSupport() != VFoundation::VCPUInfo::kNone
+                          ? &OmbrelithWideLadders_AVX
+                          : &OmbrelithWideLadders_SSE4;
+            break;
+        case 3:
+            root = NewOmbrelithRoot (OmbrelithKernels_AVX());
+            ladders = &OmbrelithWideLadders_AVX;
+            break;
+        case 4:
+            root = NewOmbrelithRoot (OmbrelithKernels_FMA());
+            ladders = &OmbrelithWideLadders_FMA;
+            break;
         default: return nullptr;
     }
+    if (root != nullptr && ladders != nullptr)
+        if (auto* graph = static_cast<DSPGraphStaticOmbrelith*> (root->GetGraph()))
+            graph->m_wideLadders = ladders (graph->m_wideLadderLanes);
+    return root;
 }
 
 bool RegisterOmbrelithEngine()

@@ -55,7 +55,10 @@ struct FilterOmbrelithWorker
     static constexpr std::ptrdiff_t kVoiceBytes = static_cast<std::ptrdiff_t> (sizeof (Voice));
     static constexpr int kLineMask = kCombLineLength - 1;
 
-    static_assert (kRow % kLanes == 0, "a group's lanes lie within one row");
+    // The blocks of a node's own groups need kRow % kLanes == 0 (a group's
+    // lanes lie within one row); the ladder batch takes one lane of each
+    // pad's rows, so a level may run it wider than the rows.
+    static constexpr bool kGroupsFitRows = kRow % kLanes == 0;
 
     /** Per-call options of the ladder; none are used. */
     struct ProcessAttributes
@@ -293,6 +296,7 @@ struct FilterOmbrelithWorker
     template <BlockVoices Mode>
     static KAVI_SIMD_INLINE bool RunBlock (VFilterOmbrelith* node, const SongInfo* info)
     {
+        static_assert (kGroupsFitRows, "a group's lanes lie within one row");
         constexpr bool kOneVoice = Mode != BlockVoices::all;
         Voice* voices = node->Voices();
         const int n = info->m_voicesToProcess;
@@ -537,6 +541,7 @@ struct FilterOmbrelithWorker
     /** The ladder for the group that io describes. */
     __attribute__ ((noinline)) static void ProcessBufferN (const SongInfo* info, G& io, const ProcessAttributes& = {})
     {
+        static_assert (kGroupsFitRows, "a group's lanes lie within one row");
         if (! GroupSounds (info, io.m_group))
             return;
         GroupLanes<false> lanes { io, io.m_voice };
@@ -595,7 +600,7 @@ struct FilterOmbrelithWorker
             for (int n = 0; n < samples; ++n)
             {
                 dest[n * kRow] = out[n * kLanes + k];
-                for (int j = 1; j < kLanes; ++j)
+                for (int j = 1; j < kRow; ++j)
                     dest[n * kRow + j] = 0.0f;
             }
         }

@@ -5,6 +5,7 @@
 #include "synth_engine/DIZeruvFactory.h"
 #include "synth_engine/SynthWendrimMulti.h"
 #include "foundation/VApp.h"
+#include "foundation/VCPUInfo.h"
 #include "dsp/framework/SongInfo.h"
 #include "dsp/voices/DSPRootFactory.h"
 #include "dsp/voices/VMidiInRoot.h"
@@ -721,11 +722,28 @@ std::vector<float> renderPadHits (const std::vector<PadHit>& hits, const std::ve
     return out;
 }
 
+void expectSameBits (const std::vector<float>& a, const std::vector<float>& b)
+{
+    ASSERT_EQ (a.size(), b.size());
+    float peak = 0.0f;
+    size_t differing = 0;
+    for (size_t i = 0; i < a.size(); ++i)
+    {
+        peak = std::max (peak, std::fabs (a[i]));
+        differing += std::memcmp (&a[i], &b[i], sizeof (float)) != 0 ? 1 : 0;
+    }
+    EXPECT_GT (peak, 1e-3f);
+    EXPECT_EQ (differing, 0u);
+}
+
 // Pads running their sub-blocks in step (the one-voice drum filters of up
-// to four pads as the lanes of one vector) sound to the bit as pads
+// to eight pads as the lanes of one vector) sound to the bit as pads
 // rendering their blocks one after another: pads hit again while their
 // last hit still rings (two voices, then one), in host blocks of 1, 7, 64,
-// 512 and of changing sizes, on their own grids and on the shared one.
+// 512 and of changing sizes, on their own grids and on the shared one; then
+// with the ladder batches four lanes wide (a processor reported without
+// AVX), and in an offline render at eight times oversampling (sub-blocks of
+// 256 samples, the longest a batch takes).
 TEST (SynthPadsInStep, SoundTheSameToTheBitAsPadByPad)
 {
     if (makeSynth()->Adaptor (0)->GetRoot() == nullptr)
@@ -751,18 +769,41 @@ TEST (SynthPadsInStep, SoundTheSameToTheBitAsPadByPad)
                     synth.SetPadsInStep (inStep);
                 });
             };
-            const std::vector<float> stepped = render (true);
-            const std::vector<float> oneByOne = render (false);
-            float peak = 0.0f;
-            size_t differing = 0;
-            for (size_t i = 0; i < stepped.size(); ++i)
-            {
-                peak = std::max (peak, std::fabs (stepped[i]));
-                differing += std::memcmp (&stepped[i], &oneByOne[i], sizeof (float)) != 0 ? 1 : 0;
-            }
-            EXPECT_GT (peak, 1e-3f);
-            EXPECT_EQ (differing, 0u);
+            expectSameBits (render (true), render (false));
         }
+
+    struct Setting
+    {
+        const char* name;
+        int cpuLevel; // 0: the processor's own
+        bool offline;
+    };
+    const std::vector<int> mixed = { 13, 200, 1, 64, 700, 32 };
+    const auto render = [&] (const Setting& setting, bool inStep) {
+        VFoundation::VCPUInfo::SetSIMDSupportOverride (setting.cpuLevel);
+        auto out = renderPadHits (hits, all, mixed, kTotal, [&] (SynthWendrimMulti& synth) {
+            synth.SetPadsInStep (inStep);
+            if (setting.offline)
+            {
+                synth.SetOversampling (1, 8);
+                g_processLevel = 4;
+                synth.resume();
+            }
+        });
+        VFoundation::VCPUInfo::SetSIMDSupportOverride (0);
+        g_processLevel = 1;
+        return out;
+    };
+    const std::vector<float> wide = render ({ "processor's own", 0, false }, true);
+    for (const Setting& setting : { Setting { "four lanes", VFoundation::VCPUInfo::kSSE41, false },
+                                    Setting { "offline", 0, true } })
+    {
+        SCOPED_TRACE (setting.name);
+        const std::vector<float> stepped = render (setting, true);
+        expectSameBits (stepped, render (setting, false));
+        if (! setting.offline)
+            expectSameBits (stepped, wide);
+    }
 }
 
 // On the shared grid of sub-blocks every pad sounds as it does alone: the
