@@ -45,6 +45,14 @@ namespace KAVI_SIMD_NS
         Filter::ProcessLadderLanes (lanes, count);
     }
 
+    /** A deferred one-voice ladder run alone on its pad's rows, policy M. */
+    template <class M>
+    void OmbrelithLadderAlone (const VoiceLaneBatch::Entry& entry)
+    {
+        using Filter = VFilterOmbrelith::Worker<IOGather_VDSP<M, VFilterOmbrelith, Ombrelith::kStride>>;
+        Filter::ProcessDeferredAlone (static_cast<VFilterOmbrelith*> (entry.node), entry.info);
+    }
+
     /** This level's widest ladder batch: eight lanes at the AVX levels, four below. */
     using OmbrelithWideLadderPolicy = std::conditional_t<(KAVI_SIMD_LEVEL >= 3), Mathops_AVXxN<KAVI_SIMD_LEVEL, 1>,
                                                          Mathops_SSExN<KAVI_SIMD_LEVEL, 1>>;
@@ -155,13 +163,13 @@ struct OmbrelithBlock
             // it has.
             const bool wide = g.m_wideLadders != nullptr;
             if (g.m_batch->Add (&g.m_filter, info, wide ? g.m_wideLadders : &KAVI_SIMD_NS::OmbrelithLadderLanes<P>,
-                                &VFilterOmbrelith::LadderLanesMatch, wide ? g.m_wideLadderLanes : P::kLanes))
+                                &KAVI_SIMD_NS::OmbrelithLadderAlone<P>, &VFilterOmbrelith::LadderLanesMatch,
+                                wide ? g.m_wideLadderLanes : P::kLanes))
             {
                 g.m_resume = &AfterFilter;
                 return;
             }
-            const VFilterOmbrelithLadderLane lane { &g.m_filter, info };
-            Filter::ProcessLadderLanes (&lane, 1);
+            Filter::ProcessDeferredAlone (&g.m_filter, info);
         }
         AfterFilter (g);
     }

@@ -559,6 +559,19 @@ struct FilterOmbrelithWorker
         ClearOtherLanes (io.m_outGroup[0], info);
     }
 
+    /** Voice 0's ladder of a pad whose one-voice block was deferred
+        (ProcessOneVoiceOrDefer), run on the node's own rows: what a batch of
+        one would write, without gathering the pad's rows into a batch's. */
+    __attribute__ ((noinline)) static void ProcessDeferredAlone (VFilterOmbrelith* node, const SongInfo* info)
+    {
+        static_assert (kGroupsFitRows, "a group's lanes lie within one row");
+        if (node == nullptr || info == nullptr || ! BlockFits (node, info))
+            return;
+        G io (node, 0);
+        if (RowsPresent (io))
+            ProcessOneVoiceN (info, io);
+    }
+
     /** Voice 0's ladders of `count` pads whose contexts match and whose
         blocks fit (at most kMaxBatchSamples samples). */
     static void RunLadderBatch (const VFilterOmbrelithLadderLane* const* batch, int count)

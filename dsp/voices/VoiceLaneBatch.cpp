@@ -2,12 +2,14 @@
 
 namespace VDSP
 {
-bool VoiceLaneBatch::Add (void* node, const SongInfo* info, RunFn run, MatchFn match, int width)
+bool VoiceLaneBatch::Add (void* node, const SongInfo* info, RunFn run, AloneFn alone, MatchFn match, int width)
 {
-    if (m_count >= kMaxEntries || node == nullptr || info == nullptr || run == nullptr || match == nullptr || width < 1)
+    if (m_count >= kMaxEntries || node == nullptr || info == nullptr || run == nullptr || alone == nullptr
+        || match == nullptr || width < 1)
         return false;
     m_entries[m_count] = Entry { node, info };
     m_runs[m_count] = run;
+    m_alones[m_count] = alone;
     m_matches[m_count] = match;
     m_widths[m_count] = width;
     ++m_count;
@@ -31,7 +33,10 @@ void VoiceLaneBatch::Run()
                 group[n++] = m_entries[j];
                 taken[j] = true;
             }
-        m_runs[i](group, n);
+        if (n == 1)
+            m_alones[i](group[0]);
+        else
+            m_runs[i](group, n);
     }
     m_count = 0;
 }

@@ -22,21 +22,26 @@ public:
     };
     /** A level's work over count entries (1 to its width) of matching contexts. */
     using RunFn = void (*) (const Entry* entries, int count);
+    /** The same work for one entry alone, in the graph's own layout (cheaper
+        than a batch of one, and the same values). */
+    using AloneFn = void (*) (const Entry& entry);
     /** Whether two contexts may share one run. */
     using MatchFn = bool (*) (const SongInfo& a, const SongInfo& b);
 
     /** Takes a graph's piece of work for this round; false when the batch is
         full (the caller then does it alone). */
-    bool Add (void* node, const SongInfo* info, RunFn run, MatchFn match, int width);
+    bool Add (void* node, const SongInfo* info, RunFn run, AloneFn alone, MatchFn match, int width);
     /** Runs every piece taken: those with the same run function whose
         contexts match, up to its width at a time, in the order they were
-        taken; then empties the batch. */
+        taken (a piece that finds no partner through its alone function);
+        then empties the batch. */
     void Run();
     int Count() const { return m_count; }
 
 private:
     Entry m_entries[kMaxEntries];
     RunFn m_runs[kMaxEntries] = {};
+    AloneFn m_alones[kMaxEntries] = {};
     MatchFn m_matches[kMaxEntries] = {};
     int m_widths[kMaxEntries] = {};
     int m_count = 0;
