@@ -21,12 +21,13 @@ IDSPRoot* NewOmbrelithRootAtLevel (int level)
             ladders = &OmbrelithWideLadders_SSE2;
             break;
         case 2:
+        {
+            using VFoundation::VCPUInfo;
+            const int cpu = VCPUInfo::GetSIMDSupport();
             root = NewOmbrelithRoot (OmbrelithKernels_SSE4());
-            ladders = VFoundation::VCPUInfo::GetSIMDSupport() >= VFoundation::VCPUInfo::kAVX
-                              && VFoundation::VCPUInfo::GetSIMDSupport() != VFoundation::VCPUInfo::kNone
-                          ? &OmbrelithWideLadders_AVX
-                          : &OmbrelithWideLadders_SSE4;
+            ladders = cpu >= VCPUInfo::kAVX && cpu != VCPUInfo::kNone ? &OmbrelithWideLadders_AVX : &OmbrelithWideLadders_SSE4;
             break;
+        }
         case 3:
             root = NewOmbrelithRoot (OmbrelithKernels_AVX());
             ladders = &OmbrelithWideLadders_AVX;
