@@ -145,19 +145,27 @@ struct FilterOmbrelithWorker
         return M::gather (&(first->*field), kVoiceBytes);
     }
 
-    /** Lanes of v into the field of the group's voices; OneVoice: lane 0
-        into the first voice's only. */
-    template <bool OneVoice = false>
-    static KAVI_SIMD_INLINE void scatterField (const vec& v, Voice* first, float Voice::*field)
+    /** Lanes of v into one float of the group's voices, the first voice's at
+        `first`; OneVoice: lane 0 into the first voice's only. */
+    template <bool OneVoice>
+    static KAVI_SIMD_INLINE void scatterAt (const vec& v, float* first)
     {
         if constexpr (OneVoice)
         {
             alignas (64) float lane[kLanes];
             M::store (lane, v);
-            first->*field = lane[0];
+            *first = lane[0];
         }
         else
-            M::scatter (v, &(first->*field), kVoiceBytes);
+            M::scatter (v, first, kVoiceBytes);
+    }
+
+    /** Lanes of v into the field of the group's voices; OneVoice: lane 0
+        into the first voice's only. */
+    template <bool OneVoice = false>
+    static KAVI_SIMD_INLINE void scatterField (const vec& v, Voice* first, float Voice::*field)
+    {
+        scatterAt<OneVoice> (v, &(first->*field));
     }
 
     //==============================================================================
@@ -412,14 +420,7 @@ struct FilterOmbrelithWorker
         template <class... F>
         KAVI_SIMD_INLINE void put (const vec& v, F... field) const
         {
-            if constexpr (OneVoice)
-            {
-                alignas (64) float lane[kLanes];
-                M::store (lane, v);
-                at (*vr, field...) = lane[0];
-            }
-            else
-                M::scatter (v, &at (*vr, field...), kVoiceBytes);
+            scatterAt<OneVoice> (v, &at (*vr, field...));
         }
         KAVI_SIMD_INLINE Voice* lane (int k) const { return OneVoice && k > 0 ? nullptr : vr + k; }
         KAVI_SIMD_INLINE vec values (int input) const { return voiceValues (*io.m_node, input, io.m_group); }
