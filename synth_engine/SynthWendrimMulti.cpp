@@ -615,17 +615,25 @@ void SynthWendrimMulti::processPadsInStep (float** outputs, int sampleFrames, in
             for (int m = 0; m < members; ++m)
                 if (ready[group[m]] && runs[group[m]].start == first)
                     stopped[group[m]] = adaptors[static_cast<size_t> (group[m])]->GetRoot()->ProcessNodesInto (&laneBatch);
-            laneBatch.Run();
+            // A graph may stop several times in a sub-block (at each piece it
+            // shares); the batch runs whatever the stopped graphs handed it.
+            for (bool again = laneBatch.Count() > 0; again;)
+            {
+                laneBatch.Run();
+                again = false;
+                for (int m = 0; m < members; ++m)
+                    if (stopped[group[m]])
+                    {
+                        stopped[group[m]] = adaptors[static_cast<size_t> (group[m])]->GetRoot()->ContinueNodes (&laneBatch);
+                        again = again || stopped[group[m]];
+                    }
+            }
             for (int m = 0; m < members; ++m)
             {
                 const int p = group[m];
                 if (! ready[p] || runs[p].start != first)
                     continue;
-                Adaptor* a = adaptors[static_cast<size_t> (p)];
-                if (stopped[p])
-                    a->GetRoot()->FinishNodes();
-                stopped[p] = false;
-                a->FinishSubBlock (runs[p]);
+                adaptors[static_cast<size_t> (p)]->FinishSubBlock (runs[p]);
                 ready[p] = false;
             }
         }

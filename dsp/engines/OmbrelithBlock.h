@@ -162,16 +162,26 @@ struct OmbrelithBlock
             // one that computes the same values); the rest of the block once
             // it has.
             const bool wide = g.m_wideLadders != nullptr;
-            if (g.m_batch->Add (&g.m_filter, info, wide ? g.m_wideLadders : &KAVI_SIMD_NS::OmbrelithLadderLanes<P>,
-                                &KAVI_SIMD_NS::OmbrelithLadderAlone<P>, &VFilterOmbrelith::LadderLanesMatch,
-                                wide ? g.m_wideLadderLanes : P::kLanes))
-            {
-                g.m_resume = &AfterFilter;
+            if (defer (g, &g.m_filter, wide ? g.m_wideLadders : &KAVI_SIMD_NS::OmbrelithLadderLanes<P>,
+                       &KAVI_SIMD_NS::OmbrelithLadderAlone<P>, &VFilterOmbrelith::LadderLanesMatch,
+                       wide ? g.m_wideLadderLanes : P::kLanes, &AfterFilter))
                 return;
-            }
             Filter::ProcessDeferredAlone (&g.m_filter, info);
         }
         AfterFilter (g);
+    }
+
+    /** Hands a piece of this pad's one-voice work to the batch of the pads
+        that run in step and stops the block there: `next` goes on with it
+        once the batch has run. False when the block runs on its own or the
+        batch is full: the caller then does the piece itself and goes on. */
+    static bool defer (G& g, void* node, VoiceLaneBatch::RunFn run, VoiceLaneBatch::AloneFn alone,
+                       VoiceLaneBatch::MatchFn match, int width, typename G::BlockFn next)
+    {
+        if (g.m_batch == nullptr || ! g.m_batch->Add (node, g.songInfo, run, alone, match, width))
+            return false;
+        g.m_resume = next;
+        return true;
     }
 
     /** The nodes after the filter. */

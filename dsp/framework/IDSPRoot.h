@@ -64,18 +64,25 @@ public:
     virtual void SetModSources() = 0;
     virtual void ProcessNodes() = 0;
     /** The sub-block's nodes as ProcessNodes runs them, except that work the
-        graph can share with other roots' graphs (a one-voice drum filter) may
-        be handed to batch instead: then the block stops there, returns true,
-        and FinishNodes completes it once the batch has run. A root that
-        shares nothing runs the whole block and returns false. */
+        graph can share with other roots' graphs (one-voice work of a drum
+        pad) may be handed to batch instead: then the block stops there,
+        returns true, and ContinueNodes goes on with it once the batch has
+        run. A root that shares nothing runs the whole block and returns
+        false. */
     virtual bool ProcessNodesInto (VoiceLaneBatch* batch)
     {
         (void) batch;
         ProcessNodes();
         return false;
     }
-    /** Completes a block that ProcessNodesInto stopped. */
-    virtual void FinishNodes() {}
+    /** Goes on with a block that ProcessNodesInto (or an earlier call of
+        this) stopped; true when it stopped again at the next piece it handed
+        to batch, false once the block is complete. */
+    virtual bool ContinueNodes (VoiceLaneBatch* batch)
+    {
+        (void) batch;
+        return false;
+    }
     virtual void SetParameter (int param, float pos) = 0;
     virtual void SetParameterFast (int param, float pos) = 0;
     virtual void SetParameterFastNoUpdate (int param, float pos) = 0;

@@ -177,14 +177,19 @@ namespace VDSP
             return false;
         }
 
-        void FinishNodes() override
+        bool ContinueNodes (VoiceLaneBatch* batch) override
         {
             const auto resume = m_graph.m_resume;
             if (resume == nullptr)
-                return;
+                return false;
             m_graph.m_resume = nullptr;
+            m_graph.m_batch = batch;
             resume (m_graph);
+            m_graph.m_batch = nullptr;
+            if (m_graph.m_resume != nullptr)
+                return true;
             m_midiInRoot->ProcessMonoPost (&m_songInfo);
+            return false;
         }
 
         void SetParameter (int index, float pos) override
