@@ -196,7 +196,11 @@ struct OmbrelithBlock
         // A voice whose hit starts in this block plays at its own level (its
         // velocity's) from its first sample, not from its previous hit's.
         VAmpOTADS::Worker<Gather<VAmpOTADS>>::StartVoices (&g.m_ampPan, starts, info);
-        VAmpOTADS::Worker<Gather<VAmpOTADS>>::ProcessBufferLoop (&g.m_ampPan, info);
+        using AmpPan = VAmpOTADS::Worker<Gather<VAmpOTADS>>;
+        if (kOneVoice)
+            AmpPan::ProcessOneVoice (&g.m_ampPan, info);
+        else
+            AmpPan::ProcessBufferLoop (&g.m_ampPan, info);
         sum (g.m_sumL, info);
         sum (g.m_sumR, info);
         voices1 (g.m_outL, info);

@@ -49,6 +49,91 @@ struct AmpOTAWorker
     static KAVI_SIMD_INLINE vec load (const float* p, int k) { return M::load (p + static_cast<std::ptrdiff_t> (k) * kRow); }
     static KAVI_SIMD_INLINE void store (float* p, int k, const vec& v) { M::store (p + static_cast<std::ptrdiff_t> (k) * kRow, v); }
 
+    /** The sample loops walk a block either a sample at a time with the
+        group's voices as the lanes (Rows), or, for a graph's lone voice 0,
+        kLanes samples at a time with the samples as the lanes (Samples).
+        Each lane computes the same values either way. */
+    struct Rows
+    {
+        int k = 0, samples = 0;
+        bool more() const { return k < samples; }
+        void next() { ++k; }
+        KAVI_SIMD_INLINE vec in (const float* p) const { return load (p, k); }
+        KAVI_SIMD_INLINE void put (float* p, const vec& v) const { store (p, k, v); }
+        /** The sample's index within the block. */
+        KAVI_SIMD_INLINE vec index() const { return c (static_cast<float> (k)); }
+        /** A value per sample shared by the voices. */
+        KAVI_SIMD_INLINE vec each (const float* p) const { return c (p[k]); }
+        /** A field of the group's voice records, and back. */
+        static KAVI_SIMD_INLINE vec record (const float* field) { return M::gather (field, kVoiceBytes); }
+        static KAVI_SIMD_INLINE void keep (const vec& v, float* field) { M::scatter (v, field, kVoiceBytes); }
+        /** Per-voice values of the group. */
+        static KAVI_SIMD_INLINE vec voices (const vec& v) { return v; }
+        static KAVI_SIMD_INLINE vec perVoice (const float* p) { return M::load (p); }
+    };
+
+    struct Samples
+    {
+        int k = 0, samples = 0;
+        bool more() const { return k < samples; }
+        void next() { k += kLanes; }
+        int count() const { return samples - k < kLanes ? samples - k : kLanes; }
+        /** Lane 0 of rows k .. k + kLanes - 1 (0 past the block's end). */
+        KAVI_SIMD_INLINE vec in (const float* p) const
+        {
+            if (count() == kLanes)
+                return M::gather (p + static_cast<std::ptrdiff_t> (k) * kRow,
+                                  static_cast<std::ptrdiff_t> (sizeof (float)) * kRow);
+            alignas (64) float t[kLanes] = {};
+            for (int i = 0; i < count(); ++i)
+                t[i] = p[static_cast<std::ptrdiff_t> (k + i) * kRow];
+            return M::load (t);
+        }
+        /** Lane i into lane 0 of row k + i, the row's other lanes 0. */
+        KAVI_SIMD_INLINE void put (float* p, const vec& v) const
+        {
+            alignas (64) float t[kLanes];
+            M::store (t, v);
+            for (int i = 0; i < count(); ++i)
+            {
+                float* row = p + static_cast<std::ptrdiff_t> (k + i) * kRow;
+                row[0] = t[i];
+                for (int j = 1; j < kRow; ++j)
+                    row[j] = 0.0f;
+            }
+        }
+        KAVI_SIMD_INLINE vec index() const
+        {
+            alignas (64) float t[kLanes];
+            for (int i = 0; i < kLanes; ++i)
+                t[i] = static_cast<float> (k + i);
+            return M::load (t);
+        }
+        KAVI_SIMD_INLINE vec each (const float* p) const
+        {
+            alignas (64) float t[kLanes] = {};
+            for (int i = 0; i < count(); ++i)
+                t[i] = p[k + i];
+            return M::load (t);
+        }
+        /** Voice 0's field in every lane, and lane 0 back. */
+        static KAVI_SIMD_INLINE vec record (const float* field) { return c (*field); }
+        static KAVI_SIMD_INLINE void keep (const vec& v, float* field)
+        {
+            alignas (64) float t[kLanes];
+            M::store (t, v);
+            *field = t[0];
+        }
+        /** Voice 0's value (lane 0) in every lane. */
+        static KAVI_SIMD_INLINE vec voices (const vec& v)
+        {
+            alignas (64) float t[kLanes];
+            M::store (t, v);
+            return c (t[0]);
+        }
+        static KAVI_SIMD_INLINE vec perVoice (const float* p) { return c (*p); }
+    };
+
     /** The group's lanes of `out` for N samples to zero. */
     static KAVI_SIMD_INLINE void zeroLanes (float* out, int samples)
     {
@@ -59,8 +144,26 @@ struct AmpOTAWorker
     }
 
     /** The whole block of the node's voices, group by group. */
-    __attribute__ ((noinline)) static void ProcessBufferLoop (X* node, const SongInfo* info)
+    __attribute__ ((noinline)) static void ProcessBufferLoop (X* node, const SongInfo* info) { run<Rows> (node, info); }
+
+    /** The block of voice 0 alone, in a graph that processes one voice (the
+        drum graph's one-voice bucket): what ProcessBufferLoop gives voice 0
+        when voice 0's own gains decide whether the block ramps, computed
+        kLanes samples at a time. Lanes 1 and up of the outputs are 0 and
+        the other voices keep their records. */
+    __attribute__ ((noinline)) static void ProcessOneVoice (X* node, const SongInfo* info)
     {
+        if (info->m_voicesToProcess == 1)
+            run<Samples> (node, info);
+        else
+            run<Rows> (node, info);
+    }
+
+    template <class W>
+    static KAVI_SIMD_INLINE void run (X* node, const SongInfo* info)
+    {
+        // Samples as lanes: voice 0 only, every lane of a row written.
+        constexpr bool kOne = std::is_same<W, Samples>::value;
         Voice* voices = node->Voices();
         const int n = info->m_voicesToProcess;
         if (voices == nullptr || n <= 0)
@@ -82,7 +185,7 @@ struct AmpOTAWorker
             out[o] = node->DispatchOutput (o);
         const float* silent = info->m_silentBuffer.Data();
 
-        for (int g = 0; g < n && g < kRow; g += kLanes)
+        for (int g = 0; g < (kOne ? 1 : n) && g < kRow; g += kLanes)
         {
             const float* gin[X::kDispatchInputs];
             float* gout[X::kDispatchOutputs];
@@ -102,7 +205,7 @@ struct AmpOTAWorker
                 for (int o = 0; o < written; ++o)
                     zeroLanes (gout[o], samples);
                 Voice* held = voices + g;
-                for (int k = 0; k < kLanes && g + k < kRow; ++k)
+                for (int k = 0; k < (kOne ? 1 : kLanes) && g + k < kRow; ++k)
                     held[k].stepA = held[k].stepB = held[k].stepPost = 0.0f;
                 continue;
             }
@@ -111,20 +214,23 @@ struct AmpOTAWorker
                     return;
 
             Voice* first = voices + g;
-            vec sL = M::gather (&first->gainA, kVoiceBytes);
-            vec sR = M::gather (&first->gainB, kVoiceBytes);
-            vec sP = M::gather (&first->post, kVoiceBytes);
+            vec sL = W::record (&first->gainA);
+            vec sR = W::record (&first->gainB);
+            vec sP = W::record (&first->post);
 
             vec tL, tR, tP;
             targets (*node, g, tL, tR, tP);
+            tL = W::voices (tL);
+            tR = W::voices (tR);
+            tP = W::voices (tP);
             // The gains reach their targets one nominal block after a cell
             // begins; a sub-block that continues the cell keeps its steps.
             vec dL, dR, dP;
             if (info->m_cellContinues)
             {
-                dL = M::gather (&first->stepA, kVoiceBytes);
-                dR = M::gather (&first->stepB, kVoiceBytes);
-                dP = M::gather (&first->stepPost, kVoiceBytes);
+                dL = W::record (&first->stepA);
+                dR = W::record (&first->stepB);
+                dP = W::record (&first->stepPost);
             }
             else
             {
@@ -132,9 +238,9 @@ struct AmpOTAWorker
                 dL = M::mul (r, M::sub (tL, sL));
                 dR = M::mul (r, M::sub (tR, sR));
                 dP = M::mul (r, M::sub (tP, sP));
-                M::scatter (dL, &first->stepA, kVoiceBytes);
-                M::scatter (dR, &first->stepB, kVoiceBytes);
-                M::scatter (dP, &first->stepPost, kVoiceBytes);
+                W::keep (dL, &first->stepA);
+                W::keep (dR, &first->stepB);
+                W::keep (dP, &first->stepPost);
             }
             const vec eps = c (1e-6f);
             const bool ramping = M::any (M::or_ (M::or_ (M::cmp_lt (eps, M::abs (dL)), M::cmp_lt (eps, M::abs (dR))),
@@ -149,30 +255,30 @@ struct AmpOTAWorker
                     const float* x3 = gin[VAmpOTADS::kIn3];
                     const float* x4 = gin[VAmpOTADS::kIn4] != nullptr ? gin[VAmpOTADS::kIn4] : silent + g;
                     if (ramping)
-                        rampFour (x1, x2, x3, x4, gout, sL, sR, sP, dL, dR, dP, samples);
+                        rampFour<W> (x1, x2, x3, x4, gout, sL, sR, sP, dL, dR, dP, samples);
                     else
-                        steadyFour (x1, x2, x3, x4, gout, sL, sR, sP, info->m_analogNoiseAmount.Data() + g,
+                        steadyFour<W> (x1, x2, x3, x4, gout, sL, sR, sP, W::perVoice (info->m_analogNoiseAmount.Data() + g),
                                     info->m_analogNoise1.Data(), info->m_analogNoise2.Data(), samples);
                 }
                 else
-                    rampTwo (x1, x2, gin[VAmpOTADS::kInAmp], gout, sL, sR, sP, dL, dR, dP, samples);
+                    rampTwo<W> (x1, x2, gin[VAmpOTADS::kInAmp], gout, sL, sR, sP, dL, dR, dP, samples);
             }
             else
             {
                 const float* x = gin[0] != nullptr ? gin[0] : silent + g;
                 if (ramping)
-                    rampMono (x, gout, sL, sR, sP, dL, dR, dP, samples);
+                    rampMono<W> (x, gout, sL, sR, sP, dL, dR, dP, samples);
                 else
-                    steadyMono (x, gout, sL, sR, sP, samples);
+                    steadyMono<W> (x, gout, sL, sR, sP, samples);
             }
 
             const vec nv = c (static_cast<float> (samples));
             sL = M::add (sL, M::mul (nv, dL));
             sR = M::add (sR, M::mul (nv, dR));
             sP = M::add (sP, M::mul (nv, dP));
-            M::scatter (sL, &first->gainA, kVoiceBytes);
-            M::scatter (sR, &first->gainB, kVoiceBytes);
-            M::scatter (sP, &first->post, kVoiceBytes);
+            W::keep (sL, &first->gainA);
+            W::keep (sR, &first->gainB);
+            W::keep (sP, &first->post);
         }
     }
 
@@ -227,94 +333,97 @@ struct AmpOTAWorker
         return M::add (t, t);
     }
 
+    template <class W>
     static KAVI_SIMD_INLINE void rampFour (const float* x1, const float* x2, const float* x3, const float* x4,
                                            float* const* out, const vec& sL, const vec& sR, const vec& sP,
                                            const vec& dL, const vec& dR, const vec& dP, int samples)
     {
-        for (int k = 0; k < samples; ++k)
+        for (W at { 0, samples }; at.more(); at.next())
         {
-            const vec kv = c (static_cast<float> (k));
+            const vec kv = at.index();
             const vec gl = M::mul (M::madd (kv, dL, sL), c (0.2f));
             const vec gr = M::mul (M::madd (kv, dR, sR), c (0.2f));
             const vec p = M::madd (kv, dP, sP);
-            store (out[0], k, twice (p, M::mul (gl, load (x1, k))));
-            store (out[2], k, twice (p, M::mul (gl, load (x3, k))));
-            store (out[1], k, twice (p, M::mul (gr, load (x2, k))));
-            store (out[3], k, twice (p, M::mul (gr, load (x4, k))));
+            at.put (out[0], twice (p, M::mul (gl, at.in (x1))));
+            at.put (out[2], twice (p, M::mul (gl, at.in (x3))));
+            at.put (out[1], twice (p, M::mul (gr, at.in (x2))));
+            at.put (out[3], twice (p, M::mul (gr, at.in (x4))));
         }
     }
 
+    template <class W>
     static KAVI_SIMD_INLINE void steadyFour (const float* x1, const float* x2, const float* x3, const float* x4,
                                              float* const* out, const vec& sL, const vec& sR, const vec& sP,
-                                             const float* amounts, const float* noiseL, const float* noiseR,
-                                             int samples)
+                                             const vec& a, const float* noiseL, const float* noiseR, int samples)
     {
-        const vec a = M::load (amounts);
         const vec p2 = M::add (sP, sP);
         const vec gl = M::mul (sL, c (0.2f));
         const vec gr = M::mul (sR, c (0.2f));
-        for (int k = 0; k < samples; ++k)
+        for (W at { 0, samples }; at.more(); at.next())
         {
-            const vec eL = M::mul (a, c (noiseL[k]));
-            const vec eR = M::mul (a, c (noiseR[k]));
+            const vec eL = M::mul (a, at.each (noiseL));
+            const vec eR = M::mul (a, at.each (noiseR));
             const vec fl = M::mul (M::add (eL, c (1.0f)), gl);
             const vec fr = M::mul (M::add (eR, c (1.0f)), gr);
             const vec ol = M::mul (eL, c (0.1f));
             const vec orr = M::mul (eR, c (0.1f));
-            store (out[0], k, M::mul (p2, V::otaSaturate (M::add (M::mul (load (x1, k), fl), ol))));
-            store (out[2], k, M::mul (p2, V::otaSaturate (M::add (M::mul (load (x3, k), fl), ol))));
-            store (out[1], k, M::mul (p2, V::otaSaturate (M::add (M::mul (load (x2, k), fr), orr))));
-            store (out[3], k, M::mul (p2, V::otaSaturate (M::add (M::mul (load (x4, k), fr), orr))));
+            at.put (out[0], M::mul (p2, V::otaSaturate (M::add (M::mul (at.in (x1), fl), ol))));
+            at.put (out[2], M::mul (p2, V::otaSaturate (M::add (M::mul (at.in (x3), fl), ol))));
+            at.put (out[1], M::mul (p2, V::otaSaturate (M::add (M::mul (at.in (x2), fr), orr))));
+            at.put (out[3], M::mul (p2, V::otaSaturate (M::add (M::mul (at.in (x4), fr), orr))));
         }
     }
 
+    template <class W>
     static KAVI_SIMD_INLINE void rampTwo (const float* x1, const float* x2, const float* inAmp, float* const* out,
                                           const vec& sL, const vec& sR, const vec& sP, const vec& dL, const vec& dR,
                                           const vec& dP, int samples)
     {
-        for (int k = 0; k < samples; ++k)
+        for (W at { 0, samples }; at.more(); at.next())
         {
-            const vec kv = c (static_cast<float> (k));
+            const vec kv = at.index();
             const vec p = M::madd (kv, dP, sP);
-            vec yl = M::mul (M::mul (M::madd (kv, dL, sL), c (0.2f)), load (x1, k));
-            vec yr = M::mul (M::mul (M::madd (kv, dR, sR), c (0.2f)), load (x2, k));
+            vec yl = M::mul (M::mul (M::madd (kv, dL, sL), c (0.2f)), at.in (x1));
+            vec yr = M::mul (M::mul (M::madd (kv, dR, sR), c (0.2f)), at.in (x2));
             if (inAmp != nullptr)
             {
-                const vec m = load (inAmp, k);
+                const vec m = at.in (inAmp);
                 yl = M::mul (yl, m);
                 yr = M::mul (yr, m);
             }
-            store (out[0], k, twice (p, yl));
-            store (out[1], k, twice (p, yr));
+            at.put (out[0], twice (p, yl));
+            at.put (out[1], twice (p, yr));
         }
     }
 
+    template <class W>
     static KAVI_SIMD_INLINE void rampMono (const float* x, float* const* out, const vec& sL, const vec& sR,
                                            const vec& sP, const vec& dL, const vec& dR, const vec& dP, int samples)
     {
-        for (int k = 0; k < samples; ++k)
+        for (W at { 0, samples }; at.more(); at.next())
         {
-            const vec kv = c (static_cast<float> (k));
-            const vec xv = load (x, k);
+            const vec kv = at.index();
+            const vec xv = at.in (x);
             const vec gl = M::madd (kv, dL, sL);
             const vec gr = M::madd (kv, dR, sR);
             const vec p = M::madd (kv, dP, sP);
-            store (out[0], k, M::mul (M::mul (p, V::otaSaturate (M::mul (M::mul (xv, gl), c (0.2f)))), c (1.3333f)));
-            store (out[1], k, M::mul (M::mul (p, V::otaSaturate (M::mul (M::mul (xv, gr), c (0.2f)))), c (1.3333f)));
+            at.put (out[0], M::mul (M::mul (p, V::otaSaturate (M::mul (M::mul (xv, gl), c (0.2f)))), c (1.3333f)));
+            at.put (out[1], M::mul (M::mul (p, V::otaSaturate (M::mul (M::mul (xv, gr), c (0.2f)))), c (1.3333f)));
         }
     }
 
+    template <class W>
     static KAVI_SIMD_INLINE void steadyMono (const float* x, float* const* out, const vec& sL, const vec& sR,
                                              const vec& sP, int samples)
     {
         const vec p = M::mul (sP, c (1.3333f));
         const vec gl = M::mul (sL, c (0.2f));
         const vec gr = M::mul (sR, c (0.2f));
-        for (int k = 0; k < samples; ++k)
+        for (W at { 0, samples }; at.more(); at.next())
         {
-            const vec xv = load (x, k);
-            store (out[0], k, M::mul (p, V::otaSaturate (M::mul (xv, gl))));
-            store (out[1], k, M::mul (p, V::otaSaturate (M::mul (xv, gr))));
+            const vec xv = at.in (x);
+            at.put (out[0], M::mul (p, V::otaSaturate (M::mul (xv, gl))));
+            at.put (out[1], M::mul (p, V::otaSaturate (M::mul (xv, gr))));
         }
     }
 };

@@ -532,6 +532,99 @@ TEST_F (OtaAmplifiers, DrumGraphRowsOfFourFollowTheLaw)
     }
 }
 
+TEST_F (OtaAmplifiers, DrumGraphOneVoiceIsVoiceZeroOfTheRows)
+{
+    // The one-voice block against the whole group's block whose voices all
+    // have voice 0's controls (so that they ramp, or hold, as voice 0 does):
+    // lane 0 bit for bit, through ramps, steady blocks, a note start, cells
+    // cut into continuing pieces and blocks that do not fill a vector; the
+    // one-voice block leaves lanes 1 to 3 at 0 and voices 1 to 3 as they were.
+    using RunFn = void (*) (VAmpOTADS*, const SongInfo*);
+    const RunFn rows[] = { &kavi::test::RunOtaRow4_SSE2, &kavi::test::RunOtaRow4_SSE4, &kavi::test::RunOtaRow4_AVX,
+                           &kavi::test::RunOtaRow4_FMA };
+    const RunFn one[] = { &kavi::test::RunOtaOneVoiceRow4_SSE2, &kavi::test::RunOtaOneVoiceRow4_SSE4,
+                          &kavi::test::RunOtaOneVoiceRow4_AVX, &kavi::test::RunOtaOneVoiceRow4_FMA };
+    struct Step
+    {
+        int samples;
+        bool continues;
+        float amp; // the amp control: changing it ramps, keeping it holds
+    };
+    const Step steps[] = { { 32, false, 0.5f }, { 32, false, 0.5f }, { 7, false, 0.8f }, { 25, true, 0.8f },
+                           { 32, false, 0.8f }, { 1, false, 0.3f },  { 3, true, 0.3f },  { 28, true, 0.3f },
+                           { 29, false, 0.3f }, { 32, false, 0.3f } };
+    for (int level = 1; level <= 4; ++level)
+    {
+        if (! ProcessorRunsMathopsLevel (level))
+            continue;
+        for (bool four : { false, true })
+        {
+            BlockContext ctx (4, 32);
+            ctx.info.m_voicesToProcess = 1;
+            VAmpOTADS* nodes[2] = { VAmpOTADS::New(), VAmpOTADS::New() };
+            Buffer in[5] = { Buffer (kMaxBlock * 4), Buffer (kMaxBlock * 4), Buffer (kMaxBlock * 4),
+                             Buffer (kMaxBlock * 4), Buffer (kMaxBlock * 4) };
+            for (int i = 0; i < 5; ++i)
+                for (int k = 0; k < kMaxBlock * 4; ++k)
+                    in[i][k] = 1.7f * std::sin (0.031f * static_cast<float> ((k + 3) * (i + 2)));
+            const float* inputs[5] = { in[0].get(), in[1].get(), four ? in[2].get() : nullptr,
+                                       four ? in[3].get() : nullptr, four ? nullptr : in[4].get() };
+            Buffer ctl[4] = { Buffer (32), Buffer (32), Buffer (32), Buffer (32) };
+            for (auto* node : nodes)
+            {
+                node->InitializeSongInfo (&ctx.info, VDSPNode::kNodePoly);
+                for (int i = 0; i < 5; ++i)
+                    node->SetAudioInP (i, inputs[i]);
+                for (int c = 0; c < 4; ++c)
+                {
+                    node->ControlIn (c)->SetValue (0.0f);
+                    node->SetControlInConnection (c, ctl[c].get());
+                }
+            }
+            // Voices 1 to 3 of the one-voice node hold marks it must keep.
+            for (int v = 1; v < 4; ++v)
+                nodes[1]->Voices()[v].gainA = nodes[1]->Voices()[v].stepPost = 0.25f * static_cast<float> (v);
+            EngineFloatMode mode;
+            for (const Step& step : steps)
+            {
+                for (int v = 0; v < 4; ++v)
+                {
+                    ctl[0][v] = step.amp;
+                    ctl[1][v] = 1.0f;
+                    ctl[2][v] = 0.3f;
+                    ctl[3][v] = -0.2f;
+                }
+                ctx.info.SetBlockLength (step.samples, false);
+                ctx.info.m_cellContinues = step.continues;
+                rows[level - 1] (nodes[0], &ctx.info);
+                one[level - 1] (nodes[1], &ctx.info);
+                for (int o = 0; o < (four ? 4 : 2); ++o)
+                    for (int k = 0; k < step.samples; ++k)
+                    {
+                        const float* whole = nodes[0]->GetAudioOutPtr (o);
+                        const float* alone = nodes[1]->GetAudioOutPtr (o);
+                        ASSERT_EQ (SM::BitsOfFloat (alone[k * 4]), SM::BitsOfFloat (whole[k * 4]))
+                            << "level " << level << " four " << four << " out " << o << " at " << k;
+                        for (int v = 1; v < 4; ++v)
+                            ASSERT_EQ (alone[k * 4 + v], 0.0f);
+                    }
+                const auto& a = nodes[1]->Voices()[0];
+                const auto& b = nodes[0]->Voices()[0];
+                for (auto [x, y] : { std::pair (a.gainA, b.gainA), std::pair (a.gainB, b.gainB), std::pair (a.post, b.post),
+                                     std::pair (a.stepA, b.stepA), std::pair (a.stepPost, b.stepPost) })
+                    ASSERT_EQ (SM::BitsOfFloat (x), SM::BitsOfFloat (y)) << "level " << level;
+            }
+            for (int v = 1; v < 4; ++v)
+            {
+                EXPECT_EQ (nodes[1]->Voices()[v].gainA, 0.25f * static_cast<float> (v));
+                EXPECT_EQ (nodes[1]->Voices()[v].stepPost, 0.25f * static_cast<float> (v));
+            }
+            for (auto* node : nodes)
+                node->Release();
+        }
+    }
+}
+
 TEST_F (OtaAmplifiers, EnvelopeRowsOfFourMatchTheDispatchedEnvelope)
 {
     using RunFn = void (*) (VEnvSHADSRAudio*, const SongInfo*);

@@ -13,6 +13,12 @@ void KAVI_SIMD_ENTRY (RunOtaRow4) (VDSP::VAmpOTADS* node, const VDSP::SongInfo* 
     VDSP::VAmpOTADS::Worker<G>::ProcessBufferLoop (node, info);
 }
 
+void KAVI_SIMD_ENTRY (RunOtaOneVoiceRow4) (VDSP::VAmpOTADS* node, const VDSP::SongInfo* info)
+{
+    using G = VDSP::KAVI_SIMD_NS::IOGather_VDSP<VDSP::KAVI_SIMD_NS::Mathops_SSExN<KAVI_SIMD_LEVEL, 1>, VDSP::VAmpOTADS, 4>;
+    VDSP::VAmpOTADS::Worker<G>::ProcessOneVoice (node, info);
+}
+
 void KAVI_SIMD_ENTRY (RunEnvRow4) (VDSP::VEnvSHADSRAudio* node, const VDSP::SongInfo* info)
 {
     using G = VDSP::KAVI_SIMD_NS::IOGather_VDSP<VDSP::KAVI_SIMD_NS::Mathops_SSExN<KAVI_SIMD_LEVEL, 1>,
