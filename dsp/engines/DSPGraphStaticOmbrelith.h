@@ -28,6 +28,14 @@ namespace VDSP
 {
 class ITransmod;
 
+/** The one-voice pieces a level runs across the pads that play in step,
+    at its widest, and how many lanes that is. */
+struct OmbrelithWideBatches
+{
+    VoiceLaneBatch::RunFn ladder = nullptr;
+    int lanes = 0;
+};
+
 /** The block of bucket B over W lanes with policy P (level code). */
 template <class G, int B, class P, int W>
 struct OmbrelithBlock;
@@ -104,10 +112,9 @@ public:
     /** Whether the last block context suits rows of four voices; the block
         writes silence while it does not. */
     bool m_fits = false;
-    /** The ladder batch of another level that computes, lane for lane, what
-        this level's does, over m_wideLadderLanes lanes (null: this level's
-        own four lanes). Set when the root is made. */
-    VoiceLaneBatch::RunFn m_wideLadders = nullptr;
-    int m_wideLadderLanes = 0;
+    /** The batches of another level that computes, lane for lane, what this
+        level's does, over more lanes (null: this level's own). Set when the
+        root is made. */
+    OmbrelithWideBatches m_wide;
 };
 } // namespace VDSP

@@ -22,13 +22,13 @@ const StaticFrameKernels<DSPGraphStaticOmbrelith>* OmbrelithKernels_SSE4();
 const StaticFrameKernels<DSPGraphStaticOmbrelith>* OmbrelithKernels_AVX();
 const StaticFrameKernels<DSPGraphStaticOmbrelith>* OmbrelithKernels_FMA();
 
-/** Each level's widest batch of one-voice ladders, and its lanes. */
-VoiceLaneBatch::RunFn OmbrelithWideLadders_SSE2 (int& lanes);
-VoiceLaneBatch::RunFn OmbrelithWideLadders_SSE4 (int& lanes);
-VoiceLaneBatch::RunFn OmbrelithWideLadders_AVX (int& lanes);
-VoiceLaneBatch::RunFn OmbrelithWideLadders_FMA (int& lanes);
+/** Each level's widest batches of one-voice pieces. */
+OmbrelithWideBatches OmbrelithWideBatches_SSE2();
+OmbrelithWideBatches OmbrelithWideBatches_SSE4();
+OmbrelithWideBatches OmbrelithWideBatches_AVX();
+OmbrelithWideBatches OmbrelithWideBatches_FMA();
 /** The root at a level (1 SSE2, 2 SSE4.1, 3 AVX, 4 AVX with FMA); null for
-    another level. Its pads' one-voice ladders run in batches at the widest
+    another level. Its pads' one-voice pieces run in batches at the widest
     level that computes the same values as the root's: the SSE4.1 root's at
     the AVX level where the processor has AVX (eight lanes, no fused
     multiply-adds, as SSE4.1), the AVX and FMA roots' at their own (eight

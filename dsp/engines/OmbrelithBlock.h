@@ -53,8 +53,8 @@ namespace KAVI_SIMD_NS
         Filter::ProcessDeferredAlone (static_cast<VFilterOmbrelith*> (entry.node), entry.info);
     }
 
-    /** This level's widest ladder batch: eight lanes at the AVX levels, four below. */
-    using OmbrelithWideLadderPolicy = std::conditional_t<(KAVI_SIMD_LEVEL >= 3), Mathops_AVXxN<KAVI_SIMD_LEVEL, 1>,
+    /** This level's widest batches: eight lanes at the AVX levels, four below. */
+    using OmbrelithWidePolicy = std::conditional_t<(KAVI_SIMD_LEVEL >= 3), Mathops_AVXxN<KAVI_SIMD_LEVEL, 1>,
                                                          Mathops_SSExN<KAVI_SIMD_LEVEL, 1>>;
 } // namespace KAVI_SIMD_NS
 
@@ -161,10 +161,10 @@ struct OmbrelithBlock
             // (at the widest level the processor has, when the root chose
             // one that computes the same values); the rest of the block once
             // it has.
-            const bool wide = g.m_wideLadders != nullptr;
-            if (defer (g, &g.m_filter, wide ? g.m_wideLadders : &KAVI_SIMD_NS::OmbrelithLadderLanes<P>,
+            const bool wide = g.m_wide.ladder != nullptr;
+            if (defer (g, &g.m_filter, wide ? g.m_wide.ladder : &KAVI_SIMD_NS::OmbrelithLadderLanes<P>,
                        &KAVI_SIMD_NS::OmbrelithLadderAlone<P>, &VFilterOmbrelith::LadderLanesMatch,
-                       wide ? g.m_wideLadderLanes : P::kLanes, &AfterFilter))
+                       wide ? g.m_wide.lanes : P::kLanes, &AfterFilter))
                 return;
             Filter::ProcessDeferredAlone (&g.m_filter, info);
         }

@@ -12,10 +12,12 @@ const StaticFrameKernels<DSPGraphStaticOmbrelith>* KAVI_SIMD_ENTRY (OmbrelithKer
     return KAVI_SIMD_NS::StaticRootBlocks<DSPGraphStaticOmbrelith>::Table();
 }
 
-VoiceLaneBatch::RunFn KAVI_SIMD_ENTRY (OmbrelithWideLadders) (int& lanes)
+OmbrelithWideBatches KAVI_SIMD_ENTRY (OmbrelithWideBatches)()
 {
-    using M = KAVI_SIMD_NS::OmbrelithWideLadderPolicy;
-    lanes = M::kLanes;
-    return &KAVI_SIMD_NS::OmbrelithLadderLanes<M>;
+    using M = KAVI_SIMD_NS::OmbrelithWidePolicy;
+    OmbrelithWideBatches wide;
+    wide.ladder = &KAVI_SIMD_NS::OmbrelithLadderLanes<M>;
+    wide.lanes = M::kLanes;
+    return wide;
 }
 } // namespace VDSP

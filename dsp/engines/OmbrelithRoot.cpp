@@ -13,34 +13,34 @@ IDSPRoot* NewOmbrelithRoot (const StaticFrameKernels<DSPGraphStaticOmbrelith>* k
 IDSPRoot* NewOmbrelithRootAtLevel (int level)
 {
     IDSPRoot* root = nullptr;
-    VoiceLaneBatch::RunFn (*ladders) (int&) = nullptr;
+    OmbrelithWideBatches (*wide)() = nullptr;
     switch (level)
     {
         case 1:
             root = NewOmbrelithRoot (OmbrelithKernels_SSE2());
-            ladders = &OmbrelithWideLadders_SSE2;
+            wide = &OmbrelithWideBatches_SSE2;
             break;
         case 2:
         {
             using VFoundation::VCPUInfo;
             const int cpu = VCPUInfo::GetSIMDSupport();
             root = NewOmbrelithRoot (OmbrelithKernels_SSE4());
-            ladders = cpu >= VCPUInfo::kAVX && cpu != VCPUInfo::kNone ? &OmbrelithWideLadders_AVX : &OmbrelithWideLadders_SSE4;
+            wide = cpu >= VCPUInfo::kAVX && cpu != VCPUInfo::kNone ? &OmbrelithWideBatches_AVX : &OmbrelithWideBatches_SSE4;
             break;
         }
         case 3:
             root = NewOmbrelithRoot (OmbrelithKernels_AVX());
-            ladders = &OmbrelithWideLadders_AVX;
+            wide = &OmbrelithWideBatches_AVX;
             break;
         case 4:
             root = NewOmbrelithRoot (OmbrelithKernels_FMA());
-            ladders = &OmbrelithWideLadders_FMA;
+            wide = &OmbrelithWideBatches_FMA;
             break;
         default: return nullptr;
     }
-    if (root != nullptr && ladders != nullptr)
+    if (root != nullptr && wide != nullptr)
         if (auto* graph = static_cast<DSPGraphStaticOmbrelith*> (root->GetGraph()))
-            graph->m_wideLadders = ladders (graph->m_wideLadderLanes);
+            graph->m_wide = wide();
     return root;
 }
 
