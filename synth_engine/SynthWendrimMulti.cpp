@@ -555,6 +555,26 @@ void SynthWendrimMulti::processReplacing (float** inputs, float** outputs, int s
     UpdatePostProcess (sampleFrames, outputs);
 }
 
+namespace
+{
+    /** out[i] += in[i], four at a time (each sum rounded as alone). */
+    void addInto (float* out, const float* in, int n)
+    {
+        typedef float F4 __attribute__ ((vector_size (16)));
+        int i = 0;
+        for (; i + 4 <= n; i += 4)
+        {
+            F4 a, b;
+            std::memcpy (&a, out + i, sizeof (a));
+            std::memcpy (&b, in + i, sizeof (b));
+            a += b;
+            std::memcpy (out + i, &a, sizeof (a));
+        }
+        for (; i < n; ++i)
+            out[i] += in[i];
+    }
+} // namespace
+
 void SynthWendrimMulti::processPadsInStep (float** outputs, int sampleFrames, int cuts)
 {
     // Each pad writes its own output (as if it were the first to write), and
@@ -644,12 +664,7 @@ void SynthWendrimMulti::processPadsInStep (float** outputs, int sampleFrames, in
         if (wrote[k])
             for (int c = 0; c < 2; ++c)
                 if (outputs[c] != nullptr)
-                {
-                    float* out = outputs[c];
-                    const float* own = padRows[k][c];
-                    for (int i = 0; i < sampleFrames; ++i)
-                        out[i] += own[i];
-                }
+                    addInto (outputs[c], padRows[k][c], sampleFrames);
 }
 
 int SynthWendrimMulti::collectSharedCuts (int sampleFrames)

@@ -1344,9 +1344,21 @@ void VDSPAdaptor::AudioResampleProcessToOutputs (float** outputs, int start, flo
     {
         if (src[c] == nullptr || outputs[c] == nullptr)
             continue;
+        // Four at a time, each lane rounded as the scalar form is.
+        typedef float F4 __attribute__ ((vector_size (16)));
         float* out = outputs[c] + start;
-        for (int i = 0; i < u; ++i)
-            out[i] = keep * out[i] + gain * src[c][i];
+        const float* in = src[c];
+        int i = 0;
+        for (; i + 4 <= u; i += 4)
+        {
+            F4 o, x;
+            std::memcpy (&o, out + i, sizeof (o));
+            std::memcpy (&x, in + i, sizeof (x));
+            o = keep * o + gain * x;
+            std::memcpy (out + i, &o, sizeof (o));
+        }
+        for (; i < u; ++i)
+            out[i] = keep * out[i] + gain * in[i];
     }
 }
 } // namespace VDSP
