@@ -504,7 +504,21 @@ namespace KAVI_SIMD_NS
             KAVI_REG_COMPARE (cmp_nlt, _CMP_NLT_US)
 #undef KAVI_REG_COMPARE
 
-            static KAVI_SIMD_INLINE F select (F mask, F a, F b) { return _mm256_blendv_ps (b, a, mask); }
+            /** a where mask's sign bit is set, else b (one vblendvps). At AVX
+                without AVX2 the compiler turns the intrinsic into a branch per
+                lane (it has no 256-bit integer compare for the sign test), so
+                that level emits the instruction itself. */
+            static KAVI_SIMD_INLINE F select (F mask, F a, F b)
+            {
+                if constexpr (Level == 3)
+                {
+                    F r;
+                    asm ("vblendvps %3, %2, %1, %0" : "=x"(r) : "x"(b), "x"(a), "x"(mask));
+                    return r;
+                }
+                else
+                    return _mm256_blendv_ps (b, a, mask);
+            }
             static KAVI_SIMD_INLINE std::uint32_t movemask (F a) { return static_cast<std::uint32_t> (_mm256_movemask_ps (a)); }
             static KAVI_SIMD_INLINE F floor (F a) { return _mm256_round_ps (a, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC); }
             static KAVI_SIMD_INLINE I to_int (F a) { return _mm256_cvtps_epi32 (a); }
