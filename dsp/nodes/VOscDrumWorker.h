@@ -69,6 +69,20 @@ struct OscDrumWorker
         return M::sub (tau, M::mul (tau, M::add (at, V::residualB (p, d2))));
     }
 
+    /** The generator `steps` steps on: where no lane plays noise, its state
+        jumps over a stretch at once (the same integers as stepping). */
+    static KAVI_SIMD_INLINE veci noiseSkip (const veci& s, int steps)
+    {
+        std::uint32_t mul = 1u, add = 0u;
+        for (int k = 0; k < steps; ++k)
+        {
+            mul *= SourceMath::kNoiseMultiplier;
+            add = add * SourceMath::kNoiseMultiplier + SourceMath::kNoiseIncrement;
+        }
+        return M::add_int (M::mul_int (s, M::set1_int (static_cast<std::int32_t> (mul))),
+                           M::set1_int (static_cast<std::int32_t> (add)));
+    }
+
     /** A choice value as a whole number; values outside -1..5 and NaN become -1 or 5 (no shape). */
     static KAVI_SIMD_INLINE vec choice (const vec& x) { return V::floor (M::min (M::max (x, c (-1.0f)), c (5.0f))); }
 
@@ -432,28 +446,56 @@ struct OscDrumWorker
             }
             return M::load (values);
         }
+        /** Lanes without a pad read zeros (written once, by clearRows). */
         KAVI_SIMD_INLINE const float* ext (int i, int first, int samples) const
         {
             float* row = rows[i];
-            for (int s = 0; s < samples; ++s)
-                for (int k = 0; k < kLanes; ++k)
-                    row[s * kLanes + k] = k < count ? in[k][i][(first + s) * kRow] : 0.0f;
+            for (int k = 0; k < count; ++k)
+            {
+                const float* from = in[k][i] + first * kRow;
+                for (int s = 0; s < samples; ++s)
+                    row[s * kLanes + k] = from[s * kRow];
+            }
             return row;
         }
+        KAVI_SIMD_INLINE void clearRows() const
+        {
+            for (float* row : rows)
+                for (int s = 0; s < kChunk; ++s)
+                    for (int k = count; k < kLanes; ++k)
+                        row[s * kLanes + k] = 0.0f;
+        }
+        /** Lane 0 of each pad's rows, the pad's other lanes 0: one store
+            per row where rows are four lanes wide. */
         KAVI_SIMD_INLINE void write (int first, int samples, const float* mix, const float* fm) const
         {
-            for (int k = 0; k < count; ++k)
-                for (int o = 0; o < 2; ++o)
-                {
-                    const float* from = o == 0 ? mix : fm;
-                    float* to = out[k][o] + first * kRow;
-                    for (int s = 0; s < samples; ++s)
+            if constexpr (kRow == 4)
+            {
+                using R = Mathops_SSExN<M::kLevel, 1>;
+                alignas (16) float index[4] = { 0.0f, 1.0f, 2.0f, 3.0f };
+                const auto lane0 = R::cmp_eq (R::load (index), R::zero());
+                for (int k = 0; k < count; ++k)
+                    for (int o = 0; o < 2; ++o)
                     {
-                        to[s * kRow] = from[s * kLanes + k];
-                        for (int j = 1; j < kRow; ++j)
-                            to[s * kRow + j] = 0.0f;
+                        const float* from = (o == 0 ? mix : fm) + k;
+                        float* to = out[k][o] + first * kRow;
+                        for (int s = 0; s < samples; ++s)
+                            R::store (to + s * kRow, R::and_ (lane0, R::broadcast (from + s * kLanes)));
                     }
-                }
+            }
+            else
+                for (int k = 0; k < count; ++k)
+                    for (int o = 0; o < 2; ++o)
+                    {
+                        const float* from = (o == 0 ? mix : fm) + k;
+                        float* to = out[k][o] + first * kRow;
+                        for (int s = 0; s < samples; ++s)
+                        {
+                            to[s * kRow] = from[s * kLanes];
+                            for (int j = 1; j < kRow; ++j)
+                                to[s * kRow + j] = 0.0f;
+                        }
+                    }
         }
     };
 
@@ -488,6 +530,7 @@ struct OscDrumWorker
         // masked for them.
         for (int k = count; k < kLanes; ++k)
             counts[k] = static_cast<float> (largest);
+        lanes.clearRows();
         Render (info, lanes, M::load (counts), largest, mix, fm, kChunk);
     }
 
@@ -604,9 +647,12 @@ struct OscDrumWorker
 
             //------------------------------------------------------------------------------
             // FM oscillator
+            if (! anyNoise)
+                s = noiseSkip (s, stretch);
             for (int k = 0; k < stretch; ++k)
             {
-                s = V::noiseNext (s);
+                if (anyNoise)
+                    s = V::noiseNext (s);
                 const vec x1 = M::load (ext1 + k * kStride);
                 const vec x2 = M::load (ext2 + k * kStride);
                 p = M::add (p, M::add (M::add (M::mul (x1, a), delta), M::mul (x2, b)));
