@@ -189,20 +189,30 @@ struct OscDrumWorker
     }
 
     //==============================================================================
-    // One voice (bucket 1). The graph calls, for its pad's node:
+    // One voice (bucket 1). With Osc = VOscDrum::Worker<IOGather_VDSP<P,
+    // VOscDrum, 4>> (P the graph's four-lane policy) and W the policy its
+    // batches run at, the graph's block calls, in this order:
     //
-    //   ProcessOneVoice (node, info)                 when it does not batch;
+    //   if (! oneVoice)                                  (bucket 4)
+    //       Osc::ProcessBufferLoop (node, info);
+    //   else if (no batch)
+    //       Osc::ProcessOneVoice (node, info);
+    //   else if (Osc::ProcessOneVoiceOrDefer (node, info))    (voice 0's set-up)
+    //   {
+    //       if (batch->Add (node, info, &OscDrumLanes<W>, &OscDrumAlone<P>,
+    //                       &VOscDrum::VoiceLanesMatch, W::kLanes))
+    //           return;  // and resume after the oscillator once the batch has run
+    //       Osc::ProcessDeferredAlone (node, info);
+    //   }
+    //   ... the nodes after the oscillator (they read "Out" and "OutFM")
     //
-    // or, when it batches,
-    //
-    //   if (ProcessOneVoiceOrDefer (node, info))     voice 0's set-up
-    //       hand { node, info } to the batch         OscDrumLanes<M> / OscDrumAlone<P>, VOscDrum::VoiceLanesMatch
-    //
-    // and goes on after the oscillator once the batch has run. If the batch
-    // cannot take the pad, the graph calls ProcessDeferredAlone (node, info)
-    // (what OscDrumAlone does) itself. The three ways write the same values:
-    // voice 0's record, lane 0 of "Out" and "OutFM"; lanes 1 to 3 of both
-    // are 0 and voices 1 to 3 keep their records.
+    // ProcessOneVoice, ProcessOneVoiceOrDefer followed by a batch, and
+    // ProcessOneVoiceOrDefer followed by ProcessDeferredAlone write the same
+    // values: voice 0's record and lane 0 of "Out" and "OutFM"; lanes 1 to 3
+    // of both are 0 and voices 1 to 3 keep their records. Voice 0 runs the
+    // unison slots its own unison asks for. W may be wider than P (eight
+    // AVX lanes for the SSE4.1 graph): the AVX level computes lane for lane
+    // what SSE4.1 computes; only the FMA level fuses (M::madd).
 
     /** Voice 0's block: its set-up, then its rendering with its own unison
         slots. */
