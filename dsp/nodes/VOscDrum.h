@@ -110,9 +110,10 @@ class VOscDrum : public VDSPNodeTmpl<VOscDrum>
         float fmPhase = 0.0f;
         std::uint32_t noiseState = 1; ///< reseeded only when a stream is prepared
         /** The stream sample noiseState and the noise filter's history belong
-            to. A voice that did not run (asleep, or its part asleep) catches up
-            at its next block, so the noise a note plays depends on where it
-            falls in the stream, not on how long the voice sounded before. */
+            to. A voice that did not run (asleep, its part asleep, or quiet
+            while its pad played voice 0 alone) catches up at its next block,
+            so the noise a note plays depends on where it falls in the
+            stream, not on how long the voice sounded before. */
         std::int64_t noiseClock = 0;
         /** The most missed samples of noise the filter replays on catching up. */
         static constexpr std::uint64_t kNoiseReplay = 1024;
