@@ -441,3 +441,67 @@ TEST_F (OscDrumLanes, EntriesThatCannotRunAreLeftAlone)
         }
     }
 }
+
+TEST_F (OscDrumLanes, AVoiceLeftOutAtOneVoiceCatchesItsNoiseUp)
+{
+    // Voice 1 plays filtered noise as FM; then the pad plays voice 0 alone
+    // for a stretch (shorter and longer than the replay the filter catches
+    // up with), then both again. Against a pad whose group ran all along,
+    // voice 1's generator is exact, and its noise filter exact after a short
+    // stretch (no fused sums) and close after a long one.
+    for (int l = 1; l <= 4; ++l)
+    {
+        if (! ProcessorRunsMathopsLevel (l))
+            continue;
+        for (const int stretchBlocks : { 20, 80 })
+        {
+            SCOPED_TRACE (testing::Message() << "level " << l << ", " << stretchBlocks * 32 << " samples left out");
+            Pad all (21u, 1.0f), some (21u, 1.0f);
+            for (Pad* pad : { &all, &some })
+            {
+                for (int v = 0; v < 2; ++v)
+                {
+                    pad->rig.set (VOscDrum::kFMModeInput, v, 3.0f); // "Noise"
+                    pad->rig.set (VOscDrum::kFMPitchInput, v, -1.5f);
+                    pad->rig.set (VOscDrum::kGateInput, v, 1.0f);
+                    pad->rig.set (VOscDrum::kUnisonInput, v, 1.0f);
+                    pad->rig.set (VOscDrum::kFMDepthInput, v, 0.5f);
+                }
+                pad->rig.info.m_voiceLevels[1] = 1.0f;
+            }
+            FloatEnvironment rounding (true);
+            std::int64_t stream = 0;
+            const int blocks = 10 + stretchBlocks + 2;
+            for (int block = 0; block < blocks; ++block)
+            {
+                const bool oneVoice = block >= 10 && block < 10 + stretchBlocks;
+                for (Pad* pad : { &all, &some })
+                {
+                    pad->rig.info.m_streamSample = stream;
+                    pad->rig.info.m_voicesToProcess = pad == &some && oneVoice ? 1 : 2;
+                }
+                level (l).group (all.rig.node, &all.rig.info);
+                if (oneVoice)
+                    level (l).oneVoice (some.rig.node, &some.rig.info);
+                else
+                    level (l).group (some.rig.node, &some.rig.info);
+                stream += 32;
+            }
+            const Voice& a = all.rig.voice (1);
+            const Voice& b = some.rig.voice (1);
+            EXPECT_EQ (b.noiseState, a.noiseState);
+            EXPECT_EQ (b.noiseClock, a.noiseClock);
+            float peak = 0.0f, difference = 0.0f;
+            for (int n = 0; n < 32; ++n)
+            {
+                peak = std::max (peak, std::fabs (all.rig.out (1)[n * 4 + 1]));
+                difference = std::max (difference, std::fabs (all.rig.out (1)[n * 4 + 1] - some.rig.out (1)[n * 4 + 1]));
+            }
+            EXPECT_GT (peak, 1e-3f);
+            if (stretchBlocks * 32 <= static_cast<int> (Voice::kNoiseReplay) && l < 4)
+                EXPECT_EQ (difference, 0.0f);
+            else
+                EXPECT_LT (difference, 1e-4f * peak);
+        }
+    }
+}
