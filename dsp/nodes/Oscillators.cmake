@@ -24,6 +24,7 @@ kavi_add_simd_levels(kavi_dsp_oscillator_nodes
 kavi_add_gtest(kavi_dsp_oscillator_nodes_tests
     SOURCES
         ${CMAKE_CURRENT_LIST_DIR}/tests/OscDrumTests.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/tests/OscDrumLanesTests.cpp
         ${CMAKE_CURRENT_LIST_DIR}/tests/OscCS80Tests.cpp
         ${CMAKE_CURRENT_LIST_DIR}/tests/OscArrayTests.cpp
     LIBS

@@ -15,6 +15,8 @@ namespace
 {
     /** Joins the library's registration as soon as this node is part of a program. */
     [[maybe_unused]] const bool g_added = (AddOscillatorClasses(), true);
+
+    bool sameBits (float a, float b) { return std::memcmp (&a, &b, sizeof (float)) == 0; }
 } // namespace
 
 //==============================================================================
@@ -112,6 +114,14 @@ void VOscDrum::PrepareStream (const SongInfo* info)
 }
 
 void VOscDrum::ProcessBuffer (const SongInfo* info) { DispatchOscBlock (this, info); }
+
+bool VOscDrum::VoiceLanesMatch (const SongInfo& a, const SongInfo& b)
+{
+    return a.m_blockLength == b.m_blockLength && a.m_cellContinues == b.m_cellContinues
+           && sameBits (a.m_inverseWholeBlockLength, b.m_inverseWholeBlockLength)
+           && sameBits (a.m_inverseInternalSampleRate, b.m_inverseInternalSampleRate)
+           && sameBits (a.m_referenceFrequency, b.m_referenceFrequency);
+}
 
 const float* VOscDrum::DispatchInput (int i) const
 {

@@ -10,7 +10,9 @@
 // All sample work is done by the vector worker VOscDrum::Worker<G>
 // (VOscDrumWorker.h), written once over the gather record and compiled per
 // processor level and row width: the drum voice graph runs it with rows of 4
-// voices, a dynamic graph through VDSPNodeDispatch with rows of 32.
+// voices, a dynamic graph through VDSPNodeDispatch with rows of 32. Where the
+// drum graph plays one voice, voice 0 of several pads' nodes can run as the
+// lanes of one vector (pads whose block contexts pass VoiceLanesMatch).
 
 #include "dsp/framework/VConvertEnum.h"
 #include "dsp/framework/VDSPNode.h"
@@ -50,6 +52,13 @@ class VOscDrum : public VDSPNodeTmpl<VOscDrum>
     static constexpr int kUnisonSlots = 4;
     /** The rate at which the FM noise has its designed level (Voice::PreProcessBuffer). */
     static constexpr float kNoiseReferenceRate = 48000.0f;
+
+    /** Whether voice 0 of two pads whose graphs run with the block contexts
+        a and b may be rendered in one batch: every value the rendering takes
+        as one for all lanes is the same (compared bit for bit). What a pad
+        reads for itself (voice levels, sample rate, stream time, silent
+        buffer) is read from its own context. */
+    static bool VoiceLanesMatch (const SongInfo& a, const SongInfo& b);
 
     VOscDrum();
     VOscDrum& operator= (const VOscDrum& other);
@@ -101,9 +110,10 @@ class VOscDrum : public VDSPNodeTmpl<VOscDrum>
         float fmPhase = 0.0f;
         std::uint32_t noiseState = 1; ///< reseeded only when a stream is prepared
         /** The stream sample noiseState and the noise filter's history belong
-            to. A voice that did not run (asleep, or its part asleep) catches up
-            at its next block, so the noise a note plays depends on where it
-            falls in the stream, not on how long the voice sounded before. */
+            to. A voice that did not run (asleep, its part asleep, or quiet
+            while its pad played voice 0 alone) catches up at its next block,
+            so the noise a note plays depends on where it falls in the
+            stream, not on how long the voice sounded before. */
         std::int64_t noiseClock = 0;
         /** The most missed samples of noise the filter replays on catching up. */
         static constexpr std::uint64_t kNoiseReplay = 1024;
