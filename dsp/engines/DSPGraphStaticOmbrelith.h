@@ -33,6 +33,7 @@ class ITransmod;
 struct OmbrelithWideBatches
 {
     VoiceLaneBatch::RunFn ladder = nullptr;
+    VoiceLaneBatch::RunFn osc = nullptr;
     int lanes = 0;
 };
 

@@ -147,7 +147,29 @@ struct OmbrelithBlock
         lanes (g.m_modEnvGate);
         voices (g.m_ramp, info);
         VEnvSHADSRAudio::Worker<Gather<VEnvSHADSRAudio>>::ProcessBufferLoop (&g.m_modEnv, info);
-        VOscDrum::Worker<Gather<VOscDrum>>::ProcessBufferLoop (&g.m_waveOsc, info);
+        using Osc = VOscDrum::Worker<Gather<VOscDrum>>;
+        if (! kOneVoice)
+            Osc::ProcessBufferLoop (&g.m_waveOsc, info);
+        else if (g.m_batch == nullptr)
+            Osc::ProcessOneVoice (&g.m_waveOsc, info);
+        else if (Osc::ProcessOneVoiceOrDefer (&g.m_waveOsc, info))
+        {
+            // Voice 0 is set up; it renders in the batch of the pads that
+            // play this round.
+            const bool wide = g.m_wide.osc != nullptr;
+            if (defer (g, &g.m_waveOsc, wide ? g.m_wide.osc : &KAVI_SIMD_NS::OscDrumLanes<P>,
+                       &KAVI_SIMD_NS::OscDrumAlone<P>, &VOscDrum::VoiceLanesMatch, wide ? g.m_wide.lanes : P::kLanes,
+                       &AfterOsc))
+                return;
+            Osc::ProcessDeferredAlone (&g.m_waveOsc, info);
+        }
+        AfterOsc (g);
+    }
+
+    /** The nodes after the oscillator up to the filter. */
+    static void AfterOsc (G& g)
+    {
+        const SongInfo* info = g.songInfo;
         g.m_romple.ProcessBuffer (info);
         voices (g.m_mixSyn, info);
         using Filter = VFilterOmbrelith::Worker<Gather<VFilterOmbrelith>>;

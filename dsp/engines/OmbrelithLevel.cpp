@@ -17,6 +17,7 @@ OmbrelithWideBatches KAVI_SIMD_ENTRY (OmbrelithWideBatches)()
     using M = KAVI_SIMD_NS::OmbrelithWidePolicy;
     OmbrelithWideBatches wide;
     wide.ladder = &KAVI_SIMD_NS::OmbrelithLadderLanes<M>;
+    wide.osc = &KAVI_SIMD_NS::OscDrumLanes<M>;
     wide.lanes = M::kLanes;
     return wide;
 }

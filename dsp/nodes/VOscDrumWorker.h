@@ -35,36 +35,11 @@ namespace VDSP
 {
 namespace KAVI_SIMD_NS
 {
-/** The policy the worker computes with: P itself, except at the AVX level's
-    256-bit registers, where select is taken bitwise (and, andnot, or). For
-    the worker's masks (all ones or all zeros per lane) that gives the same
-    lanes; the compiler breaks that level's blend of a compare's mask up
-    into a branch per lane, which made the eight-lane batch slower than the
-    four-lane one. */
-template <class P, bool Bitwise = (P::kLevel == 3 && P::kVectorLanes == 8)>
-struct OscDrumPolicy
-{
-    using type = P;
-};
-
-template <class P>
-struct OscDrumPolicy<P, true>
-{
-    struct type : P
-    {
-        using vec_float = typename P::vec_float;
-        static KAVI_SIMD_INLINE vec_float select (const vec_float& mask, const vec_float& a, const vec_float& b)
-        {
-            return P::or_ (P::and_ (mask, a), P::andnot (mask, b));
-        }
-    };
-};
-
 template <class G>
 struct OscDrumWorker
 {
     using Voice = VOscDrum::Voice;
-    using M = typename OscDrumPolicy<typename G::Mathops>::type;
+    using M = typename G::Mathops;
     using V = SourceMath::Vec<M>;
     using vec = typename M::vec_float;
     using veci = typename M::vec_int;
