@@ -2,6 +2,7 @@
 
 #include "dsp/nodes/VSourceMath.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -192,7 +193,7 @@ void VAudioMixDSyn::Voice::Reset()
     noiseWidth = 0.0f;
 }
 
-void VAudioMixDSyn::Voice::ProcessBuffer (const SongInfo* info)
+bool VAudioMixDSyn::Voice::BeginBlock (const SongInfo* info)
 {
     VAudioMixDSyn& node = *m_node;
     const int v = m_voiceIndex;
@@ -202,11 +203,11 @@ void VAudioMixDSyn::Voice::ProcessBuffer (const SongInfo* info)
     {
         // A silent voice keeps its state; its lanes carry silence.
         ZeroLane (node.m_out, 4, samples, stride, v);
-        return;
+        return false;
     }
     for (const SPortAudioOut& o : node.m_out)
         if (o.m_buffer == nullptr)
-            return;
+            return false;
 
     VFilterEQCommonSingle* const bands[5] = { &eq1, &eq2, &eq3L, &eq3R, &eq4 };
     const int bandSection[5] = { 0, 1, 2, 2, 3 };
@@ -242,6 +243,24 @@ void VAudioMixDSyn::Voice::ProcessBuffer (const SongInfo* info)
     }
     if (! continues)
         noiseWidth = node.m_noiseWidth.GetVoiceValue (v);
+    if (info->m_streamSample > noiseClock)
+    {
+        const auto missed = static_cast<std::uint64_t> (info->m_streamSample - noiseClock);
+        noiseL = SourceMath::NoiseSkip (noiseL, missed);
+        noiseR = SourceMath::NoiseSkip (noiseR, missed);
+    }
+    noiseClock = info->m_streamSample + samples;
+    return true;
+}
+
+void VAudioMixDSyn::Voice::ProcessBuffer (const SongInfo* info)
+{
+    if (! BeginBlock (info))
+        return;
+    VAudioMixDSyn& node = *m_node;
+    const int v = m_voiceIndex;
+    const int stride = node.AllocatedVoiceCount();
+    const int samples = BlockSamples (info);
     const float w = noiseWidth;
 
     const float* in1 = InputOrSilence (node.m_in[0], info);
@@ -272,13 +291,6 @@ void VAudioMixDSyn::Voice::ProcessBuffer (const SongInfo* info)
     F4 lev = load4 (level), sh1 = load4 (share1), sh2 = load4 (share2);
     const F4 lStep = load4 (levelStep), dStep = load4 (directStep), rStep = load4 (routeStep);
     const F4 dep1 = load4 (depth1), dep2 = load4 (depth2);
-    if (info->m_streamSample > noiseClock)
-    {
-        const auto missed = static_cast<std::uint64_t> (info->m_streamSample - noiseClock);
-        noiseL = SourceMath::NoiseSkip (noiseL, missed);
-        noiseR = SourceMath::NoiseSkip (noiseR, missed);
-    }
-    noiseClock = info->m_streamSample + samples;
     std::uint32_t nL = noiseL, nR = noiseR;
     const float common = 1.0f - w;
 
@@ -345,6 +357,240 @@ void VAudioMixDSyn::Voice::ProcessBuffer (const SongInfo* info)
     store4 (share2, sh2);
     noiseL = nL;
     noiseR = nR;
+}
+
+//==============================================================================
+namespace
+{
+    /** One value per pad of a batch; each lane's products and sums are
+        rounded as the scalar and F4 ones are (the build forbids contracting
+        them into fused multiply-adds). */
+    typedef float F8 __attribute__ ((vector_size (32)));
+    typedef std::uint32_t U8 __attribute__ ((vector_size (32)));
+    static_assert (VAudioMixDSyn::kVoiceLanesMax == 8, "a batch is one F8 of pads");
+
+    /** Samples a batch stages at a time: its pads' inputs gathered into
+        vectors of eight, their outputs scattered back to lane 0 of their rows. */
+    constexpr int kLaneChunk = 32;
+
+    /** One EQ band of every pad: direct form I, the stored input carrying
+        the anti-denormal offset, which flips sign every sample. */
+    struct BandLanes
+    {
+        F8 b0, b1, b2, a1, a2;
+        F8 x1, x2, y1, y2, d;
+
+        void load (const VFilterEQCommonSingle& b, int k)
+        {
+            b0[k] = b.b0;
+            b1[k] = b.b1;
+            b2[k] = b.b2;
+            a1[k] = b.a1;
+            a2[k] = b.a2;
+            x1[k] = b.x1L;
+            x2[k] = b.x2L;
+            y1[k] = b.y1L;
+            y2[k] = b.y2L;
+            d[k] = b.denorm;
+        }
+
+        void store (VFilterEQCommonSingle& b, int k) const
+        {
+            b.x1L = x1[k];
+            b.x2L = x2[k];
+            b.y1L = y1[k];
+            b.y2L = y2[k];
+            b.denorm = d[k];
+        }
+
+        /** The band's output for input x, into e (vectors go by reference:
+            the generic build passes none of this width in registers). */
+        inline void step (const F8& x, F8& e)
+        {
+            e = b0 * x + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
+            x2 = x1;
+            x1 = x - d;
+            y2 = y1;
+            y1 = e;
+            d = -d;
+        }
+    };
+
+    /** The noise values of the states s, halved: (float with bits
+        0x40000000 | (s >> 9)) - 3, times 0.5, as SourceMath::NoiseValue. */
+    inline void HalfNoiseValues (const U8& s, F8& u)
+    {
+        const U8 bits = (s >> 9) | 0x40000000u;
+        std::memcpy (&u, &bits, sizeof (u));
+        u = (u - 3.0f) * 0.5f;
+    }
+} // namespace
+
+bool VAudioMixDSyn::VoiceLanesMatch (const SongInfo& a, const SongInfo& b)
+{
+    return BlockSamples (&a) == BlockSamples (&b);
+}
+
+void VAudioMixDSyn::ProcessVoiceAlone (const VoiceLaneBatch::Entry& entry)
+{
+    auto* node = static_cast<VAudioMixDSyn*> (entry.node);
+    if (node == nullptr || entry.info == nullptr || node->Voices() == nullptr || node->AllocatedVoiceCount() < 1)
+        return;
+    node->Voices()[0].ProcessBuffer (entry.info);
+}
+
+void VAudioMixDSyn::ProcessVoiceLanes (const VoiceLaneBatch::Entry* entries, int count)
+{
+    if (entries == nullptr)
+        return;
+    for (; count > kVoiceLanesMax; entries += kVoiceLanesMax, count -= kVoiceLanesMax)
+        ProcessVoiceLanes (entries, kVoiceLanesMax);
+
+    // Each pad's set-up as its own block does it; the pads whose samples
+    // run become the lanes.
+    Voice* lanes[kVoiceLanesMax] = {};
+    const float* ins[5][kVoiceLanesMax] = {}; // In1, In2, In3, ModIn1, ModIn2
+    float* outs[4][kVoiceLanesMax] = {};
+    size_t strides[kVoiceLanesMax] = {};
+    int n = 0, samples = 0;
+    for (int k = 0; k < count; ++k)
+    {
+        auto* node = static_cast<VAudioMixDSyn*> (entries[k].node);
+        const SongInfo* info = entries[k].info;
+        if (node == nullptr || info == nullptr || node->Voices() == nullptr || node->AllocatedVoiceCount() < 1)
+            continue;
+        Voice& voice = node->Voices()[0];
+        if (n > 0 && BlockSamples (info) != samples)
+        {
+            voice.ProcessBuffer (info);
+            continue;
+        }
+        if (! voice.BeginBlock (info))
+            continue;
+        samples = BlockSamples (info);
+        lanes[n] = &voice;
+        for (int i = 0; i < 3; ++i)
+            ins[i][n] = InputOrSilence (node->m_in[i], info);
+        for (int i = 0; i < 2; ++i)
+            ins[3 + i][n] = InputOrSilence (node->m_modIn[i], info);
+        for (int o = 0; o < 4; ++o)
+            outs[o][n] = node->m_out[o].m_buffer;
+        strides[n] = static_cast<size_t> (node->AllocatedVoiceCount());
+        ++n;
+    }
+    if (n == 0)
+        return;
+
+    // The bands of In1, In2, the noise pair and In3, the four sections'
+    // gains, and the noise, each one vector over the pads; unused lanes
+    // run on zeros.
+    BandLanes bands[5] = {};
+    F8 lev[4] = {}, sh1[4] = {}, sh2[4] = {}, lStep[4] = {}, dStep[4] = {}, rStep[4] = {}, dep1[4] = {}, dep2[4] = {};
+    F8 w = {};
+    U8 nL = {}, nR = {};
+    for (int k = 0; k < n; ++k)
+    {
+        const Voice& v = *lanes[k];
+        bands[0].load (v.eq1, k);
+        bands[1].load (v.eq2, k);
+        bands[2].load (v.eq3L, k);
+        bands[3].load (v.eq3R, k);
+        bands[4].load (v.eq4, k);
+        for (int j = 0; j < kSections; ++j)
+        {
+            lev[j][k] = v.level[j];
+            sh1[j][k] = v.share1[j];
+            sh2[j][k] = v.share2[j];
+            lStep[j][k] = v.levelStep[j];
+            dStep[j][k] = v.directStep[j];
+            rStep[j][k] = v.routeStep[j];
+            dep1[j][k] = v.depth1[j];
+            dep2[j][k] = v.depth2[j];
+        }
+        w[k] = v.noiseWidth;
+        nL[k] = v.noiseL;
+        nR[k] = v.noiseR;
+    }
+    const F8 common = 1.0f - w;
+
+    alignas (32) F8 stageIn[5][kLaneChunk];
+    alignas (32) F8 stageOut[4][kLaneChunk];
+    if (n < kVoiceLanesMax)
+        std::memset (stageIn, 0, sizeof (stageIn));
+    for (int start = 0; start < samples; start += kLaneChunk)
+    {
+        const int len = std::min (kLaneChunk, samples - start);
+        for (int i = 0; i < 5; ++i)
+            for (int k = 0; k < n; ++k)
+            {
+                const size_t stride = strides[k];
+                const float* row = ins[i][k] + static_cast<size_t> (start) * stride;
+                for (int s = 0; s < len; ++s)
+                    stageIn[i][s][k] = row[static_cast<size_t> (s) * stride];
+            }
+
+        for (int s = 0; s < len; ++s)
+        {
+            F8 uL, uR;
+            HalfNoiseValues (nL, uL);
+            HalfNoiseValues (nR, uR);
+            const F8 both = (uL + uR) * common;
+            F8 e1, e2, e3L, e3R, e4;
+            bands[0].step (stageIn[0][s], e1);
+            bands[1].step (stageIn[1][s], e2);
+            bands[2].step (w * uL + both, e3L);
+            bands[3].step (w * uR + both, e3R);
+            bands[4].step (stageIn[2][s], e4);
+
+            const F8 m1 = stageIn[3][s], m2 = stageIn[4][s];
+            F8 p1[4], p2[4];
+            for (int j = 0; j < kSections; ++j)
+            {
+                lev[j] += lStep[j];
+                sh1[j] += dStep[j];
+                sh2[j] += rStep[j];
+                const F8 g = lev[j] + dep1[j] * m1 + dep2[j] * m2;
+                p1[j] = sh1[j] * g;
+                p2[j] = sh2[j] * g;
+            }
+            const F8 direct = p1[0] * e1 + p1[1] * e2;
+            const F8 routed = p2[0] * e1 + p2[1] * e2;
+            stageOut[0][s] = direct + p1[2] * e3L + p1[3] * e4;
+            stageOut[1][s] = direct + p1[2] * e3R + p1[3] * e4;
+            stageOut[2][s] = routed + p2[2] * e3L + p2[3] * e4;
+            stageOut[3][s] = routed + p2[2] * e3R + p2[3] * e4;
+
+            nL = nL * SourceMath::kNoiseMultiplier + SourceMath::kNoiseIncrement;
+            nR = nR * SourceMath::kNoiseMultiplier + SourceMath::kNoiseIncrement;
+        }
+
+        for (int o = 0; o < 4; ++o)
+            for (int k = 0; k < n; ++k)
+            {
+                const size_t stride = strides[k];
+                float* row = outs[o][k] + static_cast<size_t> (start) * stride;
+                for (int s = 0; s < len; ++s)
+                    row[static_cast<size_t> (s) * stride] = stageOut[o][s][k];
+            }
+    }
+
+    for (int k = 0; k < n; ++k)
+    {
+        Voice& v = *lanes[k];
+        bands[0].store (v.eq1, k);
+        bands[1].store (v.eq2, k);
+        bands[2].store (v.eq3L, k);
+        bands[3].store (v.eq3R, k);
+        bands[4].store (v.eq4, k);
+        for (int j = 0; j < kSections; ++j)
+        {
+            v.level[j] = lev[j][k];
+            v.share1[j] = sh1[j][k];
+            v.share2[j] = sh2[j][k];
+        }
+        v.noiseL = nL[k];
+        v.noiseR = nR[k];
+    }
 }
 
 //==============================================================================
