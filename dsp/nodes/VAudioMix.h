@@ -42,7 +42,7 @@ class VAudioMixDSyn : public VDSPNodeTmpl<VAudioMixDSyn>
     void InitVoices (int count) override;
 
     // Pads that play one voice each (the drum graph's bucket 1, rows of any
-    // width) run voice 0's block of several mixers as the lanes of one
+    // width) run voice 0's block of several mixers together, four pads to a
     // vector. The graph hands the whole node over: where it would call
     // voice 0's ProcessBuffer, it adds (node, info, ProcessVoiceLanes,
     // ProcessVoiceAlone, VoiceLanesMatch, kVoiceLanesMax) to its lane batch
@@ -51,7 +51,8 @@ class VAudioMixDSyn : public VDSPNodeTmpl<VAudioMixDSyn>
     // mixer needs to run before the hand-over: the batch reads the ports
     // and the pad's own context when it runs. Every pad gets bit for bit
     // what voice 0's ProcessBuffer gives it, and only lane 0 of its output
-    // rows and voice 0's record change.
+    // rows and voice 0's record change. A batch pays from three pads on;
+    // smaller ones cost about what their pads alone cost.
 
     /** Pads in one batch at most. */
     static constexpr int kVoiceLanesMax = 8;
@@ -59,9 +60,9 @@ class VAudioMixDSyn : public VDSPNodeTmpl<VAudioMixDSyn>
         (every other value is read per pad). */
     static bool VoiceLanesMatch (const SongInfo& a, const SongInfo& b);
     /** Voice 0 of `count` pads (entries' nodes are VAudioMixDSyn*) as the
-        lanes of one vector, more than kVoiceLanesMax in turn; a pad without
-        voices is skipped, one whose block length differs from the first
-        pad's runs alone. */
+        lanes of vectors of four, more than kVoiceLanesMax in turn; a pad
+        without voices is skipped, one whose block length differs from the
+        first sounding pad's runs alone, as do the last one or two. */
     static void ProcessVoiceLanes (const VoiceLaneBatch::Entry* entries, int count);
     /** Voice 0 of one pad on its own: its ProcessBuffer. */
     static void ProcessVoiceAlone (const VoiceLaneBatch::Entry& entry);
@@ -81,6 +82,8 @@ class VAudioMixDSyn : public VDSPNodeTmpl<VAudioMixDSyn>
             and its clock set to the block's end, and the answer is true:
             the samples are to run. */
         bool BeginBlock (const SongInfo* info);
+        /** The block's samples, once BeginBlock has answered true. */
+        void RunSamples (const SongInfo* info);
 
         std::uint32_t noiseL = 0, noiseR = 0;
         /** The stream sample the noise states belong to: a voice that was

@@ -229,21 +229,24 @@ std::vector<std::uint32_t> rowBits (const float* p, int count)
 }
 
 /** A pad: a mixer at rows of four voices whose graph runs voice 0 only. */
+/** A pad: a mixer at rows of four voices (or as many as asked) whose graph
+    runs voice 0 only. */
 struct LanePad
 {
-    explicit LanePad (unsigned seed) : ctx (kVoices, BlockContext::kMaxBlock), rng (seed)
+    explicit LanePad (unsigned seed, int rowVoices = kVoices)
+        : ctx (rowVoices, BlockContext::kMaxBlock), rng (seed), rows (rowVoices)
     {
         node = VAudioMixDSyn::New();
         node->InitializeSongInfo (&ctx.info, VDSPNode::kNodePoly);
         ctx.info.m_voicesToProcess = 1;
         for (auto& b : in)
-            b.assign (BlockContext::kMaxBlock * kVoices, 0.0f);
+            b.assign (BlockContext::kMaxBlock * rows, 0.0f);
         for (int i = 0; i < 5; ++i)
             node->SetAudioInP (i, in[i].data());
         // Voices 1 to 3 hold records of their own, which voice 0's block
         // leaves as they are.
         std::uniform_real_distribution<float> s (-0.5f, 0.5f);
-        for (int v = 1; v < kVoices; ++v)
+        for (int v = 1; v < rows; ++v)
         {
             MixVoice& voice = node->Voices()[v];
             voice.noiseL = rng();
@@ -280,7 +283,7 @@ struct LanePad
         info.m_streamSample = clock + skipped;
         clock = info.m_streamSample + samples;
         info.m_voiceLevels[0] = silent ? (unit (rng) < 0.5f ? 5e-7f : -9e-7f) : 0.2f + unit (rng);
-        for (int v = 1; v < kVoices; ++v)
+        for (int v = 1; v < rows; ++v)
             info.m_voiceLevels[v] = unit (rng) < 0.5f ? 0.0f : 1.0f;
         for (int c = 0; c < node->ControlInCount(); ++c)
         {
@@ -296,13 +299,14 @@ struct LanePad
             for (float& x : row)
                 x = signal (rng);
         for (int o = 0; o < 4; ++o)
-            std::fill_n (node->GetAudioOutPtr (o), BlockContext::kMaxBlock * kVoices, -77.0f);
+            std::fill_n (node->GetAudioOutPtr (o), BlockContext::kMaxBlock * rows, -77.0f);
     }
 
     BlockContext ctx;
     std::mt19937 rng;
     VAudioMixDSyn* node = nullptr;
     std::vector<float> in[5];
+    int rows;
     std::int64_t clock = 0;
 };
 
@@ -326,28 +330,35 @@ class VoiceMixerLanes : public kavi::test::DSPLibraryFixture
 
 TEST_F (VoiceMixerLanes, BatchesMatchEachPadsOwnBlock)
 {
-    // Pads in the batch (more than eight run as further batches), and a pad
-    // whose blocks are three samples longer than the others' (it runs alone).
+    // Pads in the batch (more than eight run as further batches), a pad
+    // whose blocks are three samples longer than the others' (it runs
+    // alone), and a pad whose rows are two voices wide.
     struct Case
     {
         int pads;
         int longer; // that pad's index, or -1
+        int narrow; // that pad's index, or -1
     };
-    const Case cases[] = { { 1, -1 }, { 2, -1 }, { 3, -1 }, { 4, -1 }, { 5, 0 },
-                           { 6, -1 }, { 7, -1 }, { 8, -1 }, { 8, 3 }, { 11, -1 } };
+    const Case cases[] = { { 1, -1, -1 }, { 2, -1, -1 }, { 3, -1, -1 }, { 4, -1, -1 }, { 5, 0, -1 }, { 6, -1, 1 },
+                           { 7, -1, -1 }, { 8, -1, -1 }, { 8, 3, 6 },   { 11, -1, -1 } };
     for (const Case& test : cases)
     {
-        SCOPED_TRACE (testing::Message() << test.pads << " pads" << (test.longer >= 0 ? ", one longer" : ""));
+        SCOPED_TRACE (testing::Message() << test.pads << " pads" << (test.longer >= 0 ? ", one longer" : "")
+                                         << (test.narrow >= 0 ? ", one narrow" : ""));
         // Set a runs voice 0's own block (the graph's bucket 1 today), set b
         // the batch, set c each pad through the alone function.
         std::vector<std::unique_ptr<LanePad>> a, b, c;
         for (int p = 0; p < test.pads; ++p)
             for (auto* set : { &a, &b, &c })
-                set->push_back (std::make_unique<LanePad> (100u * static_cast<unsigned> (test.pads) + static_cast<unsigned> (p)));
-        std::vector<std::vector<std::uint8_t>> others;
+                set->push_back (std::make_unique<LanePad> (100u * static_cast<unsigned> (test.pads) + static_cast<unsigned> (p),
+                                                           p == test.narrow ? 2 : kVoices));
+        std::vector<std::vector<std::vector<std::uint8_t>>> others;
         for (auto& pad : b)
-            for (int v = 1; v < kVoices; ++v)
-                others.push_back (recordBytes (pad->node->Voices()[v]));
+        {
+            others.emplace_back();
+            for (int v = 1; v < pad->rows; ++v)
+                others.back().push_back (recordBytes (pad->node->Voices()[v]));
+        }
 
         std::mt19937 picks (7u + static_cast<unsigned> (test.pads));
         float peak = 0.0f;
@@ -381,33 +392,37 @@ TEST_F (VoiceMixerLanes, BatchesMatchEachPadsOwnBlock)
                 {
                     SCOPED_TRACE (testing::Message() << "pad " << p);
                     const auto at = static_cast<size_t> (p);
-                    constexpr int kRow = BlockContext::kMaxBlock * kVoices;
+                    const int rows = b[at]->rows;
+                    const int row = BlockContext::kMaxBlock * rows;
                     for (int o = 0; o < 4; ++o)
                     {
                         const float* out = b[at]->node->GetAudioOutPtr (o);
-                        ASSERT_EQ (rowBits (out, kRow), rowBits (a[at]->node->GetAudioOutPtr (o), kRow)) << "output " << o;
-                        ASSERT_EQ (rowBits (c[at]->node->GetAudioOutPtr (o), kRow), rowBits (out, kRow)) << "output " << o;
+                        ASSERT_EQ (rowBits (out, row), rowBits (a[at]->node->GetAudioOutPtr (o), row)) << "output " << o;
+                        ASSERT_EQ (rowBits (c[at]->node->GetAudioOutPtr (o), row), rowBits (out, row)) << "output " << o;
                         // Lane 0 only: the other voices' lanes are as they were.
                         for (int n = 0; n < BlockContext::kMaxBlock; ++n)
                         {
-                            for (int v = 1; v < kVoices; ++v)
-                                ASSERT_EQ (out[n * kVoices + v], -77.0f) << "output " << o << " sample " << n << " lane " << v;
-                            if (! silent[at] && std::isfinite (out[n * kVoices]))
-                                peak = std::max (peak, std::fabs (out[n * kVoices]));
+                            for (int v = 1; v < rows; ++v)
+                                ASSERT_EQ (out[n * rows + v], -77.0f) << "output " << o << " sample " << n << " lane " << v;
+                            if (! silent[at] && std::isfinite (out[n * rows]))
+                                peak = std::max (peak, std::fabs (out[n * rows]));
                         }
                     }
-                    for (int v = 0; v < kVoices; ++v)
+                    for (int v = 0; v < rows; ++v)
                     {
                         ASSERT_EQ (recordBytes (b[at]->node->Voices()[v]), recordBytes (a[at]->node->Voices()[v])) << "voice " << v;
                         ASSERT_EQ (recordBytes (c[at]->node->Voices()[v]), recordBytes (a[at]->node->Voices()[v])) << "voice " << v;
                     }
                 }
             }
-        // Voices 1 to 3 kept their records.
+        // The other voices kept their records.
         for (int p = 0; p < test.pads; ++p)
-            for (int v = 1; v < kVoices; ++v)
-                EXPECT_EQ (recordBytes (b[static_cast<size_t> (p)]->node->Voices()[v]), others[static_cast<size_t> (p * 3 + v - 1)])
+        {
+            const LanePad& pad = *b[static_cast<size_t> (p)];
+            for (int v = 1; v < pad.rows; ++v)
+                EXPECT_EQ (recordBytes (pad.node->Voices()[v]), others[static_cast<size_t> (p)][static_cast<size_t> (v - 1)])
                     << "pad " << p << " voice " << v;
+        }
         EXPECT_GT (peak, 0.05f);
     }
 }
