@@ -384,8 +384,10 @@ namespace
 
     /** Samples a batch stages at a time: its pads' inputs gathered into rows
         of one float per pad, their outputs scattered back to lane 0 of their
-        rows (of at most this stride when they are gathered a row at a time). */
+        rows. */
     constexpr int kLaneChunk = 32;
+    /** The widest rows a batch gathers a row of pads at a time. */
+    constexpr size_t kRowStrideMax = 8;
 
     /** One EQ band of every pad: direct form I, the stored input carrying
         the anti-denormal offset, which flips sign every sample. */
@@ -493,14 +495,14 @@ namespace
         // lanes wide) are gathered and scattered a row of pads at a time;
         // unused lanes then read the first pad's rows and write to scratch.
         const size_t stride = set.strides[first];
-        bool sameStride = stride <= static_cast<size_t> (kLaneChunk);
+        bool sameStride = stride <= kRowStrideMax;
         for (int k = 1; k < n; ++k)
             sameStride = sameStride && set.strides[first + k] == stride;
         alignas (16) float stageIn[5][kLaneChunk][W];
         alignas (16) F4 stageE[5][kLaneChunk]; // the noise pair's inputs, then every band's output
         alignas (16) F4 stageSum[2][kLaneChunk]; // direct, routed
         alignas (16) float stageOut[4][kLaneChunk][W];
-        float scratch[kLaneChunk * kLaneChunk];
+        float scratch[kLaneChunk * kRowStrideMax];
         if (! sameStride && n < W)
             std::memset (stageIn, 0, sizeof (stageIn));
 
