@@ -51,7 +51,7 @@ class VAudioMixDSyn : public VDSPNodeTmpl<VAudioMixDSyn>
     // mixer needs to run before the hand-over: the batch reads the ports
     // and the pad's own context when it runs. Every pad gets bit for bit
     // what voice 0's ProcessBuffer gives it, and only lane 0 of its output
-    // rows and voice 0's record change. A batch pays from three pads on;
+    // rows and voice 0's record change. A batch pays from four pads on;
     // smaller ones cost about what their pads alone cost.
 
     /** Pads in one batch at most. */
@@ -60,9 +60,10 @@ class VAudioMixDSyn : public VDSPNodeTmpl<VAudioMixDSyn>
         (every other value is read per pad). */
     static bool VoiceLanesMatch (const SongInfo& a, const SongInfo& b);
     /** Voice 0 of `count` pads (entries' nodes are VAudioMixDSyn*) as the
-        lanes of vectors of four, more than kVoiceLanesMax in turn; a pad
-        without voices is skipped, one whose block length differs from the
-        first sounding pad's runs alone, as do the last one or two. */
+        lanes of vectors of four, more than kVoiceLanesMax in turn. A pad
+        without voices is skipped; one whose block length differs from the
+        first sounding pad's runs alone, and so do the samples of a last
+        group of one or two sounding pads. */
     static void ProcessVoiceLanes (const VoiceLaneBatch::Entry* entries, int count);
     /** Voice 0 of one pad on its own: its ProcessBuffer. */
     static void ProcessVoiceAlone (const VoiceLaneBatch::Entry& entry);
