@@ -15,12 +15,19 @@
 // "way" 0 runs each pad's block as the graph's bucket 1 does today, 1 each
 // pad's one-voice block, 2 the one-voice blocks with the four ladders run as
 // the lanes of one batch.
+//
+// drumMixerPads: the drum voice mixer alone, 1 to 8 pads of one sounding
+// voice each (rows of four voices, all four sections playing, a 32-sample
+// block at 48 kHz): "way" 0 runs each pad's voice 0 as the graph's bucket 1
+// does (the alone function), 1 the pads as one batch. The mixer is generic
+// code, the same at every processor level.
 
 #include <benchmark/benchmark.h>
 
 #include "bench/NodeBenchSupport.h"
 #include "bench/OmbrelithFilterPads.h"
 #include "dsp/engines/DSPRootOmbrelith.h"
+#include "dsp/nodes/VAudioMix.h"
 #include "dsp/voices/DSPRootFactory.h"
 #include "dsp/voices/MathopsKernels.h"
 #include "dsp/voices/VDSPAdaptor.h"
@@ -29,6 +36,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <vector>
 
 namespace
 {
@@ -212,8 +220,74 @@ void drumFilterPads (benchmark::State& state)
     for (auto& pad : pads)
         pad->node->Release();
 }
+
+void drumMixerPads (benchmark::State& state)
+{
+    kavi::bench::StartDSPLibraryOnce();
+    constexpr int kBlock = 32;
+    const int pads = static_cast<int> (state.range (0));
+    const bool batched = state.range (1) != 0;
+
+    struct Pad
+    {
+        VDSP::SongInfo info;
+        VDSP::VAudioMixDSyn* node = nullptr;
+        VFoundation::VArray1<float> inputs[5];
+    };
+    std::vector<std::unique_ptr<Pad>> all;
+    std::vector<VDSP::VoiceLaneBatch::Entry> entries;
+    for (int p = 0; p < pads; ++p)
+    {
+        all.push_back (std::make_unique<Pad>());
+        Pad& pad = *all.back();
+        pad.info.Initialize (0, 4, kBlock, 192000.0f);
+        pad.info.SetSampleRate (48000.0f);
+        pad.info.SetBlockLength (kBlock, true);
+        pad.info.m_voicesToProcess = 1;
+        for (int v = 0; v < 4; ++v)
+            pad.info.m_voiceLevels[v] = v == 0 ? 1.0f : 0.0f;
+        pad.node = VDSP::VAudioMixDSyn::New();
+        pad.node->InitializeSongInfo (&pad.info, VDSP::VDSPNode::kNodePoly);
+        for (int i = 0; i < 5; ++i)
+        {
+            pad.inputs[i].init (kBlock * 4, 0.0f);
+            for (int n = 0; n < kBlock * 4; ++n)
+                pad.inputs[i][n] = (i < 3 ? 0.5f : 0.2f) * std::sin (0.05f * static_cast<float> (n * (p + 1) + i));
+            pad.node->SetAudioInP (i, pad.inputs[i].Data());
+        }
+        // Every section plays through a band of its own, routed in part to
+        // the second pair, with some level modulation.
+        const char* modes[4] = { "Fmode1", "Fmode2", "Fmode3", "Fmode4" };
+        for (int k = 0; k < 4; ++k)
+        {
+            pad.node->ControlInNamed (modes[k])->SetValue (static_cast<float> ((k + p) % 9));
+            pad.node->ControlIn (pad.node->ControlInIndex (modes[k]) + 4)->SetValue (0.3f * static_cast<float> (k) - 0.5f);
+        }
+        pad.node->ControlInNamed ("Route2")->SetValue (0.4f);
+        pad.node->ControlInNamed ("1Mod1")->SetValue (0.5f);
+        pad.node->ControlInNamed ("NoiseWidth")->SetValue (0.3f);
+        entries.push_back ({ pad.node, &pad.info });
+    }
+
+    {
+        kavi::bench::EngineFloatMode engine;
+        for (auto _ : state)
+        {
+            if (batched)
+                VDSP::VAudioMixDSyn::ProcessVoiceLanes (entries.data(), pads);
+            else
+                for (const auto& entry : entries)
+                    VDSP::VAudioMixDSyn::ProcessVoiceAlone (entry);
+            benchmark::DoNotOptimize (all[0]->node->GetAudioOutPtr (0));
+        }
+    }
+    state.SetItemsProcessed (state.iterations() * kBlock * pads);
+    for (auto& pad : all)
+        pad->node->Release();
+}
 } // namespace
 
+BENCHMARK (drumMixerPads)->ArgsProduct ({ { 1, 2, 3, 4, 5, 8 }, { 0, 1 } })->ArgNames ({ "pads", "way" });
 BENCHMARK (drumFilterPads)->ArgsProduct ({ { 1, 2, 3, 4 }, { 0, 1, 2 } })->ArgNames ({ "level", "way" });
 BENCHMARK (drumPartHostBlock)->Arg (0)->Arg (1)->ArgName ("sounding");
 BENCHMARK (drumPartBlock)->ArgsProduct ({ { 1, 2, 3, 4 }, { 0, 1, 4 } })->ArgNames ({ "level", "notes" });

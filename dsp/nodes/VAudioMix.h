@@ -9,6 +9,7 @@
 #include "dsp/framework/VConvertEnum.h"
 #include "dsp/framework/VDSPNode.h"
 #include "dsp/nodes/VFilterEQCommonSingle.h"
+#include "dsp/voices/VoiceLaneBatch.h"
 
 #include <atomic>
 #include <cstdint>
@@ -40,6 +41,33 @@ class VAudioMixDSyn : public VDSPNodeTmpl<VAudioMixDSyn>
     /** New voices: noise generators at the fixed seed, bands cleared. */
     void InitVoices (int count) override;
 
+    // Pads that play one voice each (the drum graph's bucket 1, rows of any
+    // width) run voice 0's block of several mixers together, four pads to a
+    // vector. The graph hands the whole node over: where it would call
+    // voice 0's ProcessBuffer, it adds (node, info, ProcessVoiceLanes,
+    // ProcessVoiceAlone, VoiceLanesMatch, kVoiceLanesMax) to its lane batch
+    // and goes on after the mixer once the batch has run; when the batch is
+    // full or there is none, it calls ProcessVoiceAlone. Nothing of the
+    // mixer needs to run before the hand-over: the batch reads the ports
+    // and the pad's own context when it runs. Every pad gets bit for bit
+    // what voice 0's ProcessBuffer gives it, and only lane 0 of its output
+    // rows and voice 0's record change. A batch pays from four pads on;
+    // smaller ones cost about what their pads alone cost.
+
+    /** Pads in one batch at most. */
+    static constexpr int kVoiceLanesMax = 8;
+    /** Whether two pads' contexts may share a batch: the same block length
+        (every other value is read per pad). */
+    static bool VoiceLanesMatch (const SongInfo& a, const SongInfo& b);
+    /** Voice 0 of `count` pads (entries' nodes are VAudioMixDSyn*) as the
+        lanes of vectors of four, more than kVoiceLanesMax in turn. A pad
+        without voices is skipped; one whose block length differs from the
+        first sounding pad's runs alone, and so do the samples of a last
+        group of one or two sounding pads. */
+    static void ProcessVoiceLanes (const VoiceLaneBatch::Entry* entries, int count);
+    /** Voice 0 of one pad on its own: its ProcessBuffer. */
+    static void ProcessVoiceAlone (const VoiceLaneBatch::Entry& entry);
+
     class Voice : public VDSPVoiceTmpl<VAudioMixDSyn>
     {
     public:
@@ -48,6 +76,15 @@ class VAudioMixDSyn : public VDSPNodeTmpl<VAudioMixDSyn>
         virtual void Reset();
         /** One block of this voice; a silent voice writes zeros and keeps its state. */
         virtual void ProcessBuffer (const SongInfo* info);
+        /** The block's set-up: a silent voice zeroes its lanes and answers
+            false, as does a node missing an output; else the steps, depths,
+            bands and noise width of a new cell are taken (a continuing
+            cell keeps its own), the noise is caught up to the block's start
+            and its clock set to the block's end, and the answer is true:
+            the samples are to run. */
+        bool BeginBlock (const SongInfo* info);
+        /** The block's samples, once BeginBlock has answered true. */
+        void RunSamples (const SongInfo* info);
 
         std::uint32_t noiseL = 0, noiseR = 0;
         /** The stream sample the noise states belong to: a voice that was
