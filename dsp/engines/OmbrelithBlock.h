@@ -171,7 +171,20 @@ struct OmbrelithBlock
     {
         const SongInfo* info = g.songInfo;
         g.m_romple.ProcessBuffer (info);
-        voices (g.m_mixSyn, info);
+        if (! kOneVoice)
+            voices (g.m_mixSyn, info);
+        else if (defer (g, &g.m_mixSyn, &VAudioMixDSyn::ProcessVoiceLanes, &VAudioMixDSyn::ProcessVoiceAlone,
+                        &VAudioMixDSyn::VoiceLanesMatch, VAudioMixDSyn::kVoiceLanesMax, &AfterMix))
+            return;
+        else
+            VAudioMixDSyn::ProcessVoiceAlone (VoiceLaneBatch::Entry { &g.m_mixSyn, info });
+        AfterMix (g);
+    }
+
+    /** The filter, after the voice mixer. */
+    static void AfterMix (G& g)
+    {
+        const SongInfo* info = g.songInfo;
         using Filter = VFilterOmbrelith::Worker<Gather<VFilterOmbrelith>>;
         if (! kOneVoice)
             Filter::ProcessBufferLoop (&g.m_filter, info);
