@@ -145,6 +145,7 @@ void SHADSRVoice<X, Audio>::Reset()
     value = 0.0f;
     gain = 1.0f;
     lastGate = lastRepeat = false;
+    run = Run();
     if (Audio)
         this->m_antiDenormal = 1e-8f;
 }
@@ -152,11 +153,18 @@ void SHADSRVoice<X, Audio>::Reset()
 template <class X, bool Audio>
 void SHADSRVoice<X, Audio>::ProcessBuffer (const SongInfo* info)
 {
+    if (BeginBuffer (info))
+        FinishBuffer();
+}
+
+template <class X, bool Audio>
+bool SHADSRVoice<X, Audio>::BeginBuffer (const SongInfo* info)
+{
     // The control-rate member moves once per cell of the control grid, by
     // the whole rest of the cell: a sub-block that continues the cell leaves
     // it (and its outputs) as the cell's start set them.
     if (! Audio && info->m_cellContinues)
-        return;
+        return false;
     X& node = *this->m_node;
     const int v = this->m_voiceIndex;
     const float G = node.m_gate.GetVoiceValue (v);
@@ -164,7 +172,6 @@ void SHADSRVoice<X, Audio>::ProcessBuffer (const SongInfo* info)
     const bool P = node.m_repeat.GetVoiceValue (v) >= 0.5f;
     const bool L = node.m_linear.GetVoiceValue (v) >= 0.5f;
     const float in = node.m_in.GetVoiceValue (v);
-    const float target[3] = { 1.5f, S, 0.0f };
 
     if (P != lastRepeat)
         stage = 2;
@@ -218,18 +225,43 @@ void SHADSRVoice<X, Audio>::ProcessBuffer (const SongInfo* info)
     }
     lastGate = gateOn;
 
-    const int steps = Audio ? n : 1;
-    const double elapsedStep = Audio ? static_cast<double> (T) : static_cast<double> (n) * static_cast<double> (T);
+    run.sustain = S;
+    run.in = in;
+    run.attackCurve = run.decayCurve = 0.0f;
+    if constexpr (Audio)
+    {
+        run.attackCurve = SourceMath::Clamp (node.m_attackCurve.GetVoiceValue (v), -1.0f, 1.0f);
+        run.decayCurve = SourceMath::Clamp (node.m_decayCurve.GetVoiceValue (v), -1.0f, 1.0f);
+    }
+    run.elapsedStep = Audio ? static_cast<double> (T) : static_cast<double> (n) * static_cast<double> (T);
+    run.steps = Audio ? n : 1;
+    run.repeat = P;
+    run.linear = L;
+    run.gateOn = gateOn;
+    run.pending = true;
+    return true;
+}
+
+template <class X, bool Audio>
+void SHADSRVoice<X, Audio>::FinishBuffer()
+{
+    if (! run.pending)
+        return;
+    run.pending = false;
+    X& node = *this->m_node;
+    const int v = this->m_voiceIndex;
+    const bool P = run.repeat, L = run.linear, gateOn = run.gateOn;
+    const float target[3] = { 1.5f, run.sustain, 0.0f };
+    const int steps = run.steps;
+    const double elapsedStep = run.elapsedStep;
     float* out = nullptr;
     int stride = 0;
-    float attackCurve = 0.0f, decayCurve = 0.0f;
     if constexpr (Audio)
     {
         out = node.m_out1.m_buffer;
         stride = node.AllocatedVoiceCount();
-        attackCurve = SourceMath::Clamp (node.m_attackCurve.GetVoiceValue (v), -1.0f, 1.0f);
-        decayCurve = SourceMath::Clamp (node.m_decayCurve.GetVoiceValue (v), -1.0f, 1.0f);
     }
+    const float attackCurve = run.attackCurve, decayCurve = run.decayCurve;
 
     // The state steps in locals (the output could alias the members).
     const bool write = Audio && out != nullptr && v < stride;
@@ -325,9 +357,268 @@ void SHADSRVoice<X, Audio>::ProcessBuffer (const SongInfo* info)
     this->m_antiDenormal = ad;
 
     const float e = value * gain;
-    StoreOut (node, 0, v, in * e);
+    StoreOut (node, 0, v, run.in * e);
     StoreOut (node, 1, v, e);
     StoreOut (node, 2, v, 1.0f - e);
+}
+
+namespace
+{
+    // Eight lanes of the audio-rate envelope's sample loop, in GCC's generic
+    // vectors (pairs of SSE2 vectors here; this unit has no fused products).
+    typedef float LaneF __attribute__ ((vector_size (32)));
+    typedef std::int32_t LaneI __attribute__ ((vector_size (32)));
+    typedef double LaneD __attribute__ ((vector_size (64)));
+    typedef std::int64_t LaneL __attribute__ ((vector_size (64)));
+    constexpr int kEnvLanes = 8;
+
+    /** The loop's state and settings of up to eight pads' voice 0, lane k
+        for pad k; masks are -1 or 0. */
+    struct EnvLanes
+    {
+        LaneF x {}, g {}, ad {};
+        LaneF sustain {}, lin[3] {}, coef[3] {}, keep {}; ///< keep: 1 - the release coefficient
+        LaneF attackCurve {}, decayCurve {};
+        LaneI st {}, linear {}, repeat {}, fading {}; ///< fading: repeats with its gate shut
+        LaneD el {}, step {}, holdEnd {}, attackEnd {};
+        LaneL repeatWide {};
+        float* out[kEnvLanes] = {};
+        std::size_t stride[kEnvLanes] = {};
+    };
+
+    // The masks of the double lanes as float lanes' masks and back (written
+    // out where used: a function passing these vectors would change ABI).
+
+    /** The sample loop of SHADSRVoice::FinishBuffer, each lane a voice of its
+        own: both sides of every branch computed and chosen per lane, in the
+        scalar loop's order. The flags say which sides some lane takes. */
+    template <bool AnyLinear, bool AnyExp, bool AnyRepeat>
+    void StepEnvLanes (EnvLanes& s, int steps)
+    {
+        const LaneF zero {}, one = zero + 1.0f, peak = zero + 1.5f, near = zero + 0.000001f;
+        const LaneI izero {}, ione = izero + 1, magnitude = izero + 0x7fffffff;
+        const LaneD dzero {};
+        LaneF x = s.x, g = s.g, ad = s.ad;
+        LaneI st = s.st;
+        LaneD el = s.el;
+        float* out[kEnvLanes];
+        for (int k = 0; k < kEnvLanes; ++k)
+            out[k] = s.out[k];
+        for (int i = 0; i < steps; ++i)
+        {
+            const LaneI m0 = st == izero, m1 = st == ione;
+            const LaneF tau = m0 ? peak : (m1 ? s.sustain : zero);
+            LaneF xl = x, xe = x, ge = g;
+            if constexpr (AnyLinear)
+            {
+                const LaneF step = m0 ? s.lin[0] : (m1 ? s.lin[1] : s.lin[2]);
+                const LaneF up = x + step, down = x - step;
+                const LaneF moved = x < tau ? (up > tau ? tau : up) : (down < tau ? tau : down);
+                const LaneF distance = reinterpret_cast<LaneF> (reinterpret_cast<LaneI> (x - tau) & magnitude);
+                xl = distance < near ? tau : moved;
+            }
+            if constexpr (AnyExp)
+            {
+                const LaneF coef = m0 ? s.coef[0] : (m1 ? s.coef[1] : s.coef[2]);
+                const LaneF d = ad;
+                xe = x - d;
+                ge = g - d;
+                xe = xe + (tau - xe) * coef;
+            }
+            if constexpr (AnyLinear && AnyExp)
+            {
+                x = s.linear ? xl : xe;
+                g = s.linear ? g : ge;
+                ad = s.linear ? ad : -ad;
+            }
+            else if constexpr (AnyLinear)
+                x = xl;
+            else
+            {
+                x = xe;
+                g = ge;
+                ad = -ad;
+            }
+
+            LaneI plain = ~izero;
+            if constexpr (AnyRepeat)
+            {
+                plain = ~s.repeat;
+                LaneF faded = g;
+                if constexpr (AnyLinear)
+                {
+                    const LaneF lower = g - s.lin[2];
+                    faded = lower > zero ? lower : zero;
+                }
+                if constexpr (AnyExp)
+                {
+                    const LaneF scaled = g * s.keep;
+                    faded = AnyLinear ? (s.linear ? faded : scaled) : scaled;
+                }
+                g = s.fading ? faded : g;
+                const LaneD later = el + s.step;
+                el = s.repeatWide ? later : el;
+                const LaneI cycle = s.repeat & (st != izero) & __builtin_convertvector (el >= s.holdEnd, LaneI);
+                el = __builtin_convertvector (cycle, LaneL) ? dzero : el;
+                x = cycle ? zero : x;
+                st = cycle ? izero : st;
+                const LaneI attack = s.repeat & (st == izero);
+                x = (attack & (x >= one)) ? one : x;
+                const LaneI decay = attack & __builtin_convertvector (el >= s.attackEnd, LaneI);
+                st = decay ? ione : st;
+                x = decay ? one : x;
+            }
+            g = plain ? one : g;
+            const LaneI done = plain & (st == izero) & (x >= one);
+            x = done ? one : x;
+            st = done ? ione : st;
+
+            const LaneF c = st == izero ? s.attackCurve : s.decayCurve;
+            const LaneF cp = c > zero ? c : zero;
+            const LaneF cm = c < zero ? -c : zero;
+            const LaneF u = one - x;
+            const LaneF x5 = x * x * x * x * x;
+            const LaneF u5 = u * u * u * u * u;
+            const LaneF o = ((one - cp - cm) * x + cm * x5 + cp * (one - u5)) * g;
+            for (int k = 0; k < kEnvLanes; ++k)
+                if (out[k] != nullptr)
+                {
+                    *out[k] = o[k];
+                    out[k] += s.stride[k];
+                }
+        }
+        s.x = x;
+        s.g = g;
+        s.ad = ad;
+        s.st = st;
+        s.el = el;
+    }
+
+    using EnvVoice = VEnvSHADSRAudio::Voice;
+
+    /** The pads' voice 0 with a pending loop, whose steps all match. */
+    void RunEnvLanes (EnvVoice* const* voices, int count, int steps)
+    {
+        EnvLanes s;
+        bool anyLinear = false, anyExp = false, anyRepeat = false;
+        for (int k = 0; k < count; ++k)
+        {
+            EnvVoice& voice = *voices[k];
+            const EnvVoice::Run& r = voice.run;
+            VEnvSHADSRAudio& node = *voice.m_node;
+            s.x[k] = voice.value;
+            s.g[k] = voice.gain;
+            s.ad[k] = voice.m_antiDenormal;
+            s.st[k] = voice.stage;
+            s.el[k] = voice.elapsed;
+            s.sustain[k] = r.sustain;
+            for (int j = 0; j < 3; ++j)
+            {
+                s.lin[j][k] = voice.linStep[j];
+                s.coef[j][k] = voice.expCoef[j];
+            }
+            s.keep[k] = 1.0f - voice.expCoef[2];
+            s.attackCurve[k] = r.attackCurve;
+            s.decayCurve[k] = r.decayCurve;
+            s.linear[k] = r.linear ? -1 : 0;
+            s.repeat[k] = r.repeat ? -1 : 0;
+            s.repeatWide[k] = r.repeat ? -1 : 0;
+            s.fading[k] = r.repeat && ! r.gateOn ? -1 : 0;
+            s.step[k] = r.elapsedStep;
+            s.holdEnd[k] = static_cast<double> (voice.targetTime[0]) + static_cast<double> (voice.targetTime[1]);
+            s.attackEnd[k] = static_cast<double> (voice.targetTime[0]);
+            const int stride = node.AllocatedVoiceCount();
+            float* out = node.m_out1.m_buffer;
+            const int v = voice.m_voiceIndex;
+            if (out != nullptr && v < stride)
+            {
+                s.out[k] = out + v;
+                s.stride[k] = static_cast<std::size_t> (stride);
+            }
+            anyLinear = anyLinear || r.linear;
+            anyExp = anyExp || ! r.linear;
+            anyRepeat = anyRepeat || r.repeat;
+        }
+
+        switch ((anyLinear ? 4 : 0) | (anyExp ? 2 : 0) | (anyRepeat ? 1 : 0))
+        {
+            case 2: StepEnvLanes<false, true, false> (s, steps); break;
+            case 3: StepEnvLanes<false, true, true> (s, steps); break;
+            case 4: StepEnvLanes<true, false, false> (s, steps); break;
+            case 5: StepEnvLanes<true, false, true> (s, steps); break;
+            case 6: StepEnvLanes<true, true, false> (s, steps); break;
+            default: StepEnvLanes<true, true, true> (s, steps); break;
+        }
+
+        for (int k = 0; k < count; ++k)
+        {
+            EnvVoice& voice = *voices[k];
+            voice.value = s.x[k];
+            voice.gain = s.g[k];
+            voice.stage = s.st[k];
+            voice.elapsed = s.el[k];
+            voice.m_antiDenormal = s.ad[k];
+            VEnvSHADSRAudio& node = *voice.m_node;
+            const int v = voice.m_voiceIndex;
+            const float e = voice.value * voice.gain;
+            StoreOut (node, 0, v, voice.run.in * e);
+            StoreOut (node, 1, v, e);
+            StoreOut (node, 2, v, 1.0f - e);
+        }
+    }
+
+    /** Voice 0 of an entry's node when its loop is pending. */
+    EnvVoice* DeferredVoice (const VoiceLaneBatch::Entry& entry)
+    {
+        auto* node = static_cast<VEnvSHADSRAudio*> (entry.node);
+        if (node == nullptr || node->AllocatedVoiceCount() <= 0)
+            return nullptr;
+        EnvVoice* voice = node->Voices();
+        return voice != nullptr && voice->run.pending ? voice : nullptr;
+    }
+} // namespace
+
+bool VEnvSHADSRAudio::VoiceLanesMatch (const SongInfo& a, const SongInfo& b)
+{
+    return BlockSamples (&a) == BlockSamples (&b);
+}
+
+void VEnvSHADSRAudio::ProcessDeferredAlone (const VoiceLaneBatch::Entry& entry)
+{
+    if (EnvVoice* voice = DeferredVoice (entry))
+        voice->FinishBuffer();
+}
+
+void VEnvSHADSRAudio::ProcessVoiceLanes (const VoiceLaneBatch::Entry* entries, int count)
+{
+    static_assert (kVoiceLanes == kEnvLanes, "a batch is one set of lanes");
+    if (entries == nullptr)
+        return;
+    EnvVoice* lanes[kEnvLanes];
+    int used = 0, steps = 0;
+    auto flush = [&]() {
+        if (used > 0)
+            RunEnvLanes (lanes, used, steps);
+        used = 0;
+    };
+    for (int k = 0; k < count; ++k)
+    {
+        EnvVoice* voice = DeferredVoice (entries[k]);
+        if (voice == nullptr)
+            continue;
+        if (used > 0 && voice->run.steps != steps)
+        {
+            voice->FinishBuffer(); // another block length: on its own
+            continue;
+        }
+        // Taken: a node named twice runs once.
+        voice->run.pending = false;
+        steps = voice->run.steps;
+        lanes[used++] = voice;
+        if (used == kEnvLanes)
+            flush();
+    }
+    flush();
 }
 
 template class SHADSRVoice<VEnvSHADSRAudio, true>;

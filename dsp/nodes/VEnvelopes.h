@@ -17,6 +17,7 @@
 #include "dsp/framework/VConvertTempo.h"
 #include "dsp/framework/VDSPNode.h"
 #include "dsp/voices/VDSPNodeDispatch.h"
+#include "dsp/voices/VoiceLaneBatch.h"
 
 #include <atomic>
 #include <cstdint>
@@ -47,8 +48,30 @@ public:
     virtual ~SHADSRVoice() = default;
     /** Release stage at value 0, coefficients to be refreshed. */
     virtual void Reset();
-    /** One block from the times the block loop stored in targetTime. */
+    /** One block from the times the block loop stored in targetTime:
+        BeginBuffer, then FinishBuffer. */
     virtual void ProcessBuffer (const SongInfo* info);
+    /** The block's set-up: reads the ports, refreshes the coefficients and
+        handles the gate, leaving in `run` what the sample loop needs. False
+        when the block leaves the voice as it is (the control-rate member in
+        a cell that continues). */
+    bool BeginBuffer (const SongInfo* info);
+    /** The sample loop of a block BeginBuffer set up, the write-back of the
+        state and the three control outputs. Does nothing unless a set-up is
+        pending. */
+    void FinishBuffer();
+
+    /** What the set-up hands to the sample loop. */
+    struct Run
+    {
+        float sustain = 0.0f; ///< the decay stage's target
+        float in = 0.0f;
+        float attackCurve = 0.0f, decayCurve = 0.0f;
+        double elapsedStep = 0.0; ///< the repeat clock's step per loop step
+        std::int32_t steps = 0;   ///< loop steps: the block's samples, or 1 at control rate
+        bool repeat = false, linear = false, gateOn = false;
+        bool pending = false; ///< set up, the loop not run yet
+    };
 
     std::int32_t stage = 2; ///< 0 attack, 1 decay and sustain, 2 release
     std::int32_t lastSamples = -1;
@@ -62,6 +85,7 @@ public:
     float gain = 1.0f;
     bool lastGate = false;
     bool lastRepeat = false;
+    Run run;
 };
 
 /** What both SHADSR nodes share: ports, the time converter and the values the
@@ -113,6 +137,37 @@ class VEnvSHADSRAudio : public VEnvSHADSRBase<VEnvSHADSRAudio, true>
     /** The block loop over a gather record G; defined in VEnvWorker.h. */
     template <class G>
     struct Worker;
+
+    //==========================================================================
+    // Voice 0 of several pads as the lanes of one vector.
+    //
+    // A pad's graph at one voice that runs in step with other pads' graphs:
+    //   1. Worker<G>::ProcessOneVoiceOrDefer (node, info), at the point where
+    //      the graph runs the envelope today. False: the block has run whole
+    //      (nothing deferred). True: voice 0 is set up (its gate handled, its
+    //      "lastGate" already the block's) and its sample loop waits.
+    //   2. The batch takes the node: VoiceLaneBatch::Add (node, info,
+    //      &ProcessVoiceLanes, &ProcessDeferredAlone, &VoiceLanesMatch,
+    //      kVoiceLanes). When the batch is full, ProcessDeferredAlone
+    //      ({ node, info }) at once instead.
+    //   3. Once the batch has run: the nodes after the envelope.
+    // Each pad gets, to the bit, what its own one-voice block gives: "Out1"
+    // at lane 0 of its rows (lanes 1 to 3 are not written, as at one voice
+    // today), voice 0's record and the control outputs of voice 0. The code
+    // is generic (no fused products), so every level's graph gives the same.
+
+    /** Pads per batch. */
+    static constexpr int kVoiceLanes = 8;
+    /** Whether two pads' blocks may share a batch: the same number of
+        samples. Everything else the loop reads is the pad's own. */
+    static bool VoiceLanesMatch (const SongInfo& a, const SongInfo& b);
+    /** The deferred sample loops of voice 0 of `count` pads (entries[k].node
+        a VEnvSHADSRAudio*), kVoiceLanes at a time as lanes; an entry with
+        nothing deferred is left alone, and one whose block length differs
+        from the first entry's runs alone. */
+    static void ProcessVoiceLanes (const VoiceLaneBatch::Entry* entries, int count);
+    /** One pad's deferred sample loop on its own: the same values as a batch. */
+    static void ProcessDeferredAlone (const VoiceLaneBatch::Entry& entry);
 };
 
 class VEnvSHADSR : public VEnvSHADSRBase<VEnvSHADSR, false>
