@@ -4,10 +4,13 @@
 if(TARGET kavi_dsp_engines)
     add_executable(kavi_dsp_engines_bench "${CMAKE_CURRENT_LIST_DIR}/OmbrelithGraphBench.cpp"
                                           "${CMAKE_CURRENT_LIST_DIR}/QuorinGraphBench.cpp"
-                                          "${CMAKE_CURRENT_LIST_DIR}/VelmarGraphBench.cpp")
+                                          "${CMAKE_CURRENT_LIST_DIR}/VelmarGraphBench.cpp"
+                                          "${CMAKE_CURRENT_LIST_DIR}/OmbrelithEnvelopePadsBench.cpp")
     kavi_target_defaults(kavi_dsp_engines_bench)
     target_link_libraries(kavi_dsp_engines_bench PRIVATE kavi_dsp_engines benchmark::benchmark)
     kavi_links_juce(kavi_dsp_engines_bench)
     # The drum filter's one-voice pads alone and batched, per level.
     kavi_add_simd_levels(kavi_dsp_engines_bench SOURCES "${CMAKE_CURRENT_LIST_DIR}/OmbrelithFilterPadsLevel.cpp")
+    # The drum envelope's one-voice pads alone and batched, per level.
+    kavi_add_simd_levels(kavi_dsp_engines_bench SOURCES "${CMAKE_CURRENT_LIST_DIR}/OmbrelithEnvelopePadsLevel.cpp")
 endif()

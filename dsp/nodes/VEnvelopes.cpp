@@ -364,200 +364,245 @@ void SHADSRVoice<X, Audio>::FinishBuffer()
 
 namespace
 {
-    // Eight lanes of the audio-rate envelope's sample loop, in GCC's generic
-    // vectors (pairs of SSE2 vectors here; this unit has no fused products).
-    typedef float LaneF __attribute__ ((vector_size (32)));
-    typedef std::int32_t LaneI __attribute__ ((vector_size (32)));
-    typedef double LaneD __attribute__ ((vector_size (64)));
-    typedef std::int64_t LaneL __attribute__ ((vector_size (64)));
+    // The audio-rate envelope's sample loop for up to eight pads' voice 0
+    // that run in one mode (linear or not, repeating or not), as one or two
+    // groups of four lanes in GCC's generic vectors of 16 bytes (SSE2 here;
+    // this unit has no fused products). The repeat clock is double: two
+    // vectors of two lanes per group.
+    typedef float F4 __attribute__ ((vector_size (16)));
+    typedef std::int32_t I4 __attribute__ ((vector_size (16)));
+    typedef double D2 __attribute__ ((vector_size (16)));
+    typedef std::int64_t L2 __attribute__ ((vector_size (16)));
     constexpr int kEnvLanes = 8;
 
-    /** The loop's state and settings of up to eight pads' voice 0, lane k
-        for pad k; masks are -1 or 0. */
-    struct EnvLanes
+    /** Four lanes' settings; masks are -1 or 0. */
+    struct EnvQuad
     {
-        LaneF x {}, g {}, ad {};
-        LaneF sustain {}, lin[3] {}, coef[3] {}, keep {}; ///< keep: 1 - the release coefficient
-        LaneF attackCurve {}, decayCurve {};
-        LaneI st {}, linear {}, repeat {}, fading {}; ///< fading: repeats with its gate shut
-        LaneD el {}, step {}, holdEnd {}, attackEnd {};
-        LaneL repeatWide {};
-        float* out[kEnvLanes] = {};
-        std::size_t stride[kEnvLanes] = {};
+        F4 sustain {}, lin[3] {}, coef[3] {}, keep {}; ///< keep: 1 - the release coefficient
+        F4 attackCurve {}, decayCurve {};
+        I4 fading {}; ///< the gate is shut (a repeating envelope fades)
+        D2 step[2] {}, holdEnd[2] {}, attackEnd[2] {};
     };
 
-    // The masks of the double lanes as float lanes' masks and back (written
-    // out where used: a function passing these vectors would change ABI).
-
-    /** The sample loop of SHADSRVoice::FinishBuffer, each lane a voice of its
-        own: both sides of every branch computed and chosen per lane, in the
-        scalar loop's order. The flags say which sides some lane takes. */
-    template <bool AnyLinear, bool AnyExp, bool AnyRepeat>
-    void StepEnvLanes (EnvLanes& s, int steps)
+    /** Four lanes' state. */
+    struct EnvQuadState
     {
-        const LaneF zero {}, one = zero + 1.0f, peak = zero + 1.5f, near = zero + 0.000001f;
-        const LaneI izero {}, ione = izero + 1, magnitude = izero + 0x7fffffff;
-        const LaneD dzero {};
-        LaneF x = s.x, g = s.g, ad = s.ad;
-        LaneI st = s.st;
-        LaneD el = s.el;
-        float* out[kEnvLanes];
-        for (int k = 0; k < kEnvLanes; ++k)
-            out[k] = s.out[k];
-        for (int i = 0; i < steps; ++i)
-        {
-            const LaneI m0 = st == izero, m1 = st == ione;
-            const LaneF tau = m0 ? peak : (m1 ? s.sustain : zero);
-            LaneF xl = x, xe = x, ge = g;
-            if constexpr (AnyLinear)
-            {
-                const LaneF step = m0 ? s.lin[0] : (m1 ? s.lin[1] : s.lin[2]);
-                const LaneF up = x + step, down = x - step;
-                const LaneF moved = x < tau ? (up > tau ? tau : up) : (down < tau ? tau : down);
-                const LaneF distance = reinterpret_cast<LaneF> (reinterpret_cast<LaneI> (x - tau) & magnitude);
-                xl = distance < near ? tau : moved;
-            }
-            if constexpr (AnyExp)
-            {
-                const LaneF coef = m0 ? s.coef[0] : (m1 ? s.coef[1] : s.coef[2]);
-                const LaneF d = ad;
-                xe = x - d;
-                ge = g - d;
-                xe = xe + (tau - xe) * coef;
-            }
-            if constexpr (AnyLinear && AnyExp)
-            {
-                x = s.linear ? xl : xe;
-                g = s.linear ? g : ge;
-                ad = s.linear ? ad : -ad;
-            }
-            else if constexpr (AnyLinear)
-                x = xl;
-            else
-            {
-                x = xe;
-                g = ge;
-                ad = -ad;
-            }
+        F4 x {}, g {}, ad {};
+        I4 st {};
+        D2 el[2] {};
+    };
 
-            LaneI plain = ~izero;
-            if constexpr (AnyRepeat)
+    /** Lanes of two double masks as one float mask, and back. */
+    inline I4 NarrowMask (L2 lo, L2 hi)
+    {
+        return __builtin_shuffle (reinterpret_cast<I4> (lo), reinterpret_cast<I4> (hi), I4 { 0, 2, 4, 6 });
+    }
+    inline L2 WideMask (I4 m, int half)
+    {
+        return reinterpret_cast<L2> (half == 0 ? __builtin_shuffle (m, I4 { 0, 0, 1, 1 })
+                                               : __builtin_shuffle (m, I4 { 2, 2, 3, 3 }));
+    }
+
+    /** One sample of SHADSRVoice::FinishBuffer's loop in four lanes of one
+        mode, each lane a voice of its own (its stage, value, gain, offset
+        sign, clock, gate and curves): both sides of every branch on those
+        computed and chosen per lane, in the scalar loop's order. Returns
+        the sample of "Out1". */
+    template <bool Linear, bool Repeat>
+    inline __attribute__ ((always_inline)) F4 StepQuad (const EnvQuad& s, EnvQuadState& q)
+    {
+        const F4 zero {}, one = zero + 1.0f, peak = zero + 1.5f;
+        const I4 izero {}, ione = izero + 1;
+        F4 x = q.x, g = q.g;
+        I4 st = q.st;
+
+        const I4 m0 = st == izero, m1 = st == ione;
+        const F4 tau = m0 ? peak : (m1 ? s.sustain : zero);
+        if constexpr (Linear)
+        {
+            const F4 near = zero + 0.000001f;
+            const I4 magnitude = izero + 0x7fffffff;
+            const F4 step = m0 ? s.lin[0] : (m1 ? s.lin[1] : s.lin[2]);
+            const F4 up = x + step, down = x - step;
+            const F4 moved = x < tau ? (up > tau ? tau : up) : (down < tau ? tau : down);
+            const F4 distance = reinterpret_cast<F4> (reinterpret_cast<I4> (x - tau) & magnitude);
+            x = distance < near ? tau : moved;
+        }
+        else
+        {
+            const F4 coef = m0 ? s.coef[0] : (m1 ? s.coef[1] : s.coef[2]);
+            const F4 d = q.ad;
+            q.ad = -d;
+            x = x - d;
+            g = g - d;
+            x = x + (tau - x) * coef;
+        }
+
+        if constexpr (Repeat)
+        {
+            F4 faded;
+            if constexpr (Linear)
             {
-                plain = ~s.repeat;
-                LaneF faded = g;
-                if constexpr (AnyLinear)
-                {
-                    const LaneF lower = g - s.lin[2];
-                    faded = lower > zero ? lower : zero;
-                }
-                if constexpr (AnyExp)
-                {
-                    const LaneF scaled = g * s.keep;
-                    faded = AnyLinear ? (s.linear ? faded : scaled) : scaled;
-                }
-                g = s.fading ? faded : g;
-                const LaneD later = el + s.step;
-                el = s.repeatWide ? later : el;
-                const LaneI cycle = s.repeat & (st != izero) & __builtin_convertvector (el >= s.holdEnd, LaneI);
-                el = __builtin_convertvector (cycle, LaneL) ? dzero : el;
-                x = cycle ? zero : x;
-                st = cycle ? izero : st;
-                const LaneI attack = s.repeat & (st == izero);
-                x = (attack & (x >= one)) ? one : x;
-                const LaneI decay = attack & __builtin_convertvector (el >= s.attackEnd, LaneI);
-                st = decay ? ione : st;
-                x = decay ? one : x;
+                const F4 lower = g - s.lin[2];
+                faded = lower > zero ? lower : zero;
             }
-            g = plain ? one : g;
-            const LaneI done = plain & (st == izero) & (x >= one);
+            else
+                faded = g * s.keep;
+            g = s.fading ? faded : g;
+            const D2 dzero {};
+            D2 el0 = q.el[0] + s.step[0], el1 = q.el[1] + s.step[1];
+            const I4 cycle = (st != izero) & NarrowMask (el0 >= s.holdEnd[0], el1 >= s.holdEnd[1]);
+            el0 = WideMask (cycle, 0) ? dzero : el0;
+            el1 = WideMask (cycle, 1) ? dzero : el1;
+            x = cycle ? zero : x;
+            st = cycle ? izero : st;
+            const I4 attack = st == izero;
+            x = (attack & (x >= one)) ? one : x;
+            const I4 decay = attack & NarrowMask (el0 >= s.attackEnd[0], el1 >= s.attackEnd[1]);
+            st = decay ? ione : st;
+            x = decay ? one : x;
+            q.el[0] = el0;
+            q.el[1] = el1;
+        }
+        else
+        {
+            g = one;
+            const I4 done = (st == izero) & (x >= one);
             x = done ? one : x;
             st = done ? ione : st;
-
-            const LaneF c = st == izero ? s.attackCurve : s.decayCurve;
-            const LaneF cp = c > zero ? c : zero;
-            const LaneF cm = c < zero ? -c : zero;
-            const LaneF u = one - x;
-            const LaneF x5 = x * x * x * x * x;
-            const LaneF u5 = u * u * u * u * u;
-            const LaneF o = ((one - cp - cm) * x + cm * x5 + cp * (one - u5)) * g;
-            for (int k = 0; k < kEnvLanes; ++k)
-                if (out[k] != nullptr)
-                {
-                    *out[k] = o[k];
-                    out[k] += s.stride[k];
-                }
         }
-        s.x = x;
-        s.g = g;
-        s.ad = ad;
-        s.st = st;
-        s.el = el;
+        q.x = x;
+        q.g = g;
+        q.st = st;
+
+        const F4 c = st == izero ? s.attackCurve : s.decayCurve;
+        const F4 cp = c > zero ? c : zero;
+        const F4 cm = c < zero ? -c : zero;
+        const F4 u = one - x;
+        const F4 x5 = x * x * x * x * x;
+        const F4 u5 = u * u * u * u * u;
+        return ((one - cp - cm) * x + cm * x5 + cp * (one - u5)) * g;
+    }
+
+    /** The loop over `steps` samples for Quads groups of lanes (the state
+        of each in registers, the groups' chains side by side), in runs of
+        kEnvChunk samples whose outputs go to the rows once the run is done;
+        lanes without a row have rows[k] null. */
+    constexpr int kEnvChunk = 64;
+    template <int Quads, bool Linear, bool Repeat>
+    __attribute__ ((noinline)) void StepEnvLanes (const EnvQuad* settings, EnvQuadState* state, float* const* rows,
+                                                  const std::size_t* strides, int steps)
+    {
+        const EnvQuad s0 = settings[0];
+        const EnvQuad s1 = settings[Quads - 1];
+        EnvQuadState q0 = state[0];
+        EnvQuadState q1 = state[Quads - 1];
+        alignas (16) F4 staged[kEnvChunk][Quads];
+        for (int first = 0; first < steps; first += kEnvChunk)
+        {
+            const int n = steps - first < kEnvChunk ? steps - first : kEnvChunk;
+            for (int i = 0; i < n; ++i)
+            {
+                staged[i][0] = StepQuad<Linear, Repeat> (s0, q0);
+                if constexpr (Quads > 1)
+                    staged[i][Quads - 1] = StepQuad<Linear, Repeat> (s1, q1);
+            }
+            const float* lanes = reinterpret_cast<const float*> (staged);
+            for (int k = 0; k < Quads * 4; ++k)
+            {
+                float* row = rows[k];
+                if (row == nullptr)
+                    continue;
+                const std::size_t stride = strides[k];
+                row += static_cast<std::size_t> (first) * stride;
+                for (int i = 0; i < n; ++i)
+                    row[static_cast<std::size_t> (i) * stride] = lanes[i * Quads * 4 + k];
+            }
+        }
+        state[0] = q0;
+        if constexpr (Quads > 1)
+            state[1] = q1;
+    }
+
+    template <int Quads>
+    void StepEnvLanes (bool linear, bool repeat, const EnvQuad* s, EnvQuadState* q, float* const* rows,
+                       const std::size_t* strides, int steps)
+    {
+        if (linear)
+        {
+            if (repeat)
+                StepEnvLanes<Quads, true, true> (s, q, rows, strides, steps);
+            else
+                StepEnvLanes<Quads, true, false> (s, q, rows, strides, steps);
+        }
+        else if (repeat)
+            StepEnvLanes<Quads, false, true> (s, q, rows, strides, steps);
+        else
+            StepEnvLanes<Quads, false, false> (s, q, rows, strides, steps);
     }
 
     using EnvVoice = VEnvSHADSRAudio::Voice;
 
-    /** The pads' voice 0 with a pending loop, whose steps all match. */
+    /** The pads' voice 0 with a pending loop, of one mode, whose steps all
+        match: count 2 to kEnvLanes. */
     void RunEnvLanes (EnvVoice* const* voices, int count, int steps)
     {
-        EnvLanes s;
-        bool anyLinear = false, anyExp = false, anyRepeat = false;
+        EnvQuad s[2];
+        EnvQuadState q[2];
+        float* rows[kEnvLanes] = {};
+        std::size_t strides[kEnvLanes] = {};
         for (int k = 0; k < count; ++k)
         {
             EnvVoice& voice = *voices[k];
             const EnvVoice::Run& r = voice.run;
-            VEnvSHADSRAudio& node = *voice.m_node;
-            s.x[k] = voice.value;
-            s.g[k] = voice.gain;
-            s.ad[k] = voice.m_antiDenormal;
-            s.st[k] = voice.stage;
-            s.el[k] = voice.elapsed;
-            s.sustain[k] = r.sustain;
-            for (int j = 0; j < 3; ++j)
+            EnvQuad& set = s[k / 4];
+            EnvQuadState& now = q[k / 4];
+            const int j = k % 4, half = j / 2, pair = j % 2;
+            now.x[j] = voice.value;
+            now.g[j] = voice.gain;
+            now.ad[j] = voice.m_antiDenormal;
+            now.st[j] = voice.stage;
+            now.el[half][pair] = voice.elapsed;
+            set.sustain[j] = r.sustain;
+            for (int t = 0; t < 3; ++t)
             {
-                s.lin[j][k] = voice.linStep[j];
-                s.coef[j][k] = voice.expCoef[j];
+                set.lin[t][j] = voice.linStep[t];
+                set.coef[t][j] = voice.expCoef[t];
             }
-            s.keep[k] = 1.0f - voice.expCoef[2];
-            s.attackCurve[k] = r.attackCurve;
-            s.decayCurve[k] = r.decayCurve;
-            s.linear[k] = r.linear ? -1 : 0;
-            s.repeat[k] = r.repeat ? -1 : 0;
-            s.repeatWide[k] = r.repeat ? -1 : 0;
-            s.fading[k] = r.repeat && ! r.gateOn ? -1 : 0;
-            s.step[k] = r.elapsedStep;
-            s.holdEnd[k] = static_cast<double> (voice.targetTime[0]) + static_cast<double> (voice.targetTime[1]);
-            s.attackEnd[k] = static_cast<double> (voice.targetTime[0]);
+            set.keep[j] = 1.0f - voice.expCoef[2];
+            set.attackCurve[j] = r.attackCurve;
+            set.decayCurve[j] = r.decayCurve;
+            set.fading[j] = r.gateOn ? 0 : -1;
+            set.step[half][pair] = r.elapsedStep;
+            set.holdEnd[half][pair] = static_cast<double> (voice.targetTime[0]) + static_cast<double> (voice.targetTime[1]);
+            set.attackEnd[half][pair] = static_cast<double> (voice.targetTime[0]);
+            VEnvSHADSRAudio& node = *voice.m_node;
             const int stride = node.AllocatedVoiceCount();
             float* out = node.m_out1.m_buffer;
             const int v = voice.m_voiceIndex;
             if (out != nullptr && v < stride)
             {
-                s.out[k] = out + v;
-                s.stride[k] = static_cast<std::size_t> (stride);
+                rows[k] = out + v;
+                strides[k] = static_cast<std::size_t> (stride);
             }
-            anyLinear = anyLinear || r.linear;
-            anyExp = anyExp || ! r.linear;
-            anyRepeat = anyRepeat || r.repeat;
         }
 
-        switch ((anyLinear ? 4 : 0) | (anyExp ? 2 : 0) | (anyRepeat ? 1 : 0))
-        {
-            case 2: StepEnvLanes<false, true, false> (s, steps); break;
-            case 3: StepEnvLanes<false, true, true> (s, steps); break;
-            case 4: StepEnvLanes<true, false, false> (s, steps); break;
-            case 5: StepEnvLanes<true, false, true> (s, steps); break;
-            case 6: StepEnvLanes<true, true, false> (s, steps); break;
-            default: StepEnvLanes<true, true, true> (s, steps); break;
-        }
+        const bool linear = voices[0]->run.linear, repeat = voices[0]->run.repeat;
+        if (count <= 4)
+            StepEnvLanes<1> (linear, repeat, s, q, rows, strides, steps);
+        else
+            StepEnvLanes<2> (linear, repeat, s, q, rows, strides, steps);
 
         for (int k = 0; k < count; ++k)
         {
             EnvVoice& voice = *voices[k];
-            voice.value = s.x[k];
-            voice.gain = s.g[k];
-            voice.stage = s.st[k];
-            voice.elapsed = s.el[k];
-            voice.m_antiDenormal = s.ad[k];
+            const EnvQuadState& now = q[k / 4];
+            const int j = k % 4;
+            voice.value = now.x[j];
+            voice.gain = now.g[j];
+            voice.stage = now.st[j];
+            voice.elapsed = now.el[j / 2][j % 2];
+            voice.m_antiDenormal = now.ad[j];
             VEnvSHADSRAudio& node = *voice.m_node;
             const int v = voice.m_voiceIndex;
             const float e = voice.value * voice.gain;
@@ -594,31 +639,51 @@ void VEnvSHADSRAudio::ProcessVoiceLanes (const VoiceLaneBatch::Entry* entries, i
     static_assert (kVoiceLanes == kEnvLanes, "a batch is one set of lanes");
     if (entries == nullptr)
         return;
-    EnvVoice* lanes[kEnvLanes];
-    int used = 0, steps = 0;
-    auto flush = [&]() {
-        if (used > 0)
-            RunEnvLanes (lanes, used, steps);
-        used = 0;
+    // The voices gather by mode (linear or not, repeating or not): lanes of
+    // one mode do only that mode's work. A mode's lanes run kVoiceLanes at
+    // a time, when there are enough of them to be quicker than the voices'
+    // own loops (which give the same values); fewer run their own loops,
+    // and so does a voice whose block length differs from the first one's.
+    // Four lanes of the exponential modes, whose own loops wait on each
+    // step, beat four loops; the linear modes' loops are quick enough that
+    // only eight lanes, interleaved in two vectors, keep up with them.
+    static constexpr int kEnoughLanes[4] = { 4, 8, 4, 8 }; // exponential, linear, repeating, both
+    EnvVoice* lanes[4][kEnvLanes];
+    int used[4] = {};
+    int steps = 0;
+    bool first = true;
+    auto flush = [&] (int mode) {
+        if (used[mode] >= kEnoughLanes[mode])
+            RunEnvLanes (lanes[mode], used[mode], steps);
+        else
+            for (int k = 0; k < used[mode]; ++k)
+            {
+                lanes[mode][k]->run.pending = true;
+                lanes[mode][k]->FinishBuffer();
+            }
+        used[mode] = 0;
     };
     for (int k = 0; k < count; ++k)
     {
         EnvVoice* voice = DeferredVoice (entries[k]);
         if (voice == nullptr)
             continue;
-        if (used > 0 && voice->run.steps != steps)
+        if (! first && voice->run.steps != steps)
         {
-            voice->FinishBuffer(); // another block length: on its own
+            voice->FinishBuffer();
             continue;
         }
+        first = false;
+        steps = voice->run.steps;
         // Taken: a node named twice runs once.
         voice->run.pending = false;
-        steps = voice->run.steps;
-        lanes[used++] = voice;
-        if (used == kEnvLanes)
-            flush();
+        const int mode = (voice->run.linear ? 1 : 0) + (voice->run.repeat ? 2 : 0);
+        lanes[mode][used[mode]++] = voice;
+        if (used[mode] == kEnvLanes)
+            flush (mode);
     }
-    flush();
+    for (int mode = 0; mode < 4; ++mode)
+        flush (mode);
 }
 
 template class SHADSRVoice<VEnvSHADSRAudio, true>;

@@ -162,9 +162,12 @@ class VEnvSHADSRAudio : public VEnvSHADSRBase<VEnvSHADSRAudio, true>
         samples. Everything else the loop reads is the pad's own. */
     static bool VoiceLanesMatch (const SongInfo& a, const SongInfo& b);
     /** The deferred sample loops of voice 0 of `count` pads (entries[k].node
-        a VEnvSHADSRAudio*), kVoiceLanes at a time as lanes; an entry with
-        nothing deferred is left alone, and one whose block length differs
-        from the first entry's runs alone. */
+        a VEnvSHADSRAudio*): the voices of one mode (linear or not, repeating
+        or not) as the lanes of one loop, kVoiceLanes at a time, where enough
+        of them play the mode for the lanes to be quicker than their own
+        loops; the others run their own loops (the same values). An entry
+        with nothing deferred is left alone; one whose block length differs
+        from the first entry's runs its own loop. */
     static void ProcessVoiceLanes (const VoiceLaneBatch::Entry* entries, int count);
     /** One pad's deferred sample loop on its own: the same values as a batch. */
     static void ProcessDeferredAlone (const VoiceLaneBatch::Entry& entry);

@@ -122,7 +122,7 @@ struct Pad
 
 /** Voice 0's settings for a cell: short stages so that they change inside
     blocks, in seconds or in beats, any of the four modes. */
-void drawSettings (Pad& a, Pad& b, std::mt19937& rng, bool silent)
+void drawSettings (Pad& a, Pad& b, std::mt19937& rng, bool silent, int mode = -1)
 {
     std::uniform_real_distribution<float> unit (0.0f, 1.0f);
     const bool beats = unit (rng) < 0.25f;
@@ -135,8 +135,8 @@ void drawSettings (Pad& a, Pad& b, std::mt19937& rng, bool silent)
         decay,
         -0.1f + 1.2f * unit (rng), // sustain, clamped beyond 0 and 1
         release,
-        unit (rng) < 0.35f ? 1.0f : 0.0f, // repeat
-        unit (rng) < 0.45f ? 1.0f : 0.0f, // linear
+        mode >= 0 ? (mode >= 2 ? 1.0f : 0.0f) : (unit (rng) < 0.35f ? 1.0f : 0.0f), // repeat
+        mode >= 0 ? ((mode & 1) != 0 ? 1.0f : 0.0f) : (unit (rng) < 0.45f ? 1.0f : 0.0f), // linear
         beats ? 1.0f : 0.0f,
         unit (rng),                        // in
         -1.2f + 2.4f * unit (rng),         // attack curve
@@ -169,15 +169,21 @@ TEST_F (EnvelopeVoiceLanes, BatchedLoopsMatchEachPadRunAlone)
 {
     // Pads in the batch; more than eight run as a further batch; one pad of
     // a case may run its deferred loop alone (a full batch) or with another
-    // block length (which the batch runs on its own).
+    // block length (which the batch runs on its own). All pads run one mode
+    // (0 exponential, 1 linear, 2 repeating, 3 repeating linear), in
+    // numbers that the batch runs as lanes (four or more, eight of the
+    // linear modes), or each pad's mode is drawn (-1).
     struct Case
     {
         int pads;
         bool oneAlone;
         bool oneOtherLength;
+        int mode;
     };
-    const Case cases[] = { { 1, false, false }, { 2, false, false }, { 3, false, true },  { 5, true, false },
-                           { 7, false, false }, { 8, false, false }, { 8, true, true },   { 11, false, false } };
+    const Case cases[] = { { 4, false, false, 0 },  { 7, false, false, 0 },  { 5, true, false, 0 },
+                           { 8, true, true, 0 },    { 11, false, false, 0 }, { 8, false, false, 1 },
+                           { 4, false, false, 2 },  { 6, false, false, 2 },  { 8, false, false, 3 },
+                           { 1, false, false, -1 }, { 3, false, true, -1 },  { 8, false, false, -1 } };
 
     for (const auto& entry : kLevels)
     {
@@ -186,7 +192,7 @@ TEST_F (EnvelopeVoiceLanes, BatchedLoopsMatchEachPadRunAlone)
         std::set<int> stagesSeen, modesSeen;
         for (const Case& test : cases)
         {
-            SCOPED_TRACE (testing::Message() << "level " << entry.level << ", " << test.pads << " pads");
+            SCOPED_TRACE (testing::Message() << "level " << entry.level << ", " << test.pads << " pads, mode " << test.mode);
             // Set a runs alone, set b through the deferring block and batches.
             std::vector<std::unique_ptr<Pad>> a, b;
             for (int p = 0; p < test.pads; ++p)
@@ -201,7 +207,8 @@ TEST_F (EnvelopeVoiceLanes, BatchedLoopsMatchEachPadRunAlone)
             for (int p = 0; p < test.pads; ++p)
                 silent.push_back (p == 1 || (p > 2 && unit (rng) < 0.2f));
             for (int p = 0; p < test.pads; ++p)
-                drawSettings (*a[static_cast<size_t> (p)], *b[static_cast<size_t> (p)], rng, silent[static_cast<size_t> (p)]);
+                drawSettings (*a[static_cast<size_t> (p)], *b[static_cast<size_t> (p)], rng, silent[static_cast<size_t> (p)],
+                              test.mode);
 
             int round = 0;
             for (int pass = 0; pass < 3; ++pass)
@@ -226,7 +233,7 @@ TEST_F (EnvelopeVoiceLanes, BatchedLoopsMatchEachPadRunAlone)
                             std::fill (pad->out(), pad->out() + Pad::kMaxBlock * 4, -77.0f);
                         }
                         if (! shape.continues && unit (rng) < 0.3f)
-                            drawSettings (pa, pb, rng, silent[static_cast<size_t> (p)]);
+                            drawSettings (pa, pb, rng, silent[static_cast<size_t> (p)], test.mode);
                         else if (! silent[static_cast<size_t> (p)] && unit (rng) < 0.3f)
                         {
                             // The gate opens or closes at the sub-block.
