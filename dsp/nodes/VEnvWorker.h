@@ -10,6 +10,10 @@
 // not enter the loop: the voices write their outputs with the node's stride,
 // so the drum voice graph's rows of 4 use the same code as the dynamic
 // graph's rows of 32. No product or sum is fused at any level.
+//
+// The audio SHADSR envelope's worker can also stop a one-voice block after
+// voice 0's set-up (ProcessOneVoiceOrDefer), leaving its sample loop to a
+// batch of several pads (VEnvSHADSRAudio::ProcessVoiceLanes).
 
 #include "dsp/nodes/VEnvelopes.h"
 #include "dsp/nodes/VSourceMath.h"

@@ -141,20 +141,29 @@ class VEnvSHADSRAudio : public VEnvSHADSRBase<VEnvSHADSRAudio, true>
     //==========================================================================
     // Voice 0 of several pads as the lanes of one vector.
     //
-    // A pad's graph at one voice that runs in step with other pads' graphs:
-    //   1. Worker<G>::ProcessOneVoiceOrDefer (node, info), at the point where
-    //      the graph runs the envelope today. False: the block has run whole
-    //      (nothing deferred). True: voice 0 is set up (its gate handled, its
-    //      "lastGate" already the block's) and its sample loop waits.
-    //   2. The batch takes the node: VoiceLaneBatch::Add (node, info,
-    //      &ProcessVoiceLanes, &ProcessDeferredAlone, &VoiceLanesMatch,
-    //      kVoiceLanes). When the batch is full, ProcessDeferredAlone
-    //      ({ node, info }) at once instead.
-    //   3. Once the batch has run: the nodes after the envelope.
-    // Each pad gets, to the bit, what its own one-voice block gives: "Out1"
-    // at lane 0 of its rows (lanes 1 to 3 are not written, as at one voice
-    // today), voice 0's record and the control outputs of voice 0. The code
-    // is generic (no fused products), so every level's graph gives the same.
+    // What a pad's graph at one voice (bucket 1) does with this node when it
+    // runs in step with other pads' graphs, in this order:
+    //   1. Anything that reads the node's records before the envelope runs
+    //      today does so first (the drum graph's amplitude envelope: the
+    //      attack starts, from "lastGate").
+    //   2. Worker<G>::ProcessOneVoiceOrDefer (node, info) with the graph's
+    //      gather record G, where the graph runs ProcessBufferLoop today.
+    //      False: the whole block has run (it was not a one-voice block),
+    //      go on as today. True: the stage times are converted (voices 0 to
+    //      3, as today) and voice 0 is set up (ports read, coefficients made,
+    //      the gate handled: "lastGate" is the block's), and its sample loop
+    //      waits; "Out1" and the control outputs are not written yet.
+    //   3. VoiceLaneBatch::Add (node, info, &ProcessVoiceLanes,
+    //      &ProcessDeferredAlone, &VoiceLanesMatch, kVoiceLanes); when the
+    //      batch is full, ProcessDeferredAlone ({ node, info }) at once.
+    //   4. Once the batch has run: the nodes after the envelope.
+    // Without a batch the graph runs ProcessBufferLoop as today; it is
+    // ProcessOneVoiceOrDefer followed by ProcessDeferredAlone. Each pad gets,
+    // to the bit, what that gives it: "Out1" at lane 0 of its rows (lanes 1
+    // to 3 are not written at one voice, today as before), voice 0's record
+    // and voice 0's control outputs. The batch is generic code (one
+    // translation unit, no fused products): the same at every level, and
+    // the graph of any level may use it.
 
     /** Pads per batch. */
     static constexpr int kVoiceLanes = 8;
