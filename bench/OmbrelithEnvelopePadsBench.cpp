@@ -93,5 +93,5 @@ void drumEnvelopePads (benchmark::State& state)
 } // namespace
 
 BENCHMARK (drumEnvelopePads)
-    ->ArgsProduct ({ { 1, 2, 3, 4 }, { 0, 1 }, { 1, 2, 3, 4, 8, 16 }, { 0, 1, 2, 3, 4 } })
+    ->ArgsProduct ({ { 1, 2, 3, 4 }, { 0, 1 }, { 1, 2, 3, 4, 5, 6, 7, 8, 16 }, { 0, 1, 2, 3, 4 } })
     ->ArgNames ({ "level", "way", "pads", "modes" });

@@ -1,6 +1,7 @@
 # The engines' voice graphs: one block of a drum part ("Ombrelith") and of
 # the synth parts ("Quorin2", "Velmar2") per processor level and voice bucket;
-# the drum filter of four one-voice pads, one by one and as one batch.
+# the drum filter of four one-voice pads, one by one and as one batch; the
+# drum envelope of N one-voice pads, one by one and as batches.
 if(TARGET kavi_dsp_engines)
     add_executable(kavi_dsp_engines_bench "${CMAKE_CURRENT_LIST_DIR}/OmbrelithGraphBench.cpp"
                                           "${CMAKE_CURRENT_LIST_DIR}/QuorinGraphBench.cpp"
