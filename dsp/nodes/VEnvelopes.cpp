@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <utility>
+#include <xmmintrin.h>
 
 using namespace VFoundation;
 
@@ -484,6 +485,86 @@ namespace
         return ((one - cp - cm) * x + cm * x5 + cp * (one - u5)) * g;
     }
 
+    /** The exponential mode without repeat, whose stage changes within a
+        loop only from the attack to the decay: four lanes' stage-dependent
+        values held from step to step and changed only where a lane leaves
+        its attack, which keeps the work of a step and its chain short. */
+    struct ExpQuad
+    {
+        F4 x, ad, tau, coef, limit, kx, cm, cp; ///< limit: 1 in the attack, else infinity
+        I4 st, attack;
+        F4 sustain, decayCoef, kxD, cmD, cpD;
+
+        /** The curve's weights of a curve value, as the scalar loop makes them. */
+        static void Weights (F4 c, F4& kx, F4& cm, F4& cp)
+        {
+            const F4 zero {}, one = zero + 1.0f;
+            cp = c > zero ? c : zero;
+            cm = c < zero ? -c : zero;
+            kx = one - cp - cm;
+        }
+
+        ExpQuad (const EnvQuad& s, const EnvQuadState& q)
+        {
+            const F4 zero {}, one = zero + 1.0f;
+            const I4 izero {}, ione = izero + 1;
+            x = q.x;
+            ad = q.ad;
+            st = q.st;
+            attack = st == izero;
+            const I4 m1 = st == ione;
+            tau = attack ? zero + 1.5f : (m1 ? s.sustain : zero);
+            coef = attack ? s.coef[0] : (m1 ? s.coef[1] : s.coef[2]);
+            limit = attack ? one : zero + __builtin_inff();
+            F4 kxA, cmA, cpA;
+            Weights (s.attackCurve, kxA, cmA, cpA);
+            Weights (s.decayCurve, kxD, cmD, cpD);
+            kx = attack ? kxA : kxD;
+            cm = attack ? cmA : cmD;
+            cp = attack ? cpA : cpD;
+            sustain = s.sustain;
+            decayCoef = s.coef[1];
+        }
+
+        /** One sample: the scalar loop's x -= d, x += (tau - x) coef, then
+            in the attack x >= 1 gives 1 and the decay (as the minimum with
+            the limit: the same value, NaN included). Returns "Out1". */
+        inline __attribute__ ((always_inline)) F4 Step()
+        {
+            const F4 zero {}, one = zero + 1.0f;
+            const F4 d = ad;
+            ad = -d;
+            F4 xe = x - d;
+            xe = xe + (tau - xe) * coef;
+            const I4 done = attack & (xe >= one);
+            x = limit < xe ? limit : xe;
+            if (__builtin_expect (_mm_movemask_ps (reinterpret_cast<__m128> (done)) != 0, 0))
+            {
+                const I4 ione = I4 {} + 1;
+                attack = attack & ~done;
+                st = done ? ione : st;
+                tau = done ? sustain : tau;
+                coef = done ? decayCoef : coef;
+                limit = done ? zero + __builtin_inff() : limit;
+                kx = done ? kxD : kx;
+                cm = done ? cmD : cm;
+                cp = done ? cpD : cp;
+            }
+            const F4 u = one - x;
+            const F4 x5 = x * x * x * x * x;
+            const F4 u5 = u * u * u * u * u;
+            return (kx * x + cm * x5 + cp * (one - u5)) * one; // the gain is 1 without repeat
+        }
+
+        void Store (EnvQuadState& q) const
+        {
+            q.x = x;
+            q.g = F4 {} + 1.0f;
+            q.ad = ad;
+            q.st = st;
+        }
+    };
+
     /** The loop over `steps` samples for Quads groups of lanes (the state
         of each in registers, the groups' chains side by side), in runs of
         kEnvChunk samples whose outputs go to the rows once the run is done;
@@ -493,19 +574,30 @@ namespace
     __attribute__ ((noinline)) void StepEnvLanes (const EnvQuad* settings, EnvQuadState* state, float* const* rows,
                                                   const std::size_t* strides, int steps)
     {
+        constexpr bool kExp = ! Linear && ! Repeat;
         const EnvQuad s0 = settings[0];
         const EnvQuad s1 = settings[Quads - 1];
         EnvQuadState q0 = state[0];
         EnvQuadState q1 = state[Quads - 1];
+        ExpQuad e0 (s0, q0), e1 (s1, q1);
         alignas (16) F4 staged[kEnvChunk][Quads];
         for (int first = 0; first < steps; first += kEnvChunk)
         {
             const int n = steps - first < kEnvChunk ? steps - first : kEnvChunk;
             for (int i = 0; i < n; ++i)
             {
-                staged[i][0] = StepQuad<Linear, Repeat> (s0, q0);
-                if constexpr (Quads > 1)
-                    staged[i][Quads - 1] = StepQuad<Linear, Repeat> (s1, q1);
+                if constexpr (kExp)
+                {
+                    staged[i][0] = e0.Step();
+                    if constexpr (Quads > 1)
+                        staged[i][Quads - 1] = e1.Step();
+                }
+                else
+                {
+                    staged[i][0] = StepQuad<Linear, Repeat> (s0, q0);
+                    if constexpr (Quads > 1)
+                        staged[i][Quads - 1] = StepQuad<Linear, Repeat> (s1, q1);
+                }
             }
             const float* lanes = reinterpret_cast<const float*> (staged);
             for (int k = 0; k < Quads * 4; ++k)
@@ -518,6 +610,11 @@ namespace
                 for (int i = 0; i < n; ++i)
                     row[static_cast<std::size_t> (i) * stride] = lanes[i * Quads * 4 + k];
             }
+        }
+        if constexpr (kExp)
+        {
+            e0.Store (q0);
+            e1.Store (q1);
         }
         state[0] = q0;
         if constexpr (Quads > 1)
@@ -644,10 +741,12 @@ void VEnvSHADSRAudio::ProcessVoiceLanes (const VoiceLaneBatch::Entry* entries, i
     // a time, when there are enough of them to be quicker than the voices'
     // own loops (which give the same values); fewer run their own loops,
     // and so does a voice whose block length differs from the first one's.
-    // Four lanes of the exponential modes, whose own loops wait on each
-    // step, beat four loops; the linear modes' loops are quick enough that
-    // only eight lanes, interleaved in two vectors, keep up with them.
-    static constexpr int kEnoughLanes[4] = { 4, 8, 4, 8 }; // exponential, linear, repeating, both
+    // The exponential modes' own loops wait on each step: two lanes of the
+    // plain one (whose stage values are held from step to step) and four of
+    // the repeating one beat as many loops. The linear modes' loops are
+    // quick enough that only eight lanes, in two vectors side by side, keep
+    // up with them.
+    static constexpr int kEnoughLanes[4] = { 2, 8, 4, 8 }; // exponential, linear, repeating, both
     EnvVoice* lanes[4][kEnvLanes];
     int used[4] = {};
     int steps = 0;

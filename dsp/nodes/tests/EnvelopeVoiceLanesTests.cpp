@@ -171,8 +171,9 @@ TEST_F (EnvelopeVoiceLanes, BatchedLoopsMatchEachPadRunAlone)
     // a case may run its deferred loop alone (a full batch) or with another
     // block length (which the batch runs on its own). All pads run one mode
     // (0 exponential, 1 linear, 2 repeating, 3 repeating linear), in
-    // numbers that the batch runs as lanes (four or more, eight of the
-    // linear modes), or each pad's mode is drawn (-1).
+    // numbers that the batch runs as lanes (two or more of the exponential
+    // mode, four of the repeating one, eight of the linear ones), or each
+    // pad's mode is drawn (-1).
     struct Case
     {
         int pads;
@@ -180,7 +181,8 @@ TEST_F (EnvelopeVoiceLanes, BatchedLoopsMatchEachPadRunAlone)
         bool oneOtherLength;
         int mode;
     };
-    const Case cases[] = { { 4, false, false, 0 },  { 7, false, false, 0 },  { 5, true, false, 0 },
+    const Case cases[] = { { 2, false, false, 0 },  { 3, false, false, 0 },  { 4, false, false, 0 },
+                           { 7, false, false, 0 },  { 5, true, false, 0 },
                            { 8, true, true, 0 },    { 11, false, false, 0 }, { 8, false, false, 1 },
                            { 4, false, false, 2 },  { 6, false, false, 2 },  { 8, false, false, 3 },
                            { 1, false, false, -1 }, { 3, false, true, -1 },  { 8, false, false, -1 } };
