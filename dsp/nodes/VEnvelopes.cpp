@@ -641,7 +641,7 @@ namespace
     using EnvVoice = VEnvSHADSRAudio::Voice;
 
     /** The pads' voice 0 with a pending loop, of one mode, whose steps all
-        match: count 2 to kEnvLanes. */
+        match: count 2 to kEnvLanes, steps at least 1. */
     void RunEnvLanes (EnvVoice* const* voices, int count, int steps)
     {
         EnvQuad s[2];
@@ -752,7 +752,8 @@ void VEnvSHADSRAudio::ProcessVoiceLanes (const VoiceLaneBatch::Entry* entries, i
     int steps = 0;
     bool first = true;
     auto flush = [&] (int mode) {
-        if (used[mode] >= kEnoughLanes[mode])
+        // A block without samples runs no loop: each voice's own write-back.
+        if (used[mode] >= kEnoughLanes[mode] && steps > 0)
             RunEnvLanes (lanes[mode], used[mode], steps);
         else
             for (int k = 0; k < used[mode]; ++k)

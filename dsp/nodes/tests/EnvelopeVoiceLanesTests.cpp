@@ -379,3 +379,46 @@ TEST_F (EnvelopeVoiceLanes, WholeBlocksAndEntriesWithNothingDeferredAreLeftAsThe
             ASSERT_EQ (a.out()[n * 4], c.out()[n * 4]) << "sample " << n;
     }
 }
+
+TEST_F (EnvelopeVoiceLanes, EmptyBlocksLeaveTheStateAsItIs)
+{
+    // A gain that a repeating envelope faded, then repeat switched off with
+    // the gate shut: the loop sets the gain to 1 at its first sample, so a
+    // block without samples keeps it.
+    for (const auto& entry : kLevels)
+    {
+        if (! levelAvailable (entry.level))
+            continue;
+        SCOPED_TRACE (testing::Message() << "level " << entry.level);
+        std::vector<std::unique_ptr<Pad>> a, b;
+        for (int p = 0; p < 3; ++p)
+        {
+            a.push_back (std::make_unique<Pad> (p));
+            b.push_back (std::make_unique<Pad> (p));
+        }
+        std::vector<VoiceLaneBatch::Entry> batch;
+        EngineFloatMode rounding;
+        for (int p = 0; p < 3; ++p)
+            for (Pad* pad : { a[static_cast<size_t> (p)].get(), b[static_cast<size_t> (p)].get() })
+            {
+                pad->set (kSHADSRDec, -6.0f);
+                pad->voice (0).gain = 0.25f + 0.125f * static_cast<float> (p);
+                pad->voice (0).stage = p % 3;
+                pad->ctx.info.SetBlockLength (0, false);
+                if (pad == a[static_cast<size_t> (p)].get())
+                    entry.alone (pad->node, &pad->ctx.info);
+                else
+                {
+                    ASSERT_TRUE (entry.defer (pad->node, &pad->ctx.info));
+                    batch.push_back ({ pad->node, &pad->ctx.info });
+                }
+            }
+        VEnvSHADSRAudio::ProcessVoiceLanes (batch.data(), static_cast<int> (batch.size()));
+        for (int p = 0; p < 3; ++p)
+        {
+            EXPECT_EQ (recordBytes (b[static_cast<size_t> (p)]->voice (0)), recordBytes (a[static_cast<size_t> (p)]->voice (0)))
+                << "pad " << p;
+            EXPECT_EQ (a[static_cast<size_t> (p)]->voice (0).gain, 0.25f + 0.125f * static_cast<float> (p));
+        }
+    }
+}
