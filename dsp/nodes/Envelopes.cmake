@@ -17,8 +17,14 @@ kavi_add_simd_levels(kavi_dsp_envelope_nodes
 kavi_add_gtest(kavi_dsp_envelope_nodes_tests
     SOURCES
         ${CMAKE_CURRENT_LIST_DIR}/tests/EnvelopeTests.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/tests/EnvelopeVoiceLanesTests.cpp
     LIBS
         kavi_dsp_envelope_nodes)
+
+# The audio envelope's block loop at a row width of 4 voices, per level, for the tests.
+kavi_add_simd_levels(kavi_dsp_envelope_nodes_tests
+    SOURCES
+        ${CMAKE_CURRENT_LIST_DIR}/tests/EnvelopesRow4Level.cpp)
 
 # No level's object may define a global or weak symbol another level's object defines.
 add_test(NAME kavi_dsp_envelope_nodes_level_symbols

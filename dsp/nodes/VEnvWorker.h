@@ -10,6 +10,10 @@
 // not enter the loop: the voices write their outputs with the node's stride,
 // so the drum voice graph's rows of 4 use the same code as the dynamic
 // graph's rows of 32. No product or sum is fused at any level.
+//
+// The audio SHADSR envelope's worker can also stop a one-voice block after
+// voice 0's set-up (ProcessOneVoiceOrDefer), leaving its sample loop to a
+// batch of several pads (VEnvSHADSRAudio::ProcessVoiceLanes).
 
 #include "dsp/nodes/VEnvelopes.h"
 #include "dsp/nodes/VSourceMath.h"
@@ -78,6 +82,40 @@ struct EnvTimeWorker
         return M::mul (V::exp2Cubic (e), beat);
     }
 
+    /** Converts the three stage times of voices g .. g + count - 1 (count
+        at most kLanes) and stores them in the voices' targetTime. */
+    static KAVI_SIMD_INLINE void ConvertGroup (X* node, Voice* voices, int g, int count, bool beatMode, const vec& beat)
+    {
+        const vec x[3] = { values (*node, kAtk, g, count), values (*node, kDec, g, count), values (*node, kRel, g, count) };
+        alignas (64) float t[3][kLanes];
+        for (int s = 0; s < 3; ++s)
+        {
+            vec time;
+            if (! beatMode)
+                time = seconds (x[s]);
+            else if constexpr (kMultiShape)
+            {
+                time = beatsRound (x[s], beat);
+                if (s < 2) // a very short attack or decay passes in one block
+                    time = M::andnot (M::cmp_lt (time, c (0.003f)), time);
+            }
+            else
+                time = beatsFloor (x[s], beat);
+            M::store (t[s], time);
+        }
+        for (int j = 0; j < count; ++j)
+            for (int s = 0; s < 3; ++s)
+                voices[g + j].targetTime[s] = t[s][j];
+    }
+
+    /** One mode for the block, from the first voice. */
+    static KAVI_SIMD_INLINE bool BeatMode (const X* node)
+    {
+        float sync0 = 0.0f;
+        node->VoiceValues (kSync, 0, 1, &sync0);
+        return sync0 >= 0.5f;
+    }
+
     __attribute__ ((noinline)) static void ProcessBufferLoop (X* node, const SongInfo* info)
     {
         Voice* voices = node->Voices();
@@ -86,35 +124,12 @@ struct EnvTimeWorker
         if (voices == nullptr || n <= 0 || held <= 0)
             return;
 
-        // One mode for the block, from the first voice.
-        float sync0 = 0.0f;
-        node->VoiceValues (kSync, 0, 1, &sync0);
-        const bool beatMode = sync0 >= 0.5f;
+        const bool beatMode = BeatMode (node);
         const vec beat = c (info->m_secondsPerQuarterNote);
-
         for (int g = 0; g < n && g < held; g += kLanes)
         {
             const int count = held - g < kLanes ? held - g : kLanes;
-            const vec x[3] = { values (*node, kAtk, g, count), values (*node, kDec, g, count), values (*node, kRel, g, count) };
-            alignas (64) float t[3][kLanes];
-            for (int s = 0; s < 3; ++s)
-            {
-                vec time;
-                if (! beatMode)
-                    time = seconds (x[s]);
-                else if constexpr (kMultiShape)
-                {
-                    time = beatsRound (x[s], beat);
-                    if (s < 2) // a very short attack or decay passes in one block
-                        time = M::andnot (M::cmp_lt (time, c (0.003f)), time);
-                }
-                else
-                    time = beatsFloor (x[s], beat);
-                M::store (t[s], time);
-            }
-            for (int j = 0; j < count; ++j)
-                for (int s = 0; s < 3; ++s)
-                    voices[g + j].targetTime[s] = t[s][j];
+            ConvertGroup (node, voices, g, count, beatMode, beat);
 
             // The multi-shape envelope runs every voice of a started group
             // that the node holds; the SHADSR envelopes the block's voices.
@@ -129,6 +144,27 @@ struct EnvTimeWorker
 template <class G>
 struct VEnvSHADSRAudio::Worker : KAVI_SIMD_NS::EnvTimeWorker<G>
 {
+    using Base = KAVI_SIMD_NS::EnvTimeWorker<G>;
+
+    /** The graph's one-voice block (m_voicesToProcess 1), except that voice
+        0's sample loop is left to a batch: the time conversion of the first
+        group of voices and voice 0's set-up (ports, coefficients, gate) run
+        here, and the answer is true; the caller then hands the node to
+        VEnvSHADSRAudio::ProcessVoiceLanes (or ProcessDeferredAlone). Any
+        other block runs whole (ProcessBufferLoop) and the answer is false. */
+    __attribute__ ((noinline)) static bool ProcessOneVoiceOrDefer (VEnvSHADSRAudio* node, const SongInfo* info)
+    {
+        auto* voices = node->Voices();
+        const int held = node->AllocatedVoiceCount();
+        if (voices == nullptr || info->m_voicesToProcess != 1 || held <= 0)
+        {
+            Base::ProcessBufferLoop (node, info);
+            return false;
+        }
+        const int count = held < Base::kLanes ? held : Base::kLanes;
+        Base::ConvertGroup (node, voices, 0, count, Base::BeatMode (node), Base::c (info->m_secondsPerQuarterNote));
+        return voices[0].BeginBuffer (info);
+    }
 };
 
 template <class G>

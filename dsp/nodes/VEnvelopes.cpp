@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <utility>
+#include <xmmintrin.h>
 
 using namespace VFoundation;
 
@@ -145,6 +146,7 @@ void SHADSRVoice<X, Audio>::Reset()
     value = 0.0f;
     gain = 1.0f;
     lastGate = lastRepeat = false;
+    run = Run();
     if (Audio)
         this->m_antiDenormal = 1e-8f;
 }
@@ -152,11 +154,18 @@ void SHADSRVoice<X, Audio>::Reset()
 template <class X, bool Audio>
 void SHADSRVoice<X, Audio>::ProcessBuffer (const SongInfo* info)
 {
+    if (BeginBuffer (info))
+        FinishBuffer();
+}
+
+template <class X, bool Audio>
+bool SHADSRVoice<X, Audio>::BeginBuffer (const SongInfo* info)
+{
     // The control-rate member moves once per cell of the control grid, by
     // the whole rest of the cell: a sub-block that continues the cell leaves
     // it (and its outputs) as the cell's start set them.
     if (! Audio && info->m_cellContinues)
-        return;
+        return false;
     X& node = *this->m_node;
     const int v = this->m_voiceIndex;
     const float G = node.m_gate.GetVoiceValue (v);
@@ -164,7 +173,6 @@ void SHADSRVoice<X, Audio>::ProcessBuffer (const SongInfo* info)
     const bool P = node.m_repeat.GetVoiceValue (v) >= 0.5f;
     const bool L = node.m_linear.GetVoiceValue (v) >= 0.5f;
     const float in = node.m_in.GetVoiceValue (v);
-    const float target[3] = { 1.5f, S, 0.0f };
 
     if (P != lastRepeat)
         stage = 2;
@@ -218,18 +226,43 @@ void SHADSRVoice<X, Audio>::ProcessBuffer (const SongInfo* info)
     }
     lastGate = gateOn;
 
-    const int steps = Audio ? n : 1;
-    const double elapsedStep = Audio ? static_cast<double> (T) : static_cast<double> (n) * static_cast<double> (T);
+    run.sustain = S;
+    run.in = in;
+    run.attackCurve = run.decayCurve = 0.0f;
+    if constexpr (Audio)
+    {
+        run.attackCurve = SourceMath::Clamp (node.m_attackCurve.GetVoiceValue (v), -1.0f, 1.0f);
+        run.decayCurve = SourceMath::Clamp (node.m_decayCurve.GetVoiceValue (v), -1.0f, 1.0f);
+    }
+    run.elapsedStep = Audio ? static_cast<double> (T) : static_cast<double> (n) * static_cast<double> (T);
+    run.steps = Audio ? n : 1;
+    run.repeat = P;
+    run.linear = L;
+    run.gateOn = gateOn;
+    run.pending = true;
+    return true;
+}
+
+template <class X, bool Audio>
+void SHADSRVoice<X, Audio>::FinishBuffer()
+{
+    if (! run.pending)
+        return;
+    run.pending = false;
+    X& node = *this->m_node;
+    const int v = this->m_voiceIndex;
+    const bool P = run.repeat, L = run.linear, gateOn = run.gateOn;
+    const float target[3] = { 1.5f, run.sustain, 0.0f };
+    const int steps = run.steps;
+    const double elapsedStep = run.elapsedStep;
     float* out = nullptr;
     int stride = 0;
-    float attackCurve = 0.0f, decayCurve = 0.0f;
     if constexpr (Audio)
     {
         out = node.m_out1.m_buffer;
         stride = node.AllocatedVoiceCount();
-        attackCurve = SourceMath::Clamp (node.m_attackCurve.GetVoiceValue (v), -1.0f, 1.0f);
-        decayCurve = SourceMath::Clamp (node.m_decayCurve.GetVoiceValue (v), -1.0f, 1.0f);
     }
+    const float attackCurve = run.attackCurve, decayCurve = run.decayCurve;
 
     // The state steps in locals (the output could alias the members).
     const bool write = Audio && out != nullptr && v < stride;
@@ -325,9 +358,432 @@ void SHADSRVoice<X, Audio>::ProcessBuffer (const SongInfo* info)
     this->m_antiDenormal = ad;
 
     const float e = value * gain;
-    StoreOut (node, 0, v, in * e);
+    StoreOut (node, 0, v, run.in * e);
     StoreOut (node, 1, v, e);
     StoreOut (node, 2, v, 1.0f - e);
+}
+
+namespace
+{
+    // The audio-rate envelope's sample loop for up to eight pads' voice 0
+    // that run in one mode (linear or not, repeating or not), as one or two
+    // groups of four lanes in GCC's generic vectors of 16 bytes (SSE2 here;
+    // this unit has no fused products). The repeat clock is double: two
+    // vectors of two lanes per group.
+    typedef float F4 __attribute__ ((vector_size (16)));
+    typedef std::int32_t I4 __attribute__ ((vector_size (16)));
+    typedef double D2 __attribute__ ((vector_size (16)));
+    typedef std::int64_t L2 __attribute__ ((vector_size (16)));
+    constexpr int kEnvLanes = 8;
+
+    /** Four lanes' settings; masks are -1 or 0. */
+    struct EnvQuad
+    {
+        F4 sustain {}, lin[3] {}, coef[3] {}, keep {}; ///< keep: 1 - the release coefficient
+        F4 attackCurve {}, decayCurve {};
+        I4 fading {}; ///< the gate is shut (a repeating envelope fades)
+        D2 step[2] {}, holdEnd[2] {}, attackEnd[2] {};
+    };
+
+    /** Four lanes' state. */
+    struct EnvQuadState
+    {
+        F4 x {}, g {}, ad {};
+        I4 st {};
+        D2 el[2] {};
+    };
+
+    /** Lanes of two double masks as one float mask, and back. */
+    inline I4 NarrowMask (L2 lo, L2 hi)
+    {
+        return __builtin_shuffle (reinterpret_cast<I4> (lo), reinterpret_cast<I4> (hi), I4 { 0, 2, 4, 6 });
+    }
+    inline L2 WideMask (I4 m, int half)
+    {
+        return reinterpret_cast<L2> (half == 0 ? __builtin_shuffle (m, I4 { 0, 0, 1, 1 })
+                                               : __builtin_shuffle (m, I4 { 2, 2, 3, 3 }));
+    }
+
+    /** One sample of SHADSRVoice::FinishBuffer's loop in four lanes of one
+        mode, each lane a voice of its own (its stage, value, gain, offset
+        sign, clock, gate and curves): both sides of every branch on those
+        computed and chosen per lane, in the scalar loop's order. Returns
+        the sample of "Out1". */
+    template <bool Linear, bool Repeat>
+    inline __attribute__ ((always_inline)) F4 StepQuad (const EnvQuad& s, EnvQuadState& q)
+    {
+        const F4 zero {}, one = zero + 1.0f, peak = zero + 1.5f;
+        const I4 izero {}, ione = izero + 1;
+        F4 x = q.x, g = q.g;
+        I4 st = q.st;
+
+        const I4 m0 = st == izero, m1 = st == ione;
+        const F4 tau = m0 ? peak : (m1 ? s.sustain : zero);
+        if constexpr (Linear)
+        {
+            const F4 near = zero + 0.000001f;
+            const I4 magnitude = izero + 0x7fffffff;
+            const F4 step = m0 ? s.lin[0] : (m1 ? s.lin[1] : s.lin[2]);
+            const F4 up = x + step, down = x - step;
+            const F4 moved = x < tau ? (up > tau ? tau : up) : (down < tau ? tau : down);
+            const F4 distance = reinterpret_cast<F4> (reinterpret_cast<I4> (x - tau) & magnitude);
+            x = distance < near ? tau : moved;
+        }
+        else
+        {
+            const F4 coef = m0 ? s.coef[0] : (m1 ? s.coef[1] : s.coef[2]);
+            const F4 d = q.ad;
+            q.ad = -d;
+            x = x - d;
+            g = g - d;
+            x = x + (tau - x) * coef;
+        }
+
+        if constexpr (Repeat)
+        {
+            F4 faded;
+            if constexpr (Linear)
+            {
+                const F4 lower = g - s.lin[2];
+                faded = lower > zero ? lower : zero;
+            }
+            else
+                faded = g * s.keep;
+            g = s.fading ? faded : g;
+            const D2 dzero {};
+            D2 el0 = q.el[0] + s.step[0], el1 = q.el[1] + s.step[1];
+            const I4 cycle = (st != izero) & NarrowMask (el0 >= s.holdEnd[0], el1 >= s.holdEnd[1]);
+            el0 = WideMask (cycle, 0) ? dzero : el0;
+            el1 = WideMask (cycle, 1) ? dzero : el1;
+            x = cycle ? zero : x;
+            st = cycle ? izero : st;
+            const I4 attack = st == izero;
+            x = (attack & (x >= one)) ? one : x;
+            const I4 decay = attack & NarrowMask (el0 >= s.attackEnd[0], el1 >= s.attackEnd[1]);
+            st = decay ? ione : st;
+            x = decay ? one : x;
+            q.el[0] = el0;
+            q.el[1] = el1;
+        }
+        else
+        {
+            g = one;
+            const I4 done = (st == izero) & (x >= one);
+            x = done ? one : x;
+            st = done ? ione : st;
+        }
+        q.x = x;
+        q.g = g;
+        q.st = st;
+
+        const F4 c = st == izero ? s.attackCurve : s.decayCurve;
+        const F4 cp = c > zero ? c : zero;
+        const F4 cm = c < zero ? -c : zero;
+        const F4 u = one - x;
+        const F4 x5 = x * x * x * x * x;
+        const F4 u5 = u * u * u * u * u;
+        return ((one - cp - cm) * x + cm * x5 + cp * (one - u5)) * g;
+    }
+
+    /** The exponential mode without repeat, whose stage changes within a
+        loop only from the attack to the decay: four lanes' stage-dependent
+        values held from step to step and changed only where a lane leaves
+        its attack, which keeps the work of a step and its chain short. */
+    struct ExpQuad
+    {
+        F4 x, ad, tau, coef, limit, kx, cm, cp; ///< limit: 1 in the attack, else infinity
+        I4 st, attack;
+        F4 sustain, decayCoef, kxD, cmD, cpD;
+
+        /** The curve's weights of a curve value, as the scalar loop makes them. */
+        static void Weights (F4 c, F4& kx, F4& cm, F4& cp)
+        {
+            const F4 zero {}, one = zero + 1.0f;
+            cp = c > zero ? c : zero;
+            cm = c < zero ? -c : zero;
+            kx = one - cp - cm;
+        }
+
+        ExpQuad (const EnvQuad& s, const EnvQuadState& q)
+        {
+            const F4 zero {}, one = zero + 1.0f;
+            const I4 izero {}, ione = izero + 1;
+            x = q.x;
+            ad = q.ad;
+            st = q.st;
+            attack = st == izero;
+            const I4 m1 = st == ione;
+            tau = attack ? zero + 1.5f : (m1 ? s.sustain : zero);
+            coef = attack ? s.coef[0] : (m1 ? s.coef[1] : s.coef[2]);
+            limit = attack ? one : zero + __builtin_inff();
+            F4 kxA, cmA, cpA;
+            Weights (s.attackCurve, kxA, cmA, cpA);
+            Weights (s.decayCurve, kxD, cmD, cpD);
+            kx = attack ? kxA : kxD;
+            cm = attack ? cmA : cmD;
+            cp = attack ? cpA : cpD;
+            sustain = s.sustain;
+            decayCoef = s.coef[1];
+        }
+
+        /** One sample: the scalar loop's x -= d, x += (tau - x) coef, then
+            in the attack x >= 1 gives 1 and the decay (as the minimum with
+            the limit: the same value, NaN included). Returns "Out1". */
+        inline __attribute__ ((always_inline)) F4 Step()
+        {
+            const F4 zero {}, one = zero + 1.0f;
+            const F4 d = ad;
+            ad = -d;
+            F4 xe = x - d;
+            xe = xe + (tau - xe) * coef;
+            const I4 done = attack & (xe >= one);
+            x = limit < xe ? limit : xe;
+            if (__builtin_expect (_mm_movemask_ps (reinterpret_cast<__m128> (done)) != 0, 0))
+            {
+                const I4 ione = I4 {} + 1;
+                attack = attack & ~done;
+                st = done ? ione : st;
+                tau = done ? sustain : tau;
+                coef = done ? decayCoef : coef;
+                limit = done ? zero + __builtin_inff() : limit;
+                kx = done ? kxD : kx;
+                cm = done ? cmD : cm;
+                cp = done ? cpD : cp;
+            }
+            const F4 u = one - x;
+            const F4 x5 = x * x * x * x * x;
+            const F4 u5 = u * u * u * u * u;
+            return (kx * x + cm * x5 + cp * (one - u5)) * one; // the gain is 1 without repeat
+        }
+
+        void Store (EnvQuadState& q) const
+        {
+            q.x = x;
+            q.g = F4 {} + 1.0f;
+            q.ad = ad;
+            q.st = st;
+        }
+    };
+
+    /** The loop over `steps` samples for Quads groups of lanes (the state
+        of each in registers, the groups' chains side by side), in runs of
+        kEnvChunk samples whose outputs go to the rows once the run is done;
+        lanes without a row have rows[k] null. */
+    constexpr int kEnvChunk = 64;
+    template <int Quads, bool Linear, bool Repeat>
+    __attribute__ ((noinline)) void StepEnvLanes (const EnvQuad* settings, EnvQuadState* state, float* const* rows,
+                                                  const std::size_t* strides, int steps)
+    {
+        constexpr bool kExp = ! Linear && ! Repeat;
+        const EnvQuad s0 = settings[0];
+        const EnvQuad s1 = settings[Quads - 1];
+        EnvQuadState q0 = state[0];
+        EnvQuadState q1 = state[Quads - 1];
+        ExpQuad e0 (s0, q0), e1 (s1, q1);
+        alignas (16) F4 staged[kEnvChunk][Quads];
+        for (int first = 0; first < steps; first += kEnvChunk)
+        {
+            const int n = steps - first < kEnvChunk ? steps - first : kEnvChunk;
+            for (int i = 0; i < n; ++i)
+            {
+                if constexpr (kExp)
+                {
+                    staged[i][0] = e0.Step();
+                    if constexpr (Quads > 1)
+                        staged[i][Quads - 1] = e1.Step();
+                }
+                else
+                {
+                    staged[i][0] = StepQuad<Linear, Repeat> (s0, q0);
+                    if constexpr (Quads > 1)
+                        staged[i][Quads - 1] = StepQuad<Linear, Repeat> (s1, q1);
+                }
+            }
+            const float* lanes = reinterpret_cast<const float*> (staged);
+            for (int k = 0; k < Quads * 4; ++k)
+            {
+                float* row = rows[k];
+                if (row == nullptr)
+                    continue;
+                const std::size_t stride = strides[k];
+                row += static_cast<std::size_t> (first) * stride;
+                for (int i = 0; i < n; ++i)
+                    row[static_cast<std::size_t> (i) * stride] = lanes[i * Quads * 4 + k];
+            }
+        }
+        if constexpr (kExp)
+        {
+            e0.Store (q0);
+            e1.Store (q1);
+        }
+        state[0] = q0;
+        if constexpr (Quads > 1)
+            state[1] = q1;
+    }
+
+    template <int Quads>
+    void StepEnvLanes (bool linear, bool repeat, const EnvQuad* s, EnvQuadState* q, float* const* rows,
+                       const std::size_t* strides, int steps)
+    {
+        if (linear)
+        {
+            if (repeat)
+                StepEnvLanes<Quads, true, true> (s, q, rows, strides, steps);
+            else
+                StepEnvLanes<Quads, true, false> (s, q, rows, strides, steps);
+        }
+        else if (repeat)
+            StepEnvLanes<Quads, false, true> (s, q, rows, strides, steps);
+        else
+            StepEnvLanes<Quads, false, false> (s, q, rows, strides, steps);
+    }
+
+    using EnvVoice = VEnvSHADSRAudio::Voice;
+
+    /** The pads' voice 0 with a pending loop, of one mode, whose steps all
+        match: count 2 to kEnvLanes, steps at least 1. */
+    void RunEnvLanes (EnvVoice* const* voices, int count, int steps)
+    {
+        EnvQuad s[2];
+        EnvQuadState q[2];
+        float* rows[kEnvLanes] = {};
+        std::size_t strides[kEnvLanes] = {};
+        for (int k = 0; k < count; ++k)
+        {
+            EnvVoice& voice = *voices[k];
+            const EnvVoice::Run& r = voice.run;
+            EnvQuad& set = s[k / 4];
+            EnvQuadState& now = q[k / 4];
+            const int j = k % 4, half = j / 2, pair = j % 2;
+            now.x[j] = voice.value;
+            now.g[j] = voice.gain;
+            now.ad[j] = voice.m_antiDenormal;
+            now.st[j] = voice.stage;
+            now.el[half][pair] = voice.elapsed;
+            set.sustain[j] = r.sustain;
+            for (int t = 0; t < 3; ++t)
+            {
+                set.lin[t][j] = voice.linStep[t];
+                set.coef[t][j] = voice.expCoef[t];
+            }
+            set.keep[j] = 1.0f - voice.expCoef[2];
+            set.attackCurve[j] = r.attackCurve;
+            set.decayCurve[j] = r.decayCurve;
+            set.fading[j] = r.gateOn ? 0 : -1;
+            set.step[half][pair] = r.elapsedStep;
+            set.holdEnd[half][pair] = static_cast<double> (voice.targetTime[0]) + static_cast<double> (voice.targetTime[1]);
+            set.attackEnd[half][pair] = static_cast<double> (voice.targetTime[0]);
+            VEnvSHADSRAudio& node = *voice.m_node;
+            const int stride = node.AllocatedVoiceCount();
+            float* out = node.m_out1.m_buffer;
+            const int v = voice.m_voiceIndex;
+            if (out != nullptr && v < stride)
+            {
+                rows[k] = out + v;
+                strides[k] = static_cast<std::size_t> (stride);
+            }
+        }
+
+        const bool linear = voices[0]->run.linear, repeat = voices[0]->run.repeat;
+        if (count <= 4)
+            StepEnvLanes<1> (linear, repeat, s, q, rows, strides, steps);
+        else
+            StepEnvLanes<2> (linear, repeat, s, q, rows, strides, steps);
+
+        for (int k = 0; k < count; ++k)
+        {
+            EnvVoice& voice = *voices[k];
+            const EnvQuadState& now = q[k / 4];
+            const int j = k % 4;
+            voice.value = now.x[j];
+            voice.gain = now.g[j];
+            voice.stage = now.st[j];
+            voice.elapsed = now.el[j / 2][j % 2];
+            voice.m_antiDenormal = now.ad[j];
+            VEnvSHADSRAudio& node = *voice.m_node;
+            const int v = voice.m_voiceIndex;
+            const float e = voice.value * voice.gain;
+            StoreOut (node, 0, v, voice.run.in * e);
+            StoreOut (node, 1, v, e);
+            StoreOut (node, 2, v, 1.0f - e);
+        }
+    }
+
+    /** Voice 0 of an entry's node when its loop is pending. */
+    EnvVoice* DeferredVoice (const VoiceLaneBatch::Entry& entry)
+    {
+        auto* node = static_cast<VEnvSHADSRAudio*> (entry.node);
+        if (node == nullptr || node->AllocatedVoiceCount() <= 0)
+            return nullptr;
+        EnvVoice* voice = node->Voices();
+        return voice != nullptr && voice->run.pending ? voice : nullptr;
+    }
+} // namespace
+
+bool VEnvSHADSRAudio::VoiceLanesMatch (const SongInfo& a, const SongInfo& b)
+{
+    return BlockSamples (&a) == BlockSamples (&b);
+}
+
+void VEnvSHADSRAudio::ProcessDeferredAlone (const VoiceLaneBatch::Entry& entry)
+{
+    if (EnvVoice* voice = DeferredVoice (entry))
+        voice->FinishBuffer();
+}
+
+void VEnvSHADSRAudio::ProcessVoiceLanes (const VoiceLaneBatch::Entry* entries, int count)
+{
+    static_assert (kVoiceLanes == kEnvLanes, "a batch is one set of lanes");
+    if (entries == nullptr)
+        return;
+    // The voices gather by mode (linear or not, repeating or not): lanes of
+    // one mode do only that mode's work. A mode's lanes run kVoiceLanes at
+    // a time, when there are enough of them to be quicker than the voices'
+    // own loops (which give the same values); fewer run their own loops,
+    // and so does a voice whose block length differs from the first one's.
+    // The exponential modes' own loops wait on each step: two lanes of the
+    // plain one (whose stage values are held from step to step) and four of
+    // the repeating one beat as many loops. The linear modes' loops are
+    // quick enough that only eight lanes, in two vectors side by side, keep
+    // up with them.
+    static constexpr int kEnoughLanes[4] = { 2, 8, 4, 8 }; // exponential, linear, repeating, both
+    EnvVoice* lanes[4][kEnvLanes];
+    int used[4] = {};
+    int steps = 0;
+    bool first = true;
+    auto flush = [&] (int mode) {
+        // A block without samples runs no loop: each voice's own write-back.
+        if (used[mode] >= kEnoughLanes[mode] && steps > 0)
+            RunEnvLanes (lanes[mode], used[mode], steps);
+        else
+            for (int k = 0; k < used[mode]; ++k)
+            {
+                lanes[mode][k]->run.pending = true;
+                lanes[mode][k]->FinishBuffer();
+            }
+        used[mode] = 0;
+    };
+    for (int k = 0; k < count; ++k)
+    {
+        EnvVoice* voice = DeferredVoice (entries[k]);
+        if (voice == nullptr)
+            continue;
+        if (! first && voice->run.steps != steps)
+        {
+            voice->FinishBuffer();
+            continue;
+        }
+        first = false;
+        steps = voice->run.steps;
+        // Taken: a node named twice runs once.
+        voice->run.pending = false;
+        const int mode = (voice->run.linear ? 1 : 0) + (voice->run.repeat ? 2 : 0);
+        lanes[mode][used[mode]++] = voice;
+        if (used[mode] == kEnvLanes)
+            flush (mode);
+    }
+    for (int mode = 0; mode < 4; ++mode)
+        flush (mode);
 }
 
 template class SHADSRVoice<VEnvSHADSRAudio, true>;

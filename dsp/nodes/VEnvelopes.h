@@ -17,6 +17,7 @@
 #include "dsp/framework/VConvertTempo.h"
 #include "dsp/framework/VDSPNode.h"
 #include "dsp/voices/VDSPNodeDispatch.h"
+#include "dsp/voices/VoiceLaneBatch.h"
 
 #include <atomic>
 #include <cstdint>
@@ -47,8 +48,30 @@ public:
     virtual ~SHADSRVoice() = default;
     /** Release stage at value 0, coefficients to be refreshed. */
     virtual void Reset();
-    /** One block from the times the block loop stored in targetTime. */
+    /** One block from the times the block loop stored in targetTime:
+        BeginBuffer, then FinishBuffer. */
     virtual void ProcessBuffer (const SongInfo* info);
+    /** The block's set-up: reads the ports, refreshes the coefficients and
+        handles the gate, leaving in `run` what the sample loop needs. False
+        when the block leaves the voice as it is (the control-rate member in
+        a cell that continues). */
+    bool BeginBuffer (const SongInfo* info);
+    /** The sample loop of a block BeginBuffer set up, the write-back of the
+        state and the three control outputs. Does nothing unless a set-up is
+        pending. */
+    void FinishBuffer();
+
+    /** What the set-up hands to the sample loop. */
+    struct Run
+    {
+        float sustain = 0.0f; ///< the decay stage's target
+        float in = 0.0f;
+        float attackCurve = 0.0f, decayCurve = 0.0f;
+        double elapsedStep = 0.0; ///< the repeat clock's step per loop step
+        std::int32_t steps = 0;   ///< loop steps: the block's samples, or 1 at control rate
+        bool repeat = false, linear = false, gateOn = false;
+        bool pending = false; ///< set up, the loop not run yet
+    };
 
     std::int32_t stage = 2; ///< 0 attack, 1 decay and sustain, 2 release
     std::int32_t lastSamples = -1;
@@ -62,6 +85,7 @@ public:
     float gain = 1.0f;
     bool lastGate = false;
     bool lastRepeat = false;
+    Run run;
 };
 
 /** What both SHADSR nodes share: ports, the time converter and the values the
@@ -113,6 +137,49 @@ class VEnvSHADSRAudio : public VEnvSHADSRBase<VEnvSHADSRAudio, true>
     /** The block loop over a gather record G; defined in VEnvWorker.h. */
     template <class G>
     struct Worker;
+
+    //==========================================================================
+    // Voice 0 of several pads as the lanes of one vector.
+    //
+    // What a pad's graph at one voice (bucket 1) does with this node when it
+    // runs in step with other pads' graphs, in this order:
+    //   1. Anything that reads the node's records before the envelope runs
+    //      today does so first (the drum graph's amplitude envelope: the
+    //      attack starts, from "lastGate").
+    //   2. Worker<G>::ProcessOneVoiceOrDefer (node, info) with the graph's
+    //      gather record G, where the graph runs ProcessBufferLoop today.
+    //      False: the whole block has run (it was not a one-voice block),
+    //      go on as today. True: the stage times are converted (voices 0 to
+    //      3, as today) and voice 0 is set up (ports read, coefficients made,
+    //      the gate handled: "lastGate" is the block's), and its sample loop
+    //      waits; "Out1" and the control outputs are not written yet.
+    //   3. VoiceLaneBatch::Add (node, info, &ProcessVoiceLanes,
+    //      &ProcessDeferredAlone, &VoiceLanesMatch, kVoiceLanes); when the
+    //      batch is full, ProcessDeferredAlone ({ node, info }) at once.
+    //   4. Once the batch has run: the nodes after the envelope.
+    // Without a batch the graph runs ProcessBufferLoop as today; it is
+    // ProcessOneVoiceOrDefer followed by ProcessDeferredAlone. Each pad gets,
+    // to the bit, what that gives it: "Out1" at lane 0 of its rows (lanes 1
+    // to 3 are not written at one voice, today as before), voice 0's record
+    // and voice 0's control outputs. The batch is generic code (one
+    // translation unit, no fused products): the same at every level, and
+    // the graph of any level may use it.
+
+    /** Pads per batch. */
+    static constexpr int kVoiceLanes = 8;
+    /** Whether two pads' blocks may share a batch: the same number of
+        samples. Everything else the loop reads is the pad's own. */
+    static bool VoiceLanesMatch (const SongInfo& a, const SongInfo& b);
+    /** The deferred sample loops of voice 0 of `count` pads (entries[k].node
+        a VEnvSHADSRAudio*): the voices of one mode (linear or not, repeating
+        or not) as the lanes of one loop, kVoiceLanes at a time, where enough
+        of them play the mode for the lanes to be quicker than their own
+        loops; the others run their own loops (the same values). An entry
+        with nothing deferred is left alone; one whose block length differs
+        from the first entry's runs its own loop. */
+    static void ProcessVoiceLanes (const VoiceLaneBatch::Entry* entries, int count);
+    /** One pad's deferred sample loop on its own: the same values as a batch. */
+    static void ProcessDeferredAlone (const VoiceLaneBatch::Entry& entry);
 };
 
 class VEnvSHADSR : public VEnvSHADSRBase<VEnvSHADSR, false>
