@@ -117,5 +117,9 @@ public:
         level's does, over more lanes (null: this level's own). Set when the
         root is made. */
     OmbrelithWideBatches m_wide;
+    /** 1 for the voices whose amplitude envelope starts its attack in this
+        sub-block: found before the envelope runs, used by the amplifier
+        after it (the block may stop in between). */
+    alignas (64) float m_ampStarts[32] = {};
 };
 } // namespace VDSP

@@ -146,7 +146,15 @@ struct OmbrelithBlock
         lanes (g.m_rampGate);
         lanes (g.m_modEnvGate);
         voices (g.m_ramp, info);
-        VEnvSHADSRAudio::Worker<Gather<VEnvSHADSRAudio>>::ProcessBufferLoop (&g.m_modEnv, info);
+        if (envelope (g, g.m_modEnv, &AfterModEnv))
+            return;
+        AfterModEnv (g);
+    }
+
+    /** The nodes after the modulation envelope up to the oscillator. */
+    static void AfterModEnv (G& g)
+    {
+        const SongInfo* info = g.songInfo;
         using Osc = VOscDrum::Worker<Gather<VOscDrum>>;
         if (! kOneVoice)
             Osc::ProcessBufferLoop (&g.m_waveOsc, info);
@@ -206,6 +214,24 @@ struct OmbrelithBlock
         AfterFilter (g);
     }
 
+    /** One of the voice's SHADSR envelopes; true when its one-voice sample
+        loop went to the batch and the block stopped there (`next` goes on). */
+    static bool envelope (G& g, VEnvSHADSRAudio& env, typename G::BlockFn next)
+    {
+        using Env = VEnvSHADSRAudio::Worker<Gather<VEnvSHADSRAudio>>;
+        const SongInfo* info = g.songInfo;
+        if (! kOneVoice || g.m_batch == nullptr)
+            Env::ProcessBufferLoop (&env, info);
+        else if (Env::ProcessOneVoiceOrDefer (&env, info))
+        {
+            if (defer (g, &env, &VEnvSHADSRAudio::ProcessVoiceLanes, &VEnvSHADSRAudio::ProcessDeferredAlone,
+                       &VEnvSHADSRAudio::VoiceLanesMatch, VEnvSHADSRAudio::kVoiceLanes, next))
+                return true;
+            VEnvSHADSRAudio::ProcessDeferredAlone (VoiceLaneBatch::Entry { &env, info });
+        }
+        return false;
+    }
+
     /** Hands a piece of this pad's one-voice work to the batch of the pads
         that run in step and stops the block there: `next` goes on with it
         once the batch has run. False when the block runs on its own or the
@@ -223,15 +249,23 @@ struct OmbrelithBlock
     static void AfterFilter (G& g)
     {
         const SongInfo* info = g.songInfo;
-        alignas (64) float starts[32] = {};
-        envelopeStarts (g.m_ampEnv, info, starts);
-        VEnvSHADSRAudio::Worker<Gather<VEnvSHADSRAudio>>::ProcessBufferLoop (&g.m_ampEnv, info);
+        std::fill_n (g.m_ampStarts, 32, 0.0f);
+        envelopeStarts (g.m_ampEnv, info, g.m_ampStarts);
+        if (envelope (g, g.m_ampEnv, &AfterAmpEnv))
+            return;
+        AfterAmpEnv (g);
+    }
+
+    /** The nodes after the amplitude envelope. */
+    static void AfterAmpEnv (G& g)
+    {
+        const SongInfo* info = g.songInfo;
         lanes (g.m_add2);
         voices (g.m_mixPost, info);
         // A voice whose hit starts in this block plays at its own level (its
         // velocity's) from its first sample, not from its previous hit's.
-        VAmpOTADS::Worker<Gather<VAmpOTADS>>::StartVoices (&g.m_ampPan, starts, info);
         using AmpPan = VAmpOTADS::Worker<Gather<VAmpOTADS>>;
+        AmpPan::StartVoices (&g.m_ampPan, g.m_ampStarts, info);
         if (kOneVoice)
             AmpPan::ProcessOneVoice (&g.m_ampPan, info);
         else
