@@ -82,8 +82,7 @@ struct OmbrelithBlock
     template <class X>
     static void lanes (X& node)
     {
-        for (int v = 0; v < kRow; ++v)
-            node.ComputeVoice (v);
+        node.ComputeVoices (0, kRow);
     }
 
     /** "C-MidiIn" from the MIDI-in root: every lane at bucket 4, lane 0 at bucket 1. */

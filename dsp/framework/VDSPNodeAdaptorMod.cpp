@@ -188,8 +188,19 @@ void VDSPNodeAdaptorMod::ProcessCommon (const SongInfo* constInfo, bool values)
     const bool taken = CheckAndExchangeNodes();
 
     NodeState* state = m_exchange.Current();
-    VDSPNode* node = state != nullptr ? state->GetNode() : nullptr;
-    if (node == nullptr || node->IsA (m_blankClass.load (std::memory_order_acquire)))
+    VClass* blank = m_blankClass.load (std::memory_order_acquire);
+    VClass* v3 = arpeggiatorClass (3);
+    if (taken || state != m_runState || blank != m_runBlankClass || v3 != m_runArp3Class)
+    {
+        m_runState = state;
+        m_runBlankClass = blank;
+        m_runArp3Class = v3;
+        m_runNode = state != nullptr ? state->GetNode() : nullptr;
+        m_runBlank = m_runNode == nullptr || m_runNode->IsA (blank);
+        m_runArp3 = m_runNode != nullptr && v3 != nullptr && m_runNode->IsA (v3);
+    }
+    VDSPNode* node = m_runNode;
+    if (m_runBlank)
         return;
     if (taken || node != m_portsNode)
     {
@@ -227,8 +238,7 @@ void VDSPNodeAdaptorMod::ProcessCommon (const SongInfo* constInfo, bool values)
         m_paramValue[i] = port->GetValueFromValue01 (sum);
     }
 
-    VClass* v3 = arpeggiatorClass (3);
-    if (v3 != nullptr && node->IsA (v3))
+    if (m_runArp3)
     {
         if (IDSPArpeggiatorNode* arp = dynamic_cast<IDSPArpeggiatorNode*> (node))
             arp->ProcessTempo (info);

@@ -115,6 +115,15 @@ private:
     /** The running state's arpeggiator as last found (audio side only);
         found again after every state taken. */
     mutable NodeState* m_arpState = nullptr;
+    /** The running state's node and what its class says (audio side only),
+        found once per state taken: a switched-off slot is then skipped
+        without reading the state's or the node's memory each block. */
+    NodeState* m_runState = nullptr;
+    VDSPNode* m_runNode = nullptr;
+    VFoundation::VClass* m_runBlankClass = nullptr;
+    VFoundation::VClass* m_runArp3Class = nullptr;
+    bool m_runBlank = true;
+    bool m_runArp3 = false;
     mutable IDSPArpeggiatorNode* m_arpNode = nullptr;
     mutable bool m_arpFound = false;
     std::atomic<bool> m_firstProcessPending { true };

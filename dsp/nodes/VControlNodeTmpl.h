@@ -67,6 +67,8 @@ public:
     void ProcessBuffer (const SongInfo* info) override;
     /** "Out" of one voice, computed alone. */
     void ComputeVoice (int voice);
+    /** "Out" of voices first .. first + count - 1, each as ComputeVoice gives it. */
+    void ComputeVoices (int first, int count);
 
     /** The port values of every input, read once per group by the vector
         workers (out of line, so no level's code carries a copy). */

@@ -4,9 +4,11 @@
 
 #include "dsp/framework/VDSPLibrary.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <type_traits>
 
 using namespace VFoundation;
 
@@ -93,6 +95,27 @@ void VControlNodeTmpl<X, Inputs>::ComputeVoice (int voice)
         return m_in[i].GetValue() + (connected != nullptr ? connected[voice] : 0.0f);
     };
     this->ControlOutValues (0)[voice] = X::template Formula<ScalarControlOps> (static_cast<const X&> (*this), in);
+}
+
+template <class X, int Inputs>
+void VControlNodeTmpl<X, Inputs>::ComputeVoices (int first, int count)
+{
+    if constexpr (std::is_base_of_v<VControlSwitchTmpl<X, Inputs - 1>, X>)
+    {
+        // A switch makes one choice for every voice.
+        const int last = std::min ({ first + count, this->m_voiceCount, this->ControlOutValueArray().Count() });
+        if (first < 0 || first >= last)
+            return;
+        const SPortControlIn& chosen = m_in[1 + static_cast<const X&> (*this).SwitchChoice()];
+        const float value = chosen.GetValue();
+        const float* connected = chosen.GetConnection();
+        float* out = this->ControlOutValues (0);
+        for (int v = first; v < last; ++v)
+            out[v] = value + (connected != nullptr ? connected[v] : 0.0f);
+    }
+    else
+        for (int v = first; v < first + count; ++v)
+            ComputeVoice (v);
 }
 
 //==============================================================================

@@ -1259,13 +1259,22 @@ void VDSPAdaptor::AudioProcessFX()
         const float wet0 = m_fx1[0], dry0 = m_fx1[1];
         const float dw = (level1 - wet0) / rampLength, dd = ((1.0f - level1) - dry0) / rampLength;
         float wet = wet0, dry = dry0;
-        for (int s = 0; s < n; ++s)
-        {
-            wet += dw;
-            dry += dd;
-            F1[0][s] = F1[0][s] * wet + M[0][s] * dry;
-            F1[1][s] = F1[1][s] * wet + M[1][s] * dry;
-        }
+        if (wet + dw == wet && dry + dd == dry)
+            // Settled: the steps no longer move the gains, every sample has
+            // the same ones (a loop without a running sum).
+            for (int s = 0; s < n; ++s)
+            {
+                F1[0][s] = F1[0][s] * wet + M[0][s] * dry;
+                F1[1][s] = F1[1][s] * wet + M[1][s] * dry;
+            }
+        else
+            for (int s = 0; s < n; ++s)
+            {
+                wet += dw;
+                dry += dd;
+                F1[0][s] = F1[0][s] * wet + M[0][s] * dry;
+                F1[1][s] = F1[1][s] * wet + M[1][s] * dry;
+            }
         if (hasS && ! aux)
             for (int c = 0; c < 2; ++c)
                 for (int s = 0; s < n; ++s)
@@ -1282,13 +1291,20 @@ void VDSPAdaptor::AudioProcessFX()
         const float wet0 = m_fx2[0], dry0 = m_fx2[1];
         const float dw = (level2 - wet0) / rampLength, dd = ((1.0f - level2) - dry0) / rampLength;
         float wet = wet0, dry = dry0;
-        for (int s = 0; s < n; ++s)
-        {
-            wet += dw;
-            dry += dd;
-            M[0][s] = (F2[0][s] * wet + X[0][s] * dry + F1[0][s] * a) * gain;
-            M[1][s] = (F2[1][s] * wet + X[1][s] * dry + F1[1][s] * a) * gain;
-        }
+        if (wet + dw == wet && dry + dd == dry)
+            for (int s = 0; s < n; ++s)
+            {
+                M[0][s] = (F2[0][s] * wet + X[0][s] * dry + F1[0][s] * a) * gain;
+                M[1][s] = (F2[1][s] * wet + X[1][s] * dry + F1[1][s] * a) * gain;
+            }
+        else
+            for (int s = 0; s < n; ++s)
+            {
+                wet += dw;
+                dry += dd;
+                M[0][s] = (F2[0][s] * wet + X[0][s] * dry + F1[0][s] * a) * gain;
+                M[1][s] = (F2[1][s] * wet + X[1][s] * dry + F1[1][s] * a) * gain;
+            }
         m_fx2[0] = wet;
         m_fx2[1] = dry;
     }

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -310,6 +311,50 @@ TEST_F (ControlNodeTest, SwitchChoosesByVoiceZeroHalfUpAndClamped)
             rig.run (voices);
             for (int v = 0; v < voices; ++v)
                 EXPECT_EQ (rig.out()[v], rig.effective (c.chosen, v)) << "voice " << v;
+        }
+}
+
+TEST_F (ControlNodeTest, VoicesComputedTogetherAreEachVoiceComputedAlone)
+{
+    // ComputeVoices over a row (the drum graph's lanes) against ComputeVoice
+    // voice by voice, to the bit, for every node and a spread of switch
+    // positions; voices past the node's own count are left alone.
+    auto computeVoices = [] (VDSPNode& node, int first, int count) {
+        const std::string cls = node.ClassName();
+        if (cls == "VControlConst")
+            static_cast<VControlConst&> (node).ComputeVoices (first, count);
+        else if (cls == "VControlAdd2")
+            static_cast<VControlAdd2&> (node).ComputeVoices (first, count);
+        else if (cls == "VControlAdd4")
+            static_cast<VControlAdd4&> (node).ComputeVoices (first, count);
+        else if (cls == "VControlMult2")
+            static_cast<VControlMult2&> (node).ComputeVoices (first, count);
+        else if (cls == "VControlCubeMult2")
+            static_cast<VControlCubeMult2&> (node).ComputeVoices (first, count);
+        else if (cls == "VControlSwitch4")
+            static_cast<VControlSwitch4&> (node).ComputeVoices (first, count);
+        else
+            static_cast<VControlSwitch8&> (node).ComputeVoices (first, count);
+    };
+    auto bits = [] (float x) {
+        std::uint32_t u;
+        std::memcpy (&u, &x, sizeof (u));
+        return u;
+    };
+    for (const char* cls : kClassNames)
+        for (const float position : { -1.0f, 0.0f, 1.5f, 2.0f, 3.4f, 9.0f })
+        {
+            SCOPED_TRACE (testing::Message() << cls << " switch at " << position);
+            Rig rig (cls, 6);
+            rig.fillInputs();
+            if (rig.node->ControlIn (0)->IsEnum())
+                rig.node->ControlIn (0)->SetValue (position);
+            computeVoices (*rig.node, 0, 4);
+            computeVoices (*rig.node, 4, 8); // past the six voices the rig holds
+            for (int v = 0; v < 6; ++v)
+                EXPECT_EQ (bits (rig.out()[v]), bits (rig.expected (v))) << "voice " << v;
+            for (int v = 6; v < rig.outCount(); ++v)
+                EXPECT_EQ (rig.out()[v], kUntouched) << "voice " << v;
         }
 }
 
