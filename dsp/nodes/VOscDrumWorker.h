@@ -468,12 +468,13 @@ struct OscDrumWorker
             }
             return row;
         }
+        /** Lanes without a pad read zeros (the whole rows cleared at once:
+            cheaper than a store per sample and lane). */
         KAVI_SIMD_INLINE void clearRows() const
         {
-            for (float* row : rows)
-                for (int s = 0; s < kChunk; ++s)
-                    for (int k = count; k < kLanes; ++k)
-                        row[s * kLanes + k] = 0.0f;
+            if (count < kLanes)
+                for (float* row : rows)
+                    std::memset (row, 0, sizeof (float) * static_cast<std::size_t> (kChunk * kLanes));
         }
         /** Lane 0 of each pad's rows, the pad's other lanes 0: one store
             per row where rows are four lanes wide. */

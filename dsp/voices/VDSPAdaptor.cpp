@@ -92,6 +92,19 @@ void releaseRoot (IDSPRoot* root)
 }
 
 float numberOr0 (float v) { return v == v ? v : 0.0f; }
+
+/** Four floats side by side; each lane's products and sums are rounded as
+    the scalar ones are. */
+typedef float F4 __attribute__ ((vector_size (16)));
+
+F4 load4 (const float* p)
+{
+    F4 v;
+    std::memcpy (&v, p, sizeof (v));
+    return v;
+}
+
+void store4 (float* p, F4 v) { std::memcpy (p, &v, sizeof (v)); }
 } // namespace
 
 VDSPAdaptor::VDSPAdaptor (const char* engineName, const char* graphPath, VDSPEngineFlags& flags, int maxVoices,
@@ -1260,13 +1273,19 @@ void VDSPAdaptor::AudioProcessFX()
         const float dw = (level1 - wet0) / rampLength, dd = ((1.0f - level1) - dry0) / rampLength;
         float wet = wet0, dry = dry0;
         if (wet + dw == wet && dry + dd == dry)
+        {
             // Settled: the steps no longer move the gains, every sample has
-            // the same ones (a loop without a running sum).
-            for (int s = 0; s < n; ++s)
+            // the same ones (no running sum: four samples at a time).
+            int s = 0;
+            for (; s + 4 <= n; s += 4)
+                for (int c = 0; c < 2; ++c)
+                    store4 (F1[c] + s, load4 (F1[c] + s) * wet + load4 (M[c] + s) * dry);
+            for (; s < n; ++s)
             {
                 F1[0][s] = F1[0][s] * wet + M[0][s] * dry;
                 F1[1][s] = F1[1][s] * wet + M[1][s] * dry;
             }
+        }
         else
             for (int s = 0; s < n; ++s)
             {
@@ -1292,11 +1311,17 @@ void VDSPAdaptor::AudioProcessFX()
         const float dw = (level2 - wet0) / rampLength, dd = ((1.0f - level2) - dry0) / rampLength;
         float wet = wet0, dry = dry0;
         if (wet + dw == wet && dry + dd == dry)
-            for (int s = 0; s < n; ++s)
+        {
+            int s = 0;
+            for (; s + 4 <= n; s += 4)
+                for (int c = 0; c < 2; ++c)
+                    store4 (M[c] + s, (load4 (F2[c] + s) * wet + load4 (X[c] + s) * dry + load4 (F1[c] + s) * a) * gain);
+            for (; s < n; ++s)
             {
                 M[0][s] = (F2[0][s] * wet + X[0][s] * dry + F1[0][s] * a) * gain;
                 M[1][s] = (F2[1][s] * wet + X[1][s] * dry + F1[1][s] * a) * gain;
             }
+        }
         else
             for (int s = 0; s < n; ++s)
             {
@@ -1360,19 +1385,12 @@ void VDSPAdaptor::AudioResampleProcessToOutputs (float** outputs, int start, flo
     {
         if (src[c] == nullptr || outputs[c] == nullptr)
             continue;
-        // Four at a time, each lane rounded as the scalar form is.
-        typedef float F4 __attribute__ ((vector_size (16)));
+        // Four at a time.
         float* out = outputs[c] + start;
         const float* in = src[c];
         int i = 0;
         for (; i + 4 <= u; i += 4)
-        {
-            F4 o, x;
-            std::memcpy (&o, out + i, sizeof (o));
-            std::memcpy (&x, in + i, sizeof (x));
-            o = keep * o + gain * x;
-            std::memcpy (out + i, &o, sizeof (o));
-        }
+            store4 (out + i, keep * load4 (out + i) + gain * load4 (in + i));
         for (; i < u; ++i)
             out[i] = keep * out[i] + gain * in[i];
     }
