@@ -1,7 +1,7 @@
 # The engines' voice graphs: one block of a drum part ("Ombrelith") and of
 # the synth parts ("Quorin2", "Velmar2") per processor level and voice bucket;
 # the drum filter of four one-voice pads, one by one and as one batch, and
-# the drum oscillator of eight such pads.
+# the drum oscillator of eight such pads; the drum voice mixer of such pads.
 if(TARGET kavi_dsp_engines)
     add_executable(kavi_dsp_engines_bench "${CMAKE_CURRENT_LIST_DIR}/OmbrelithGraphBench.cpp"
                                           "${CMAKE_CURRENT_LIST_DIR}/OmbrelithOscPadsBench.cpp"
@@ -14,4 +14,6 @@ if(TARGET kavi_dsp_engines)
     kavi_add_simd_levels(kavi_dsp_engines_bench SOURCES "${CMAKE_CURRENT_LIST_DIR}/OmbrelithFilterPadsLevel.cpp")
     # The drum oscillator's one-voice pads alone and batched, per level.
     kavi_add_simd_levels(kavi_dsp_engines_bench SOURCES "${CMAKE_CURRENT_LIST_DIR}/OmbrelithOscPadsLevel.cpp")
+    # The drum voice mixer's one-voice pads batched, per level.
+    kavi_add_simd_levels(kavi_dsp_engines_bench SOURCES "${CMAKE_CURRENT_LIST_DIR}/OmbrelithMixerPadsLevel.cpp")
 endif()

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 
@@ -367,6 +368,54 @@ void VAudioMixDSyn::Voice::RunSamples (const SongInfo* info)
 // The SSE2 level's batch of four lanes (AmplifiersLevel.cpp).
 void MixerVoiceLanes4_SSE2 (const VoiceLaneBatch::Entry* entries, int count);
 
+namespace
+{
+    /** The rows of lane values a lane set starts with: ten per band, eight
+        per section, the noise width and the two noise states. */
+    constexpr int kLaneSetRows = 10 * VAudioMixDSyn::VoiceLaneSet::kBands + 8 * VAudioMixDSyn::kSections + 3;
+
+    /** The set-up of BeginVoiceLanes, entries and count > 0. */
+    int SetUpVoiceLanes (const VoiceLaneBatch::Entry* entries, int count, int lanes, VAudioMixDSyn::VoiceLaneSet& set)
+    {
+        using Set = VAudioMixDSyn::VoiceLaneSet;
+        lanes = std::max (1, std::min (lanes, Set::kMax));
+        int taken = 0;
+        for (; taken < count && set.count < lanes; ++taken)
+        {
+            auto* node = static_cast<VAudioMixDSyn*> (entries[taken].node);
+            const SongInfo* info = entries[taken].info;
+            if (node == nullptr || info == nullptr || node->Voices() == nullptr || node->AllocatedVoiceCount() < 1)
+                continue;
+            VAudioMixDSyn::Voice& voice = node->Voices()[0];
+            // A node runs once in a set: its second entry waits for the next.
+            bool again = false;
+            for (int k = 0; k < set.count; ++k)
+                again = again || set.voices[k] == &voice;
+            if (again)
+                break;
+            if (set.count > 0 && BlockSamples (info) != set.samples)
+            {
+                voice.ProcessBuffer (info);
+                continue;
+            }
+            if (! voice.BeginBlock (info))
+                continue;
+            const int k = set.count++;
+            set.samples = BlockSamples (info);
+            set.voices[k] = &voice;
+            set.infos[k] = info;
+            for (int i = 0; i < 3; ++i)
+                set.ins[i][k] = InputOrSilence (node->m_in[i], info);
+            for (int i = 0; i < 2; ++i)
+                set.ins[3 + i][k] = InputOrSilence (node->m_modIn[i], info);
+            for (int o = 0; o < 4; ++o)
+                set.outs[o][k] = node->m_out[o].m_buffer;
+            set.strides[k] = static_cast<size_t> (node->AllocatedVoiceCount());
+        }
+        return taken;
+    }
+} // namespace
+
 bool VAudioMixDSyn::VoiceLanesMatch (const SongInfo& a, const SongInfo& b)
 {
     return BlockSamples (&a) == BlockSamples (&b);
@@ -390,43 +439,23 @@ void VAudioMixDSyn::ProcessVoiceLanes (const VoiceLaneBatch::Entry* entries, int
 
 int VAudioMixDSyn::BeginVoiceLanes (const VoiceLaneBatch::Entry* entries, int count, int lanes, VoiceLaneSet& set)
 {
-    std::memset (&set, 0, sizeof (set));
+    set.count = 0;
+    set.samples = 0;
     if (entries == nullptr || count < 1)
         return 0;
-    lanes = std::max (1, std::min (lanes, VoiceLaneSet::kMax));
-    int taken = 0;
-    for (; taken < count && set.count < lanes; ++taken)
-    {
-        auto* node = static_cast<VAudioMixDSyn*> (entries[taken].node);
-        const SongInfo* info = entries[taken].info;
-        if (node == nullptr || info == nullptr || node->Voices() == nullptr || node->AllocatedVoiceCount() < 1)
-            continue;
-        Voice& voice = node->Voices()[0];
-        // A node runs once in a set: its second entry waits for the next.
-        bool again = false;
-        for (int k = 0; k < set.count; ++k)
-            again = again || set.voices[k] == &voice;
-        if (again)
-            break;
-        if (set.count > 0 && BlockSamples (info) != set.samples)
-        {
-            voice.ProcessBuffer (info);
-            continue;
-        }
-        if (! voice.BeginBlock (info))
-            continue;
-        const int k = set.count++;
-        set.samples = BlockSamples (info);
-        set.voices[k] = &voice;
-        set.infos[k] = info;
-        for (int i = 0; i < 3; ++i)
-            set.ins[i][k] = InputOrSilence (node->m_in[i], info);
-        for (int i = 0; i < 2; ++i)
-            set.ins[3 + i][k] = InputOrSilence (node->m_modIn[i], info);
-        for (int o = 0; o < 4; ++o)
-            set.outs[o][k] = node->m_out[o].m_buffer;
-        set.strides[k] = static_cast<size_t> (node->AllocatedVoiceCount());
+    return SetUpVoiceLanes (entries, count, lanes, set);
+}
 
+void VAudioMixDSyn::LoadVoiceLanes (VoiceLaneSet& set)
+{
+    // The lanes without a pad hold zeros (the rows of lane values lie back
+    // to back at the start of the set).
+    static_assert (offsetof (VoiceLaneSet, voices) == kLaneSetRows * sizeof (VoiceLaneSet::Row),
+                   "the lane rows come first, without gaps");
+    std::memset (&set, 0, kLaneSetRows * sizeof (VoiceLaneSet::Row));
+    for (int k = 0; k < set.count; ++k)
+    {
+        const Voice& voice = *set.voices[k];
         const VFilterEQCommonSingle* const bands[VoiceLaneSet::kBands] = { &voice.eq1, &voice.eq2, &voice.eq3L,
                                                                            &voice.eq3R, &voice.eq4 };
         for (int b = 0; b < VoiceLaneSet::kBands; ++b)
@@ -458,7 +487,6 @@ int VAudioMixDSyn::BeginVoiceLanes (const VoiceLaneBatch::Entry* entries, int co
         set.noiseL[k] = voice.noiseL;
         set.noiseR[k] = voice.noiseR;
     }
-    return taken;
 }
 
 void VAudioMixDSyn::EndVoiceLanes (const VoiceLaneSet& set)

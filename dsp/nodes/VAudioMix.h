@@ -73,7 +73,7 @@ class VAudioMixDSyn : public VDSPNodeTmpl<VAudioMixDSyn>
     class Voice;
     /** The pads of a batch whose samples run, after their set-up, with
         their state side by side for the level code: lane k of every row is
-        pad k; the lanes past `count` hold zeros. The bands in order: In1's,
+        pad k; the lanes past `count` hold zeros once loaded. The bands in order: In1's,
         In2's, the noise pair's (left, right), In3's. */
     struct VoiceLaneSet
     {
@@ -103,9 +103,13 @@ class VAudioMixDSyn : public VDSPNodeTmpl<VAudioMixDSyn>
         already in the set; a silent pad and one without voices or outputs
         is done with its set-up, one whose block length differs from the
         first lane's runs alone. Answers the entries taken (at least one
-        when count > 0); the set then holds the lanes to run, whose records
-        EndVoiceLanes writes back once their samples have run. */
+        when count > 0); the set then holds the pads whose samples are to
+        run (their voices, contexts and rows), either one by one
+        (RunVoiceLaneAlone) or as a vector: LoadVoiceLanes, the samples,
+        EndVoiceLanes. */
     static int BeginVoiceLanes (const VoiceLaneBatch::Entry* entries, int count, int lanes, VoiceLaneSet& set);
+    /** Takes the lanes' values from their voices (zeros past `count`). */
+    static void LoadVoiceLanes (VoiceLaneSet& set);
     /** Writes the lanes' running state (band histories and offsets, levels,
         shares, noise states) back to their voices. */
     static void EndVoiceLanes (const VoiceLaneSet& set);

@@ -16,8 +16,9 @@
 // Every lane does exactly the arithmetic of voice 0's ProcessBuffer, in the
 // same order, each product and sum rounded on its own (no M::madd, which
 // fuses at the FMA level), so each pad gets bit for bit what its own block
-// gives. The set-up of each pad and the write-back of its state are the
-// node's own, out of line (BeginVoiceLanes, EndVoiceLanes); this code calls
+// gives. The set-up of each pad and the taking and write-back of its state
+// are the node's own, out of line (BeginVoiceLanes, LoadVoiceLanes,
+// EndVoiceLanes); this code calls
 // no inline function of the level-neutral classes that could be shared
 // between levels.
 //
@@ -154,10 +155,117 @@ struct MixerLanes
         return M::add (M::add (r.lev, M::mul (M::load (set.depth1[j]), m1)), M::mul (M::load (set.depth2[j]), m2));
     }
 
-    /** Lane k's rows of a chunk starting at sample `start`, gathered. */
-    static KAVI_SIMD_INLINE void gather (const Set& set, float* scratch, int start, int len)
+    /** The widest rows whose pads' samples move a vector at a time. */
+    static constexpr std::size_t kRowStrideMax = 8;
+
+    /** The vector of the floats at p[k] + at, lane k from p[k]. */
+    static KAVI_SIMD_INLINE vec fromLanes (const float* const* p, std::size_t at)
+    {
+        vec r;
+        if constexpr (M::kVectorLanes == 8)
+            r.v[0] = _mm256_setr_ps (p[0][at], p[1][at], p[2][at], p[3][at], p[4][at], p[5][at], p[6][at], p[7][at]);
+        else
+            r.v[0] = _mm_setr_ps (p[0][at], p[1][at], p[2][at], p[3][at]);
+        return r;
+    }
+
+    /** Four lanes of a 128-bit register to p[k] + at. */
+    static KAVI_SIMD_INLINE void toLanes4 (__m128 x, float* const* p, std::size_t at)
+    {
+        _mm_store_ss (p[0] + at, x);
+        _mm_store_ss (p[1] + at, _mm_shuffle_ps (x, x, 1));
+        _mm_store_ss (p[2] + at, _mm_movehl_ps (x, x));
+        _mm_store_ss (p[3] + at, _mm_shuffle_ps (x, x, 3));
+    }
+
+    /** Lane k of x to p[k] + at. */
+    static KAVI_SIMD_INLINE void toLanes (const vec& x, float* const* p, std::size_t at)
+    {
+        if constexpr (M::kVectorLanes == 8)
+        {
+            toLanes4 (_mm256_castps256_ps128 (x.v[0]), p, at);
+            toLanes4 (_mm256_extractf128_ps (x.v[0], 1), p + 4, at);
+        }
+        else
+            toLanes4 (x.v[0], p, at);
+    }
+
+    // Rows of four lanes at eight lanes to a vector: one 256-bit load holds
+    // two samples of a pad, so two samples of eight pads are a transpose.
+
+    /** Lane k of the vectors at to and to + 8 from p[k][at] and p[k][at + 4]. */
+    static KAVI_SIMD_INLINE void fromRows4 (const float* const* p, std::size_t at, float* to)
+    {
+        // Per 128-bit half (one sample): pads 0 to 3, then pads 4 to 7.
+        const __m256 low = _mm256_shuffle_ps (_mm256_unpacklo_ps (_mm256_loadu_ps (p[0] + at), _mm256_loadu_ps (p[1] + at)),
+                                              _mm256_unpacklo_ps (_mm256_loadu_ps (p[2] + at), _mm256_loadu_ps (p[3] + at)),
+                                              _MM_SHUFFLE (1, 0, 1, 0));
+        const __m256 high = _mm256_shuffle_ps (_mm256_unpacklo_ps (_mm256_loadu_ps (p[4] + at), _mm256_loadu_ps (p[5] + at)),
+                                               _mm256_unpacklo_ps (_mm256_loadu_ps (p[6] + at), _mm256_loadu_ps (p[7] + at)),
+                                               _MM_SHUFFLE (1, 0, 1, 0));
+        _mm256_store_ps (to, _mm256_permute2f128_ps (low, high, 0x20));
+        _mm256_store_ps (to + 8, _mm256_permute2f128_ps (low, high, 0x31));
+    }
+
+    /** Lane k of the vectors at from and from + 8 to p[k][at] and
+        p[k][at + 4], for the first `count` lanes; the other floats of those
+        rows are written back as they are. */
+    static KAVI_SIMD_INLINE void toRows4 (const float* from, float* const* p, int count, std::size_t at)
+    {
+        const __m256 first = _mm256_load_ps (from), second = _mm256_load_ps (from + 8);
+        const __m256 pads[2] = { _mm256_permute2f128_ps (first, second, 0x20),
+                                 _mm256_permute2f128_ps (first, second, 0x31) };
+#define KAVI_MIX_TO_ROW(k)                                                                                  \
+    if (k < count)                                                                                          \
+    {                                                                                                       \
+        const __m256 x = _mm256_permute_ps (pads[k / 4], _MM_SHUFFLE (k % 4, k % 4, k % 4, k % 4));         \
+        _mm256_storeu_ps (p[k] + at, _mm256_blend_ps (_mm256_loadu_ps (p[k] + at), x, 0x11));              \
+    }
+        KAVI_MIX_TO_ROW (0)
+        KAVI_MIX_TO_ROW (1)
+        KAVI_MIX_TO_ROW (2)
+        KAVI_MIX_TO_ROW (3)
+        KAVI_MIX_TO_ROW (4)
+        KAVI_MIX_TO_ROW (5)
+        KAVI_MIX_TO_ROW (6)
+        KAVI_MIX_TO_ROW (7)
+#undef KAVI_MIX_TO_ROW
+    }
+
+    /** Whether every lane's rows have one stride, at most kRowStrideMax. */
+    static KAVI_SIMD_INLINE bool oneStride (const Set& set)
+    {
+        bool same = set.strides[0] <= kRowStrideMax;
+        for (int k = 1; k < set.count; ++k)
+            same = same && set.strides[k] == set.strides[0];
+        return same;
+    }
+
+    /** The chunk's inputs from lane 0 of each pad's rows, starting at
+        sample `start`. Where the rows share a stride, lanes without a pad
+        read the first pad's rows. */
+    static KAVI_SIMD_INLINE void gather (const Set& set, bool sameStride, float* scratch, int start, int len)
     {
         static constexpr Row kRowOf[5] = { kIn1, kIn2, kIn3, kMod1, kMod2 };
+        if (sameStride)
+        {
+            const std::size_t stride = set.strides[0];
+            for (int i = 0; i < 5; ++i)
+            {
+                const float* p[kLanes];
+                for (int k = 0; k < kLanes; ++k)
+                    p[k] = set.ins[i][k < set.count ? k : 0] + static_cast<std::size_t> (start) * stride;
+                float* to = scratch + kRowOf[i] * kChunk * kLanes;
+                int s = 0;
+                if constexpr (M::kVectorLanes == 8)
+                    if (stride == 4)
+                        for (; s + 1 < len; s += 2)
+                            fromRows4 (p, static_cast<std::size_t> (s) * 4, to + s * kLanes);
+                for (; s < len; ++s)
+                    M::store (to + s * kLanes, fromLanes (p, static_cast<std::size_t> (s) * stride));
+            }
+            return;
+        }
         for (int k = 0; k < set.count; ++k)
         {
             const std::size_t stride = set.strides[k];
@@ -172,9 +280,30 @@ struct MixerLanes
         }
     }
 
-    /** The chunk's outputs, scattered to lane 0 of each pad's rows. */
-    static KAVI_SIMD_INLINE void scatter (const Set& set, const float* scratch, int start, int len)
+    /** The chunk's outputs to lane 0 of each pad's rows. Where the rows
+        share a stride, lanes without a pad write to `spare`. */
+    static KAVI_SIMD_INLINE void scatter (const Set& set, bool sameStride, const float* scratch, float* spare, int start,
+                                          int len)
     {
+        if (sameStride)
+        {
+            const std::size_t stride = set.strides[0];
+            for (int o = 0; o < 4; ++o)
+            {
+                float* p[kLanes];
+                for (int k = 0; k < kLanes; ++k)
+                    p[k] = k < set.count ? set.outs[o][k] + static_cast<std::size_t> (start) * stride : spare;
+                const float* from = scratch + o * kChunk * kLanes;
+                int s = 0;
+                if constexpr (M::kVectorLanes == 8)
+                    if (stride == 4)
+                        for (; s + 1 < len; s += 2)
+                            toRows4 (from + s * kLanes, p, set.count, static_cast<std::size_t> (s) * 4);
+                for (; s < len; ++s)
+                    toLanes (M::load (from + s * kLanes), p, static_cast<std::size_t> (s) * stride);
+            }
+            return;
+        }
         for (int k = 0; k < set.count; ++k)
         {
             const std::size_t stride = set.strides[k];
@@ -192,10 +321,13 @@ struct MixerLanes
     /** The samples of the set's lanes. */
     __attribute__ ((noinline)) static void Run (Set& set)
     {
+        static_assert (M::kWidth == 1, "one register per vector");
         alignas (64) float scratch[kRows * kChunk * kLanes];
-        // Lanes without a pad run on zeros (zero coefficients and gains) and
+        float spare[kChunk * kRowStrideMax];
+        // Lanes without a pad run with zero coefficients and gains, and
         // their results are dropped.
-        if (set.count < kLanes)
+        const bool sameStride = oneStride (set);
+        if (set.count < kLanes && ! sameStride)
             std::memset (scratch, 0, sizeof (scratch));
         auto row = [&scratch] (int r) { return scratch + r * kChunk * kLanes; };
 
@@ -207,7 +339,7 @@ struct MixerLanes
         for (int start = 0; start < set.samples; start += kChunk)
         {
             const int len = set.samples - start < kChunk ? set.samples - start : kChunk;
-            gather (set, scratch, start, len);
+            gather (set, sameStride, scratch, start, len);
 
             // The noise pair's inputs and In3's band.
             {
@@ -285,7 +417,7 @@ struct MixerLanes
                 storeRamps (set, 2, r2);
                 storeRamps (set, 3, r3);
             }
-            scatter (set, scratch, start, len);
+            scatter (set, sameStride, scratch, spare, start, len);
         }
         M::store_int (reinterpret_cast<std::int32_t*> (set.noiseL), nL);
         M::store_int (reinterpret_cast<std::int32_t*> (set.noiseR), nR);
@@ -298,7 +430,7 @@ struct MixerLanes
     done with it, one whose block length differs from its vector's first
     pad's runs alone, and a vector of fewer than MinLanes sounding pads runs
     their samples one by one (the same values, for less). */
-template <class M, int MinLanes = (M::kLanes > 4 ? 2 : 3)>
+template <class M, int MinLanes = 4>
 void MixerVoiceLanes (const VoiceLaneBatch::Entry* entries, int count)
 {
     constexpr int kMinLanes = MinLanes;
@@ -308,6 +440,7 @@ void MixerVoiceLanes (const VoiceLaneBatch::Entry* entries, int count)
         const int taken = VAudioMixDSyn::BeginVoiceLanes (entries, count, M::kLanes, set);
         if (set.count >= kMinLanes)
         {
+            VAudioMixDSyn::LoadVoiceLanes (set);
             MixerLanes<M>::Run (set);
             VAudioMixDSyn::EndVoiceLanes (set);
         }
