@@ -6,28 +6,32 @@
 //
 // MixerVoiceLanes<M> runs voice 0 of the pads a lane batch gathered, M::kLanes
 // pads to a vector (eight at the AVX levels with Mathops_AVXxN<L, 1>, four with
-// Mathops_SSExN<L, 1>), lane k for pad k. The drum graph's level code passes
-//     &KAVI_SIMD_NS::MixerVoiceLanes<P>, &VAudioMixDSyn::ProcessVoiceAlone,
-//     &VAudioMixDSyn::VoiceLanesMatch, P::kLanes
-// to its batch for its own policy P, or MixerVoiceLanes<W> with W::kLanes for
-// the widest policy W of a level the processor runs; every level gives the
-// same bits.
+// Mathops_SSExN<L, 1>), lane k for pad k; a set of fewer than four sounding
+// pads runs their samples one by one, which costs less. A graph hands the
+// mixer of a one-voice pad to its batch as
+//     batch->Add (&mixer, info, &MixerVoiceLanes<M>, &VAudioMixDSyn::ProcessVoiceAlone,
+//                 &VAudioMixDSyn::VoiceLanesMatch, M::kLanes)
+// with M its own level's Mathops_SSExN<L, 1>, or the widest policy of the
+// level the processor runs where the graph's root chose one (every level
+// gives the same bits); a full batch or none means ProcessVoiceAlone.
 //
 // Every lane does exactly the arithmetic of voice 0's ProcessBuffer, in the
 // same order, each product and sum rounded on its own (no M::madd, which
 // fuses at the FMA level), so each pad gets bit for bit what its own block
 // gives. The set-up of each pad and the taking and write-back of its state
 // are the node's own, out of line (BeginVoiceLanes, LoadVoiceLanes,
-// EndVoiceLanes); this code calls
-// no inline function of the level-neutral classes that could be shared
-// between levels.
+// EndVoiceLanes); this code calls no inline function of the level-neutral
+// classes that could be shared between levels.
 //
 // The samples run in chunks: the pads' inputs are gathered from lane 0 of
 // their rows into a scratch of one row per input (a vector per sample), then
 // passes that each keep a few bands' states in registers (the noise with
 // In3's band, In1's and In2's bands, the noise pair's bands) replace the
 // inputs by the bands' outputs, two passes form the sections' gains and the
-// four outputs, and the outputs are scattered back to the pads' rows.
+// four outputs, and the outputs are scattered back to the pads' rows. At
+// eight lanes over rows of four (the drum graph's), two samples of eight pads
+// move as one transpose of 256-bit loads, and the outputs are blended into
+// the rows' two samples, their other lanes written back as they were.
 
 #include "dsp/nodes/VAudioMix.h"
 #include "dsp/nodes/VSourceMath.h"
@@ -429,15 +433,18 @@ struct MixerLanes
     its own block does; a silent pad and one without voices or outputs is
     done with it, one whose block length differs from its vector's first
     pad's runs alone, and a vector of fewer than MinLanes sounding pads runs
-    their samples one by one (the same values, for less). */
+    their samples one by one (the same values, for less). A node that comes
+    again runs again after the pads before it, as in turn. */
 template <class M, int MinLanes = 4>
 void MixerVoiceLanes (const VoiceLaneBatch::Entry* entries, int count)
 {
     constexpr int kMinLanes = MinLanes;
-    while (count > 0)
+    while (entries != nullptr && count > 0)
     {
         VAudioMixDSyn::VoiceLaneSet set;
         const int taken = VAudioMixDSyn::BeginVoiceLanes (entries, count, M::kLanes, set);
+        if (taken < 1)
+            break;
         if (set.count >= kMinLanes)
         {
             VAudioMixDSyn::LoadVoiceLanes (set);

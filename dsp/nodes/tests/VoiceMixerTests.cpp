@@ -479,6 +479,41 @@ TEST_F (VoiceMixerLanes, BatchesMatchEachPadsOwnBlock)
     }
 }
 
+TEST_F (VoiceMixerLanes, EntriesWithoutANodeAreSkippedAndANodeAgainRunsAgainInTurn)
+{
+    for (const LanesWay& way : lanesWays())
+    {
+        SCOPED_TRACE (way.name);
+        // Pads 0 and 1 twice each, between entries without a node or context:
+        // the batch gives what the blocks in turn give.
+        std::vector<std::unique_ptr<LanePad>> a, b;
+        for (int p = 0; p < 2; ++p)
+            for (auto* set : { &a, &b })
+            {
+                set->push_back (std::make_unique<LanePad> (900u + static_cast<unsigned> (p)));
+                set->back()->prepare (32, false, false, 0, 0);
+            }
+        kavi::test::EngineFloatMode rounding;
+        std::vector<VoiceLaneBatch::Entry> entries { { nullptr, &b[0]->ctx.info }, { b[0]->node, nullptr } };
+        for (int p : { 0, 1, 1, 0 })
+        {
+            a[static_cast<size_t> (p)]->node->Voices()[0].ProcessBuffer (&a[static_cast<size_t> (p)]->ctx.info);
+            entries.push_back ({ b[static_cast<size_t> (p)]->node, &b[static_cast<size_t> (p)]->ctx.info });
+        }
+        way.run (entries.data(), static_cast<int> (entries.size()));
+        way.run (nullptr, 3);
+        for (int p = 0; p < 2; ++p)
+        {
+            const auto at = static_cast<size_t> (p);
+            for (int o = 0; o < 4; ++o)
+                EXPECT_EQ (rowBits (b[at]->node->GetAudioOutPtr (o), BlockContext::kMaxBlock * kVoices),
+                           rowBits (a[at]->node->GetAudioOutPtr (o), BlockContext::kMaxBlock * kVoices))
+                    << "pad " << p << " output " << o;
+            EXPECT_EQ (recordBytes (b[at]->node->Voices()[0]), recordBytes (a[at]->node->Voices()[0])) << "pad " << p;
+        }
+    }
+}
+
 TEST_F (VoiceMixerLanes, ContextsMatchOnTheirSampleCountAlone)
 {
     SongInfo a;
