@@ -57,7 +57,7 @@ class VAudioMixDSyn : public VDSPNodeTmpl<VAudioMixDSyn>
     // ProcessBuffer gives it, and only lane 0 of its output rows and voice
     // 0's record change.
 
-    /** Pads in one batch of ProcessVoiceLanes at most. */
+    /** The most pads a lane set holds (the widest vector's lanes). */
     static constexpr int kVoiceLanesMax = 8;
     /** Whether two pads' contexts may share a batch: the same block length
         (every other value is read per pad). */
@@ -73,8 +73,8 @@ class VAudioMixDSyn : public VDSPNodeTmpl<VAudioMixDSyn>
     class Voice;
     /** The pads of a batch whose samples run, after their set-up, with
         their state side by side for the level code: lane k of every row is
-        pad k; the lanes past `count` hold zeros once loaded. The bands in order: In1's,
-        In2's, the noise pair's (left, right), In3's. */
+        pad k; once loaded, the lanes past `count` hold zeros. The bands in
+        order: In1's, In2's, the noise pair's (left, right), In3's. */
     struct VoiceLaneSet
     {
         static constexpr int kMax = kVoiceLanesMax;
