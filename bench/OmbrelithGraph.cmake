@@ -14,7 +14,8 @@ if(TARGET kavi_dsp_engines)
     kavi_links_juce(kavi_dsp_engines_bench)
     # The drum filter's one-voice pads alone and batched, per level.
     kavi_add_simd_levels(kavi_dsp_engines_bench SOURCES "${CMAKE_CURRENT_LIST_DIR}/OmbrelithFilterPadsLevel.cpp")
-    # The drum oscillator's and envelope's one-voice pads alone and batched, per level.
+    # The drum oscillator's, envelope's and voice mixer's one-voice pads alone and batched, per level.
     kavi_add_simd_levels(kavi_dsp_engines_bench SOURCES "${CMAKE_CURRENT_LIST_DIR}/OmbrelithOscPadsLevel.cpp"
-                                                        "${CMAKE_CURRENT_LIST_DIR}/OmbrelithEnvelopePadsLevel.cpp")
+                                                        "${CMAKE_CURRENT_LIST_DIR}/OmbrelithEnvelopePadsLevel.cpp"
+                                                        "${CMAKE_CURRENT_LIST_DIR}/OmbrelithMixerPadsLevel.cpp")
 endif()

@@ -19,13 +19,16 @@
 // drumMixerPads: the drum voice mixer alone, 1 to 8 pads of one sounding
 // voice each (rows of four voices, all four sections playing, a 32-sample
 // block at 48 kHz): "way" 0 runs each pad's voice 0 as the graph's bucket 1
-// does (the alone function), 1 the pads as one batch. The mixer is generic
-// code, the same at every processor level.
+// does (the alone function, code without a level), 1 the pads as one batch
+// of ProcessVoiceLanes (the SSE2 level's four lanes), 2 as the batch of
+// "level" at four lanes, 3 at the level's widest vector (eight lanes, AVX
+// levels only).
 
 #include <benchmark/benchmark.h>
 
 #include "bench/NodeBenchSupport.h"
 #include "bench/OmbrelithFilterPads.h"
+#include "bench/OmbrelithMixerPads.h"
 #include "dsp/engines/DSPRootOmbrelith.h"
 #include "dsp/nodes/VAudioMix.h"
 #include "dsp/voices/DSPRootFactory.h"
@@ -226,7 +229,18 @@ void drumMixerPads (benchmark::State& state)
     kavi::bench::StartDSPLibraryOnce();
     constexpr int kBlock = 32;
     const int pads = static_cast<int> (state.range (0));
-    const bool batched = state.range (1) != 0;
+    const int way = static_cast<int> (state.range (1));
+    const int level = static_cast<int> (state.range (2));
+    if (level > 0 && ! VDSP::ProcessorRunsMathopsLevel (level))
+    {
+        state.SkipWithError ("this processor does not run the level");
+        return;
+    }
+    static const kavi::bench::MixerPadsFn kLevels[4] = { &kavi::bench::OmbrelithMixerPads_SSE2,
+                                                         &kavi::bench::OmbrelithMixerPads_SSE4,
+                                                         &kavi::bench::OmbrelithMixerPads_AVX,
+                                                         &kavi::bench::OmbrelithMixerPads_FMA };
+    const kavi::bench::MixerPadsFn levelBatch = level > 0 ? kLevels[level - 1] : nullptr;
 
     struct Pad
     {
@@ -273,11 +287,13 @@ void drumMixerPads (benchmark::State& state)
         kavi::bench::EngineFloatMode engine;
         for (auto _ : state)
         {
-            if (batched)
-                VDSP::VAudioMixDSyn::ProcessVoiceLanes (entries.data(), pads);
-            else
+            if (way == 0)
                 for (const auto& entry : entries)
                     VDSP::VAudioMixDSyn::ProcessVoiceAlone (entry);
+            else if (way == 1)
+                VDSP::VAudioMixDSyn::ProcessVoiceLanes (entries.data(), pads);
+            else
+                levelBatch (entries.data(), pads, way == 3);
             benchmark::DoNotOptimize (all[0]->node->GetAudioOutPtr (0));
         }
     }
@@ -287,7 +303,19 @@ void drumMixerPads (benchmark::State& state)
 }
 } // namespace
 
-BENCHMARK (drumMixerPads)->ArgsProduct ({ { 1, 2, 3, 4, 5, 8 }, { 0, 1 } })->ArgNames ({ "pads", "way" });
+BENCHMARK (drumMixerPads)
+    ->Apply ([] (benchmark::internal::Benchmark* b) {
+        for (const int pads : { 1, 2, 3, 4, 5, 8 })
+        {
+            b->Args ({ pads, 0, 0 });
+            b->Args ({ pads, 1, 0 });
+            for (int level = 1; level <= 4; ++level)
+                b->Args ({ pads, 2, level });
+            for (int level = 3; level <= 4; ++level)
+                b->Args ({ pads, 3, level });
+        }
+    })
+    ->ArgNames ({ "pads", "way", "level" });
 BENCHMARK (drumFilterPads)->ArgsProduct ({ { 1, 2, 3, 4 }, { 0, 1, 2 } })->ArgNames ({ "level", "way" });
 BENCHMARK (drumPartHostBlock)->Arg (0)->Arg (1)->ArgName ("sounding");
 BENCHMARK (drumPartBlock)->ArgsProduct ({ { 1, 2, 3, 4 }, { 0, 1, 4 } })->ArgNames ({ "level", "notes" });

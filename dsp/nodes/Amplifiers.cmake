@@ -1,7 +1,7 @@
 # Amplifiers and panners (VAmpM, VAmpS, VAmpGainS, VAmpOTAD, VAmpOTADS), the
 # drum voice mixers (VAudioMixDSyn, VAudioMixDPost) and the shared source maths
-# (VSourceMath.h). The OTA amplifiers' workers are built per level from
-# AmplifiersLevel.cpp.
+# (VSourceMath.h). The OTA amplifiers' workers and the voice mixer's batch of
+# four lanes (SSE2) are built per level from AmplifiersLevel.cpp.
 kavi_add_library(kavi_dsp_amplifier_nodes
     SOURCES
         ${CMAKE_CURRENT_LIST_DIR}/VAmp.cpp
@@ -26,11 +26,13 @@ kavi_add_gtest(kavi_dsp_amplifier_nodes_tests
         kavi_dsp_amplifier_nodes
         kavi_dsp_envelope_nodes)
 
-# The source maths' vector forms per level, for the tests.
+# The source maths' vector forms, the workers at rows of four voices and the
+# voice mixer's batches per level, for the tests.
 kavi_add_simd_levels(kavi_dsp_amplifier_nodes_tests
     SOURCES
         ${CMAKE_CURRENT_LIST_DIR}/tests/SourceMathLevel.cpp
-        ${CMAKE_CURRENT_LIST_DIR}/tests/AmplifiersRow4Level.cpp)
+        ${CMAKE_CURRENT_LIST_DIR}/tests/AmplifiersRow4Level.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/tests/VoiceMixerLanesLevel.cpp)
 
 # No level's object may define a global or weak symbol another level's object defines.
 add_test(NAME kavi_dsp_amplifier_nodes_level_symbols

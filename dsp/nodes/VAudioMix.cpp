@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 
@@ -364,318 +365,54 @@ void VAudioMixDSyn::Voice::RunSamples (const SongInfo* info)
 }
 
 //==============================================================================
+// The SSE2 level's batch of four lanes (AmplifiersLevel.cpp).
+void MixerVoiceLanes4_SSE2 (const VoiceLaneBatch::Entry* entries, int count);
+
 namespace
 {
-    /** Four noise generator states side by side. */
-    typedef std::uint32_t U4 __attribute__ ((vector_size (16)));
+    /** The rows of lane values a lane set starts with: ten per band, eight
+        per section, the noise width and the two noise states. */
+    constexpr int kLaneSetRows = 10 * VAudioMixDSyn::VoiceLaneSet::kBands + 8 * VAudioMixDSyn::kSections + 3;
 
-    /** The noise values of the states s, halved: (the float with bits
-        0x40000000 | (s >> 9)) - 3, times 0.5, as SourceMath::NoiseValue. */
-    inline F4 HalfNoiseValues (const U4& s)
+    /** The set-up of BeginVoiceLanes, entries and count > 0. */
+    int SetUpVoiceLanes (const VoiceLaneBatch::Entry* entries, int count, int lanes, VAudioMixDSyn::VoiceLaneSet& set)
     {
-        const U4 bits = (s >> 9) | 0x40000000u;
-        F4 u;
-        std::memcpy (&u, &bits, sizeof (u));
-        return (u - 3.0f) * 0.5f;
-    }
-
-    /** The generators' next states. */
-    inline void NoiseNext (U4& s) { s = s * SourceMath::kNoiseMultiplier + SourceMath::kNoiseIncrement; }
-
-    /** Samples a batch stages at a time: its pads' inputs gathered into rows
-        of one float per pad, their outputs scattered back to lane 0 of their
-        rows. */
-    constexpr int kLaneChunk = 32;
-    /** The widest rows a batch gathers a row of pads at a time. */
-    constexpr size_t kRowStrideMax = 8;
-
-    /** One EQ band of every pad: direct form I, the stored input carrying
-        the anti-denormal offset, which flips sign every sample. */
-    struct BandLanes
-    {
-        F4 b0, b1, b2, a1, a2;
-        F4 x1, x2, y1, y2, d;
-
-        void load (const VFilterEQCommonSingle& b, int k)
+        using Set = VAudioMixDSyn::VoiceLaneSet;
+        lanes = std::max (1, std::min (lanes, Set::kMax));
+        int taken = 0;
+        for (; taken < count && set.count < lanes; ++taken)
         {
-            b0[k] = b.b0;
-            b1[k] = b.b1;
-            b2[k] = b.b2;
-            a1[k] = b.a1;
-            a2[k] = b.a2;
-            x1[k] = b.x1L;
-            x2[k] = b.x2L;
-            y1[k] = b.y1L;
-            y2[k] = b.y2L;
-            d[k] = b.denorm;
+            auto* node = static_cast<VAudioMixDSyn*> (entries[taken].node);
+            const SongInfo* info = entries[taken].info;
+            if (node == nullptr || info == nullptr || node->Voices() == nullptr || node->AllocatedVoiceCount() < 1)
+                continue;
+            VAudioMixDSyn::Voice& voice = node->Voices()[0];
+            // A node runs once in a set: its second entry waits for the next.
+            bool again = false;
+            for (int k = 0; k < set.count; ++k)
+                again = again || set.voices[k] == &voice;
+            if (again)
+                break;
+            if (set.count > 0 && BlockSamples (info) != set.samples)
+            {
+                voice.ProcessBuffer (info);
+                continue;
+            }
+            if (! voice.BeginBlock (info))
+                continue;
+            const int k = set.count++;
+            set.samples = BlockSamples (info);
+            set.voices[k] = &voice;
+            set.infos[k] = info;
+            for (int i = 0; i < 3; ++i)
+                set.ins[i][k] = InputOrSilence (node->m_in[i], info);
+            for (int i = 0; i < 2; ++i)
+                set.ins[3 + i][k] = InputOrSilence (node->m_modIn[i], info);
+            for (int o = 0; o < 4; ++o)
+                set.outs[o][k] = node->m_out[o].m_buffer;
+            set.strides[k] = static_cast<size_t> (node->AllocatedVoiceCount());
         }
-
-        void store (VFilterEQCommonSingle& b, int k) const
-        {
-            b.x1L = x1[k];
-            b.x2L = x2[k];
-            b.y1L = y1[k];
-            b.y2L = y2[k];
-            b.denorm = d[k];
-        }
-
-        /** The band's output for input x. */
-        inline F4 step (const F4 x)
-        {
-            const F4 e = b0 * x + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
-            x2 = x1;
-            x1 = x - d;
-            y2 = y1;
-            y1 = e;
-            d = -d;
-            return e;
-        }
-    };
-
-    /** The pads of a batch whose samples run, after their set-up. */
-    struct LaneSet
-    {
-        static constexpr int kMax = VAudioMixDSyn::kVoiceLanesMax;
-        VAudioMixDSyn::Voice* voices[kMax] = {};
-        const SongInfo* infos[kMax] = {};
-        const float* ins[5][kMax] = {}; // In1, In2, In3, ModIn1, ModIn2
-        float* outs[4][kMax] = {};
-        size_t strides[kMax] = {};
-        int count = 0;
-        int samples = 0;
-    };
-
-    inline F4 loadRow (const float* p)
-    {
-        F4 x;
-        std::memcpy (&x, p, sizeof (x));
-        return x;
-    }
-
-    /** The samples of pads first to first + n - 1 of a set (n up to 4) as
-        the lanes of F4s; unused lanes run with zero coefficients and gains,
-        and their results are dropped. Every value goes through the same
-        operations, in the same order, as in a pad's own block. */
-    void RunLanes (const LaneSet& set, int first, int n)
-    {
-        constexpr int W = 4;
-        using Voice = VAudioMixDSyn::Voice;
-        Voice* const* lanes = set.voices + first;
-
-        BandLanes bands[5] = {};
-        F4 lev[4] = {}, sh1[4] = {}, sh2[4] = {}, lStep[4] = {}, dStep[4] = {}, rStep[4] = {}, dep1[4] = {}, dep2[4] = {};
-        F4 w = {};
-        U4 nL = {}, nR = {};
-        for (int k = 0; k < n; ++k)
-        {
-            const Voice& v = *lanes[k];
-            bands[0].load (v.eq1, k);
-            bands[1].load (v.eq2, k);
-            bands[2].load (v.eq3L, k);
-            bands[3].load (v.eq3R, k);
-            bands[4].load (v.eq4, k);
-            for (int j = 0; j < VAudioMixDSyn::kSections; ++j)
-            {
-                lev[j][k] = v.level[j];
-                sh1[j][k] = v.share1[j];
-                sh2[j][k] = v.share2[j];
-                lStep[j][k] = v.levelStep[j];
-                dStep[j][k] = v.directStep[j];
-                rStep[j][k] = v.routeStep[j];
-                dep1[j][k] = v.depth1[j];
-                dep2[j][k] = v.depth2[j];
-            }
-            w[k] = v.noiseWidth;
-            nL[k] = v.noiseL;
-            nR[k] = v.noiseR;
-        }
-        const F4 common = (F4 {} + 1.0f) - w;
-
-        // Pads whose rows share one stride (the drum graph's are all four
-        // lanes wide) are gathered and scattered a row of pads at a time;
-        // unused lanes then read the first pad's rows and write to scratch.
-        const size_t stride = set.strides[first];
-        bool sameStride = stride <= kRowStrideMax;
-        for (int k = 1; k < n; ++k)
-            sameStride = sameStride && set.strides[first + k] == stride;
-        alignas (16) float stageIn[5][kLaneChunk][W];
-        alignas (16) F4 stageE[5][kLaneChunk]; // the noise pair's inputs, then every band's output
-        alignas (16) F4 stageSum[2][kLaneChunk]; // direct, routed
-        alignas (16) float stageOut[4][kLaneChunk][W];
-        float scratch[kLaneChunk * kRowStrideMax];
-        if (! sameStride && n < W)
-            std::memset (stageIn, 0, sizeof (stageIn));
-
-        // Each chunk runs in passes that keep few vectors live: the noise
-        // with In3's band, In1's and In2's bands, the noise pair's bands, the
-        // first two sections' sums, then the last two sections and the
-        // outputs.
-        for (int start = 0; start < set.samples; start += kLaneChunk)
-        {
-            const int len = std::min (kLaneChunk, set.samples - start);
-            const size_t begin = static_cast<size_t> (start);
-            if (sameStride)
-            {
-                for (int i = 0; i < 5; ++i)
-                {
-                    const float* r[W];
-                    for (int k = 0; k < W; ++k)
-                        r[k] = (k < n ? set.ins[i][first + k] : set.ins[i][first]) + begin * stride;
-                    for (int s = 0; s < len; ++s)
-                    {
-                        const size_t at = static_cast<size_t> (s) * stride;
-                        const F4 x = { r[0][at], r[1][at], r[2][at], r[3][at] };
-                        std::memcpy (stageIn[i][s], &x, sizeof (x));
-                    }
-                }
-            }
-            else
-            {
-                for (int i = 0; i < 5; ++i)
-                    for (int k = 0; k < n; ++k)
-                    {
-                        const size_t st = set.strides[first + k];
-                        const float* row = set.ins[i][first + k] + begin * st;
-                        for (int s = 0; s < len; ++s)
-                            stageIn[i][s][k] = row[static_cast<size_t> (s) * st];
-                    }
-            }
-
-            {
-                BandLanes b4 = bands[4];
-                for (int s = 0; s < len; ++s)
-                {
-                    const F4 uL = HalfNoiseValues (nL);
-                    const F4 uR = HalfNoiseValues (nR);
-                    const F4 both = (uL + uR) * common;
-                    stageE[2][s] = w * uL + both;
-                    stageE[3][s] = w * uR + both;
-                    NoiseNext (nL);
-                    NoiseNext (nR);
-                    stageE[4][s] = b4.step (loadRow (stageIn[2][s]));
-                }
-                bands[4] = b4;
-            }
-            {
-                BandLanes b0 = bands[0], b1 = bands[1];
-                for (int s = 0; s < len; ++s)
-                {
-                    stageE[0][s] = b0.step (loadRow (stageIn[0][s]));
-                    stageE[1][s] = b1.step (loadRow (stageIn[1][s]));
-                }
-                bands[0] = b0;
-                bands[1] = b1;
-            }
-            {
-                BandLanes b2 = bands[2], b3 = bands[3];
-                for (int s = 0; s < len; ++s)
-                {
-                    stageE[2][s] = b2.step (stageE[2][s]);
-                    stageE[3][s] = b3.step (stageE[3][s]);
-                }
-                bands[2] = b2;
-                bands[3] = b3;
-            }
-            {
-                F4 lev0 = lev[0], lev1 = lev[1], sh10 = sh1[0], sh11 = sh1[1], sh20 = sh2[0], sh21 = sh2[1];
-                for (int s = 0; s < len; ++s)
-                {
-                    const F4 m1 = loadRow (stageIn[3][s]), m2 = loadRow (stageIn[4][s]);
-                    lev0 = lev0 + lStep[0];
-                    sh10 = sh10 + dStep[0];
-                    sh20 = sh20 + rStep[0];
-                    const F4 g0 = lev0 + dep1[0] * m1 + dep2[0] * m2;
-                    lev1 = lev1 + lStep[1];
-                    sh11 = sh11 + dStep[1];
-                    sh21 = sh21 + rStep[1];
-                    const F4 g1 = lev1 + dep1[1] * m1 + dep2[1] * m2;
-                    const F4 e1 = stageE[0][s], e2 = stageE[1][s];
-                    stageSum[0][s] = (sh10 * g0) * e1 + (sh11 * g1) * e2;
-                    stageSum[1][s] = (sh20 * g0) * e1 + (sh21 * g1) * e2;
-                }
-                lev[0] = lev0;
-                lev[1] = lev1;
-                sh1[0] = sh10;
-                sh1[1] = sh11;
-                sh2[0] = sh20;
-                sh2[1] = sh21;
-            }
-            {
-                F4 lev2 = lev[2], lev3 = lev[3], sh12 = sh1[2], sh13 = sh1[3], sh22 = sh2[2], sh23 = sh2[3];
-                for (int s = 0; s < len; ++s)
-                {
-                    const F4 m1 = loadRow (stageIn[3][s]), m2 = loadRow (stageIn[4][s]);
-                    lev2 = lev2 + lStep[2];
-                    sh12 = sh12 + dStep[2];
-                    sh22 = sh22 + rStep[2];
-                    const F4 g2 = lev2 + dep1[2] * m1 + dep2[2] * m2;
-                    lev3 = lev3 + lStep[3];
-                    sh13 = sh13 + dStep[3];
-                    sh23 = sh23 + rStep[3];
-                    const F4 g3 = lev3 + dep1[3] * m1 + dep2[3] * m2;
-                    const F4 p12 = sh12 * g2, p13 = sh13 * g3, p22 = sh22 * g2, p23 = sh23 * g3;
-                    const F4 e3L = stageE[2][s], e3R = stageE[3][s], e4 = stageE[4][s];
-                    const F4 direct = stageSum[0][s], routed = stageSum[1][s];
-                    const F4 o[4] = { direct + p12 * e3L + p13 * e4, direct + p12 * e3R + p13 * e4,
-                                     routed + p22 * e3L + p23 * e4, routed + p22 * e3R + p23 * e4 };
-                    for (int q = 0; q < 4; ++q)
-                        std::memcpy (stageOut[q][s], &o[q], sizeof (F4));
-                }
-                lev[2] = lev2;
-                lev[3] = lev3;
-                sh1[2] = sh12;
-                sh1[3] = sh13;
-                sh2[2] = sh22;
-                sh2[3] = sh23;
-            }
-
-            if (sameStride)
-            {
-                for (int o = 0; o < 4; ++o)
-                {
-                    float* r[W];
-                    for (int k = 0; k < W; ++k)
-                        r[k] = k < n ? set.outs[o][first + k] + begin * stride : scratch;
-                    for (int s = 0; s < len; ++s)
-                    {
-                        const size_t at = static_cast<size_t> (s) * stride;
-                        const float* x = stageOut[o][s];
-#pragma GCC unroll 8
-                        for (int k = 0; k < W; ++k)
-                            r[k][at] = x[k];
-                    }
-                }
-            }
-            else
-            {
-                for (int o = 0; o < 4; ++o)
-                    for (int k = 0; k < n; ++k)
-                    {
-                        const size_t st = set.strides[first + k];
-                        float* row = set.outs[o][first + k] + begin * st;
-                        for (int s = 0; s < len; ++s)
-                            row[static_cast<size_t> (s) * st] = stageOut[o][s][k];
-                    }
-            }
-        }
-
-        for (int k = 0; k < n; ++k)
-        {
-            Voice& v = *lanes[k];
-            bands[0].store (v.eq1, k);
-            bands[1].store (v.eq2, k);
-            bands[2].store (v.eq3L, k);
-            bands[3].store (v.eq3R, k);
-            bands[4].store (v.eq4, k);
-            for (int j = 0; j < VAudioMixDSyn::kSections; ++j)
-            {
-                v.level[j] = lev[j][k];
-                v.share1[j] = sh1[j][k];
-                v.share2[j] = sh2[j][k];
-            }
-            v.noiseL = nL[k];
-            v.noiseR = nR[k];
-        }
+        return taken;
     }
 } // namespace
 
@@ -696,50 +433,93 @@ void VAudioMixDSyn::ProcessVoiceLanes (const VoiceLaneBatch::Entry* entries, int
 {
     if (entries == nullptr)
         return;
-    for (; count > kVoiceLanesMax; entries += kVoiceLanesMax, count -= kVoiceLanesMax)
-        ProcessVoiceLanes (entries, kVoiceLanesMax);
+    for (; count > 0; entries += 4, count -= 4)
+        MixerVoiceLanes4_SSE2 (entries, std::min (count, 4));
+}
 
-    // Each pad's set-up as its own block does it; the pads whose samples
-    // run become the lanes.
-    LaneSet set;
-    for (int k = 0; k < count; ++k)
+int VAudioMixDSyn::BeginVoiceLanes (const VoiceLaneBatch::Entry* entries, int count, int lanes, VoiceLaneSet& set)
+{
+    set.count = 0;
+    set.samples = 0;
+    if (entries == nullptr || count < 1)
+        return 0;
+    return SetUpVoiceLanes (entries, count, lanes, set);
+}
+
+void VAudioMixDSyn::LoadVoiceLanes (VoiceLaneSet& set)
+{
+    // The lanes without a pad hold zeros (the rows of lane values lie back
+    // to back at the start of the set).
+    static_assert (offsetof (VoiceLaneSet, voices) == kLaneSetRows * sizeof (VoiceLaneSet::Row),
+                   "the lane rows come first, without gaps");
+    std::memset (&set, 0, kLaneSetRows * sizeof (VoiceLaneSet::Row));
+    for (int k = 0; k < set.count; ++k)
     {
-        auto* node = static_cast<VAudioMixDSyn*> (entries[k].node);
-        const SongInfo* info = entries[k].info;
-        if (node == nullptr || info == nullptr || node->Voices() == nullptr || node->AllocatedVoiceCount() < 1)
-            continue;
-        Voice& voice = node->Voices()[0];
-        if (set.count > 0 && BlockSamples (info) != set.samples)
+        const Voice& voice = *set.voices[k];
+        const VFilterEQCommonSingle* const bands[VoiceLaneSet::kBands] = { &voice.eq1, &voice.eq2, &voice.eq3L,
+                                                                           &voice.eq3R, &voice.eq4 };
+        for (int b = 0; b < VoiceLaneSet::kBands; ++b)
         {
-            voice.ProcessBuffer (info);
-            continue;
+            const VFilterEQCommonSingle& band = *bands[b];
+            set.b0[b][k] = band.b0;
+            set.b1[b][k] = band.b1;
+            set.b2[b][k] = band.b2;
+            set.a1[b][k] = band.a1;
+            set.a2[b][k] = band.a2;
+            set.x1[b][k] = band.x1L;
+            set.x2[b][k] = band.x2L;
+            set.y1[b][k] = band.y1L;
+            set.y2[b][k] = band.y2L;
+            set.denorm[b][k] = band.denorm;
         }
-        if (! voice.BeginBlock (info))
-            continue;
-        const int n = set.count++;
-        set.samples = BlockSamples (info);
-        set.voices[n] = &voice;
-        set.infos[n] = info;
-        for (int i = 0; i < 3; ++i)
-            set.ins[i][n] = InputOrSilence (node->m_in[i], info);
-        for (int i = 0; i < 2; ++i)
-            set.ins[3 + i][n] = InputOrSilence (node->m_modIn[i], info);
-        for (int o = 0; o < 4; ++o)
-            set.outs[o][n] = node->m_out[o].m_buffer;
-        set.strides[n] = static_cast<size_t> (node->AllocatedVoiceCount());
+        for (int j = 0; j < kSections; ++j)
+        {
+            set.level[j][k] = voice.level[j];
+            set.share1[j][k] = voice.share1[j];
+            set.share2[j][k] = voice.share2[j];
+            set.levelStep[j][k] = voice.levelStep[j];
+            set.directStep[j][k] = voice.directStep[j];
+            set.routeStep[j][k] = voice.routeStep[j];
+            set.depth1[j][k] = voice.depth1[j];
+            set.depth2[j][k] = voice.depth2[j];
+        }
+        set.noiseWidth[k] = voice.noiseWidth;
+        set.noiseL[k] = voice.noiseL;
+        set.noiseR[k] = voice.noiseR;
     }
-    // Four pads to a vector (wider vectors than the build's own registers
-    // cost more than they save); a vector of fewer than three costs more
-    // than their own blocks' samples, which give the same values.
-    for (int first = 0; first < set.count; first += 4)
+}
+
+void VAudioMixDSyn::EndVoiceLanes (const VoiceLaneSet& set)
+{
+    for (int k = 0; k < set.count; ++k)
     {
-        const int n = std::min (4, set.count - first);
-        if (n >= 3)
-            RunLanes (set, first, n);
-        else
-            for (int k = first; k < first + n; ++k)
-                set.voices[k]->RunSamples (set.infos[k]);
+        Voice& voice = *set.voices[k];
+        VFilterEQCommonSingle* const bands[VoiceLaneSet::kBands] = { &voice.eq1, &voice.eq2, &voice.eq3L, &voice.eq3R,
+                                                                     &voice.eq4 };
+        for (int b = 0; b < VoiceLaneSet::kBands; ++b)
+        {
+            VFilterEQCommonSingle& band = *bands[b];
+            band.x1L = set.x1[b][k];
+            band.x2L = set.x2[b][k];
+            band.y1L = set.y1[b][k];
+            band.y2L = set.y2[b][k];
+            band.denorm = set.denorm[b][k];
+        }
+        for (int j = 0; j < kSections; ++j)
+        {
+            voice.level[j] = set.level[j][k];
+            voice.share1[j] = set.share1[j][k];
+            voice.share2[j] = set.share2[j][k];
+        }
+        voice.noiseL = set.noiseL[k];
+        voice.noiseR = set.noiseR[k];
     }
+}
+
+void VAudioMixDSyn::RunVoiceLaneAlone (const VoiceLaneSet& set, int k)
+{
+    if (k >= 0 && k < set.count)
+        set.voices[k]->RunSamples (set.infos[k]);
 }
 
 //==============================================================================

@@ -12,6 +12,7 @@
 #include "dsp/voices/VoiceLaneBatch.h"
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 
 namespace VDSP
@@ -42,31 +43,78 @@ class VAudioMixDSyn : public VDSPNodeTmpl<VAudioMixDSyn>
     void InitVoices (int count) override;
 
     // Pads that play one voice each (the drum graph's bucket 1, rows of any
-    // width) run voice 0's block of several mixers together, four pads to a
-    // vector. The graph hands the whole node over: where it would call
-    // voice 0's ProcessBuffer, it adds (node, info, ProcessVoiceLanes,
-    // ProcessVoiceAlone, VoiceLanesMatch, kVoiceLanesMax) to its lane batch
-    // and goes on after the mixer once the batch has run; when the batch is
-    // full or there is none, it calls ProcessVoiceAlone. Nothing of the
-    // mixer needs to run before the hand-over: the batch reads the ports
-    // and the pad's own context when it runs. Every pad gets bit for bit
-    // what voice 0's ProcessBuffer gives it, and only lane 0 of its output
-    // rows and voice 0's record change. A batch pays from four pads on;
-    // smaller ones cost about what their pads alone cost.
+    // width) run voice 0's block of several mixers together, the pads as the
+    // lanes of one vector. The graph hands the whole node over: where it
+    // would call voice 0's ProcessBuffer, it adds (node, info, a batch
+    // function, ProcessVoiceAlone, VoiceLanesMatch, the function's width) to
+    // its lane batch and goes on after the mixer once the batch has run; when
+    // the batch is full or there is none, it calls ProcessVoiceAlone. The
+    // batch functions are the level code's MixerVoiceLanes<M>
+    // (VAudioMixLanes.h: M::kLanes pads, eight at the AVX levels) and, for
+    // code without a level, ProcessVoiceLanes. Nothing of the mixer needs to
+    // run before the hand-over: the batch reads the ports and the pad's own
+    // context when it runs. Every pad gets bit for bit what voice 0's
+    // ProcessBuffer gives it, and only lane 0 of its output rows and voice
+    // 0's record change.
 
-    /** Pads in one batch at most. */
+    /** The most pads a lane set holds (the widest vector's lanes). */
     static constexpr int kVoiceLanesMax = 8;
     /** Whether two pads' contexts may share a batch: the same block length
         (every other value is read per pad). */
     static bool VoiceLanesMatch (const SongInfo& a, const SongInfo& b);
     /** Voice 0 of `count` pads (entries' nodes are VAudioMixDSyn*) as the
-        lanes of vectors of four, more than kVoiceLanesMax in turn. A pad
+        lanes of vectors of four (the SSE2 level's MixerVoiceLanes). A pad
         without voices is skipped; one whose block length differs from the
-        first sounding pad's runs alone, and so do the samples of a last
-        group of one or two sounding pads. */
+        first sounding pad's of its vector runs alone. */
     static void ProcessVoiceLanes (const VoiceLaneBatch::Entry* entries, int count);
     /** Voice 0 of one pad on its own: its ProcessBuffer. */
     static void ProcessVoiceAlone (const VoiceLaneBatch::Entry& entry);
+
+    class Voice;
+    /** The pads of a batch whose samples run, after their set-up, with
+        their state side by side for the level code: lane k of every row is
+        pad k; once loaded, the lanes past `count` hold zeros. The bands in
+        order: In1's, In2's, the noise pair's (left, right), In3's. */
+    struct VoiceLaneSet
+    {
+        static constexpr int kMax = kVoiceLanesMax;
+        static constexpr int kBands = 5;
+        using Row = float[kMax];
+        alignas (32) Row b0[kBands], b1[kBands], b2[kBands], a1[kBands], a2[kBands];
+        alignas (32) Row x1[kBands], x2[kBands], y1[kBands], y2[kBands], denorm[kBands];
+        alignas (32) Row level[4], share1[4], share2[4], levelStep[4], directStep[4], routeStep[4], depth1[4], depth2[4];
+        alignas (32) Row noiseWidth;
+        alignas (32) std::uint32_t noiseL[kMax], noiseR[kMax];
+
+        Voice* voices[kMax];
+        const SongInfo* infos[kMax];
+        /** Each lane's rows: In1, In2, In3, ModIn1, ModIn2 (the silent buffer
+            where a port is not connected), Out1L, Out1R, Out2L, Out2R. */
+        const float* ins[5][kMax];
+        float* outs[4][kMax];
+        /** Floats from one sample to the next in each lane's rows. */
+        std::size_t strides[kMax];
+        int count;
+        /** The block length of every lane. */
+        int samples;
+    };
+    /** Sets up voice 0 of entries in order as its own block does, until
+        `lanes` pads' samples are to run (at most kMax) or an entry's node is
+        already in the set; a silent pad and one without voices or outputs
+        is done with its set-up, one whose block length differs from the
+        first lane's runs alone. Answers the entries taken (at least one
+        when count > 0); the set then holds the pads whose samples are to
+        run (their voices, contexts and rows), either one by one
+        (RunVoiceLaneAlone) or as a vector: LoadVoiceLanes, the samples,
+        EndVoiceLanes. */
+    static int BeginVoiceLanes (const VoiceLaneBatch::Entry* entries, int count, int lanes, VoiceLaneSet& set);
+    /** Takes the lanes' values from their voices (zeros past `count`). */
+    static void LoadVoiceLanes (VoiceLaneSet& set);
+    /** Writes the lanes' running state (band histories and offsets, levels,
+        shares, noise states) back to their voices. */
+    static void EndVoiceLanes (const VoiceLaneSet& set);
+    /** Lane k's samples on its own (its voice's RunSamples). */
+    static void RunVoiceLaneAlone (const VoiceLaneSet& set, int k);
 
     class Voice : public VDSPVoiceTmpl<VAudioMixDSyn>
     {

@@ -4,18 +4,32 @@
 
 #include "dsp/nodes/VAudioMix.h"
 #include "dsp/nodes/tests/AmplifierTestSupport.h"
+#include "dsp/voices/MathopsKernels.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <random>
+#include <string>
 #include <vector>
 
 using namespace VDSP;
 using kavi::test::BlockContext;
+
+namespace kavi::test
+{
+#define KAVI_MIXER_LANES_LEVEL(L) \
+    int RunMixerVoiceLanes_##L (const VoiceLaneBatch::Entry*, int count, bool wide, bool vector);
+KAVI_MIXER_LANES_LEVEL (SSE2)
+KAVI_MIXER_LANES_LEVEL (SSE4)
+KAVI_MIXER_LANES_LEVEL (AVX)
+KAVI_MIXER_LANES_LEVEL (FMA)
+#undef KAVI_MIXER_LANES_LEVEL
+} // namespace kavi::test
 
 namespace
 {
@@ -228,7 +242,6 @@ std::vector<std::uint32_t> rowBits (const float* p, int count)
     return bits;
 }
 
-/** A pad: a mixer at rows of four voices whose graph runs voice 0 only. */
 /** A pad: a mixer at rows of four voices (or as many as asked) whose graph
     runs voice 0 only. */
 struct LanePad
@@ -328,11 +341,46 @@ class VoiceMixerLanes : public kavi::test::DSPLibraryFixture
 {
 };
 
+/** The batch functions: the one without a level, and each level the
+    processor runs at four lanes and at its widest vector, once as the graph
+    runs it and once with every set of sounding pads as a vector. */
+struct LanesWay
+{
+    std::string name;
+    std::function<void (const VoiceLaneBatch::Entry*, int)> run;
+};
+
+std::vector<LanesWay> lanesWays()
+{
+    using RunFn = int (*) (const VoiceLaneBatch::Entry*, int, bool, bool);
+    const RunFn levels[4] = { &kavi::test::RunMixerVoiceLanes_SSE2, &kavi::test::RunMixerVoiceLanes_SSE4,
+                              &kavi::test::RunMixerVoiceLanes_AVX, &kavi::test::RunMixerVoiceLanes_FMA };
+    std::vector<LanesWay> ways { { "ProcessVoiceLanes", &VAudioMixDSyn::ProcessVoiceLanes } };
+    for (int level = 1; level <= 4; ++level)
+    {
+        if (! ProcessorRunsMathopsLevel (level))
+            continue;
+        for (const bool wide : { false, true })
+            for (const bool vector : { false, true })
+            {
+                const RunFn run = levels[level - 1];
+                if (wide && run (nullptr, 0, true, false) == run (nullptr, 0, false, false))
+                    continue; // no wider vector at this level
+                const int lanes = run (nullptr, 0, wide, false);
+                ways.push_back ({ "level " + std::to_string (level) + ", " + std::to_string (lanes) + " lanes"
+                                      + (vector ? ", every set a vector" : ""),
+                                  [run, wide, vector] (const VoiceLaneBatch::Entry* e, int n) { run (e, n, wide, vector); } });
+            }
+    }
+    return ways;
+}
+
 TEST_F (VoiceMixerLanes, BatchesMatchEachPadsOwnBlock)
 {
-    // Pads in the batch (more than eight run as further batches), a pad
-    // whose blocks are three samples longer than the others' (it runs
-    // alone), and a pad whose rows are two voices wide.
+    // Every batch function against each pad's own block and its alone
+    // function. Pads in the batch (more than a vector's run as further
+    // vectors), a pad whose blocks are three samples longer than the
+    // others' (it runs alone), and a pad whose rows are two voices wide.
     struct Case
     {
         int pads;
@@ -341,89 +389,128 @@ TEST_F (VoiceMixerLanes, BatchesMatchEachPadsOwnBlock)
     };
     const Case cases[] = { { 1, -1, -1 }, { 2, -1, -1 }, { 3, -1, -1 }, { 4, -1, -1 }, { 5, 0, -1 }, { 6, -1, 1 },
                            { 7, -1, -1 }, { 8, -1, -1 }, { 8, 3, 6 },   { 11, -1, -1 } };
-    for (const Case& test : cases)
+    for (const LanesWay& way : lanesWays())
     {
-        SCOPED_TRACE (testing::Message() << test.pads << " pads" << (test.longer >= 0 ? ", one longer" : "")
-                                         << (test.narrow >= 0 ? ", one narrow" : ""));
-        // Set a runs voice 0's own block (the graph's bucket 1 today), set b
-        // the batch, set c each pad through the alone function.
-        std::vector<std::unique_ptr<LanePad>> a, b, c;
-        for (int p = 0; p < test.pads; ++p)
-            for (auto* set : { &a, &b, &c })
-                set->push_back (std::make_unique<LanePad> (100u * static_cast<unsigned> (test.pads) + static_cast<unsigned> (p),
-                                                           p == test.narrow ? 2 : kVoices));
-        std::vector<std::vector<std::vector<std::uint8_t>>> others;
-        for (auto& pad : b)
+        for (const Case& test : cases)
         {
-            others.emplace_back();
-            for (int v = 1; v < pad->rows; ++v)
-                others.back().push_back (recordBytes (pad->node->Voices()[v]));
-        }
-
-        std::mt19937 picks (7u + static_cast<unsigned> (test.pads));
-        float peak = 0.0f;
-        int block = 0;
-        for (int round = 0; round < 2; ++round)
-            for (const LaneBlock& shape : kLaneBlocks)
+            SCOPED_TRACE (way.name);
+            SCOPED_TRACE (testing::Message() << test.pads << " pads" << (test.longer >= 0 ? ", one longer" : "")
+                                             << (test.narrow >= 0 ? ", one narrow" : ""));
+            // Set a runs voice 0's own block (the graph's bucket 1 today), set b
+            // the batch, set c each pad through the alone function.
+            std::vector<std::unique_ptr<LanePad>> a, b, c;
+            for (int p = 0; p < test.pads; ++p)
+                for (auto* set : { &a, &b, &c })
+                    set->push_back (std::make_unique<LanePad> (100u * static_cast<unsigned> (test.pads) + static_cast<unsigned> (p),
+                                                               p == test.narrow ? 2 : kVoices));
+            std::vector<std::vector<std::vector<std::uint8_t>>> others;
+            for (auto& pad : b)
             {
-                SCOPED_TRACE (testing::Message() << "block " << block++);
-                std::vector<bool> silent;
-                for (int p = 0; p < test.pads; ++p)
-                {
-                    silent.push_back (picks() % 5u == 0u);
-                    const int samples = p == test.longer ? std::min (shape.samples + 3, BlockContext::kMaxBlock) : shape.samples;
-                    for (auto* set : { &a, &b, &c })
-                        (*set)[static_cast<size_t> (p)]->prepare (samples, shape.continues, silent.back(), shape.rampExtra,
-                                                                  shape.skipped);
-                }
+                others.emplace_back();
+                for (int v = 1; v < pad->rows; ++v)
+                    others.back().push_back (recordBytes (pad->node->Voices()[v]));
+            }
 
-                kavi::test::EngineFloatMode rounding;
-                std::vector<VoiceLaneBatch::Entry> entries;
-                for (int p = 0; p < test.pads; ++p)
+            std::mt19937 picks (7u + static_cast<unsigned> (test.pads));
+            float peak = 0.0f;
+            int block = 0;
+            for (int round = 0; round < 2; ++round)
+                for (const LaneBlock& shape : kLaneBlocks)
                 {
-                    const auto at = static_cast<size_t> (p);
-                    a[at]->node->Voices()[0].ProcessBuffer (&a[at]->ctx.info);
-                    VAudioMixDSyn::ProcessVoiceAlone ({ c[at]->node, &c[at]->ctx.info });
-                    entries.push_back ({ b[at]->node, &b[at]->ctx.info });
-                }
-                VAudioMixDSyn::ProcessVoiceLanes (entries.data(), static_cast<int> (entries.size()));
-
-                for (int p = 0; p < test.pads; ++p)
-                {
-                    SCOPED_TRACE (testing::Message() << "pad " << p);
-                    const auto at = static_cast<size_t> (p);
-                    const int rows = b[at]->rows;
-                    const int row = BlockContext::kMaxBlock * rows;
-                    for (int o = 0; o < 4; ++o)
+                    SCOPED_TRACE (testing::Message() << "block " << block++);
+                    std::vector<bool> silent;
+                    for (int p = 0; p < test.pads; ++p)
                     {
-                        const float* out = b[at]->node->GetAudioOutPtr (o);
-                        ASSERT_EQ (rowBits (out, row), rowBits (a[at]->node->GetAudioOutPtr (o), row)) << "output " << o;
-                        ASSERT_EQ (rowBits (c[at]->node->GetAudioOutPtr (o), row), rowBits (out, row)) << "output " << o;
-                        // Lane 0 only: the other voices' lanes are as they were.
-                        for (int n = 0; n < BlockContext::kMaxBlock; ++n)
+                        silent.push_back (picks() % 5u == 0u);
+                        const int samples = p == test.longer ? std::min (shape.samples + 3, BlockContext::kMaxBlock) : shape.samples;
+                        for (auto* set : { &a, &b, &c })
+                            (*set)[static_cast<size_t> (p)]->prepare (samples, shape.continues, silent.back(), shape.rampExtra,
+                                                                      shape.skipped);
+                    }
+
+                    kavi::test::EngineFloatMode rounding;
+                    std::vector<VoiceLaneBatch::Entry> entries;
+                    for (int p = 0; p < test.pads; ++p)
+                    {
+                        const auto at = static_cast<size_t> (p);
+                        a[at]->node->Voices()[0].ProcessBuffer (&a[at]->ctx.info);
+                        VAudioMixDSyn::ProcessVoiceAlone ({ c[at]->node, &c[at]->ctx.info });
+                        entries.push_back ({ b[at]->node, &b[at]->ctx.info });
+                    }
+                    way.run (entries.data(), static_cast<int> (entries.size()));
+
+                    for (int p = 0; p < test.pads; ++p)
+                    {
+                        SCOPED_TRACE (testing::Message() << "pad " << p);
+                        const auto at = static_cast<size_t> (p);
+                        const int rows = b[at]->rows;
+                        const int row = BlockContext::kMaxBlock * rows;
+                        for (int o = 0; o < 4; ++o)
                         {
-                            for (int v = 1; v < rows; ++v)
-                                ASSERT_EQ (out[n * rows + v], -77.0f) << "output " << o << " sample " << n << " lane " << v;
-                            if (! silent[at] && std::isfinite (out[n * rows]))
-                                peak = std::max (peak, std::fabs (out[n * rows]));
+                            const float* out = b[at]->node->GetAudioOutPtr (o);
+                            ASSERT_EQ (rowBits (out, row), rowBits (a[at]->node->GetAudioOutPtr (o), row)) << "output " << o;
+                            ASSERT_EQ (rowBits (c[at]->node->GetAudioOutPtr (o), row), rowBits (out, row)) << "output " << o;
+                            // Lane 0 only: the other voices' lanes are as they were.
+                            for (int n = 0; n < BlockContext::kMaxBlock; ++n)
+                            {
+                                for (int v = 1; v < rows; ++v)
+                                    ASSERT_EQ (out[n * rows + v], -77.0f) << "output " << o << " sample " << n << " lane " << v;
+                                if (! silent[at] && std::isfinite (out[n * rows]))
+                                    peak = std::max (peak, std::fabs (out[n * rows]));
+                            }
+                        }
+                        for (int v = 0; v < rows; ++v)
+                        {
+                            ASSERT_EQ (recordBytes (b[at]->node->Voices()[v]), recordBytes (a[at]->node->Voices()[v])) << "voice " << v;
+                            ASSERT_EQ (recordBytes (c[at]->node->Voices()[v]), recordBytes (a[at]->node->Voices()[v])) << "voice " << v;
                         }
                     }
-                    for (int v = 0; v < rows; ++v)
-                    {
-                        ASSERT_EQ (recordBytes (b[at]->node->Voices()[v]), recordBytes (a[at]->node->Voices()[v])) << "voice " << v;
-                        ASSERT_EQ (recordBytes (c[at]->node->Voices()[v]), recordBytes (a[at]->node->Voices()[v])) << "voice " << v;
-                    }
                 }
+            // The other voices kept their records.
+            for (int p = 0; p < test.pads; ++p)
+            {
+                const LanePad& pad = *b[static_cast<size_t> (p)];
+                for (int v = 1; v < pad.rows; ++v)
+                    EXPECT_EQ (recordBytes (pad.node->Voices()[v]), others[static_cast<size_t> (p)][static_cast<size_t> (v - 1)])
+                        << "pad " << p << " voice " << v;
             }
-        // The other voices kept their records.
-        for (int p = 0; p < test.pads; ++p)
-        {
-            const LanePad& pad = *b[static_cast<size_t> (p)];
-            for (int v = 1; v < pad.rows; ++v)
-                EXPECT_EQ (recordBytes (pad.node->Voices()[v]), others[static_cast<size_t> (p)][static_cast<size_t> (v - 1)])
-                    << "pad " << p << " voice " << v;
+            EXPECT_GT (peak, 0.05f);
         }
-        EXPECT_GT (peak, 0.05f);
+    }
+}
+
+TEST_F (VoiceMixerLanes, EntriesWithoutANodeAreSkippedAndANodeAgainRunsAgainInTurn)
+{
+    for (const LanesWay& way : lanesWays())
+    {
+        SCOPED_TRACE (way.name);
+        // Pads 0 and 1 twice each, between entries without a node or context:
+        // the batch gives what the blocks in turn give.
+        std::vector<std::unique_ptr<LanePad>> a, b;
+        for (int p = 0; p < 2; ++p)
+            for (auto* set : { &a, &b })
+            {
+                set->push_back (std::make_unique<LanePad> (900u + static_cast<unsigned> (p)));
+                set->back()->prepare (32, false, false, 0, 0);
+            }
+        kavi::test::EngineFloatMode rounding;
+        std::vector<VoiceLaneBatch::Entry> entries { { nullptr, &b[0]->ctx.info }, { b[0]->node, nullptr } };
+        for (int p : { 0, 1, 1, 0 })
+        {
+            a[static_cast<size_t> (p)]->node->Voices()[0].ProcessBuffer (&a[static_cast<size_t> (p)]->ctx.info);
+            entries.push_back ({ b[static_cast<size_t> (p)]->node, &b[static_cast<size_t> (p)]->ctx.info });
+        }
+        way.run (entries.data(), static_cast<int> (entries.size()));
+        way.run (nullptr, 3);
+        for (int p = 0; p < 2; ++p)
+        {
+            const auto at = static_cast<size_t> (p);
+            for (int o = 0; o < 4; ++o)
+                EXPECT_EQ (rowBits (b[at]->node->GetAudioOutPtr (o), BlockContext::kMaxBlock * kVoices),
+                           rowBits (a[at]->node->GetAudioOutPtr (o), BlockContext::kMaxBlock * kVoices))
+                    << "pad " << p << " output " << o;
+            EXPECT_EQ (recordBytes (b[at]->node->Voices()[0]), recordBytes (a[at]->node->Voices()[0])) << "pad " << p;
+        }
     }
 }
 
