@@ -34,6 +34,7 @@ struct OmbrelithWideBatches
 {
     VoiceLaneBatch::RunFn ladder = nullptr;
     VoiceLaneBatch::RunFn osc = nullptr;
+    VoiceLaneBatch::RunFn mix = nullptr;
     int lanes = 0;
 };
 

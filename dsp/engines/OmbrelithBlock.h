@@ -20,6 +20,7 @@
 #include "dsp/engines/VAudioPolyToMonoWorker.h"
 #include "dsp/voices/VoiceLaneBatch.h"
 #include "dsp/nodes/VAmpOTAWorker.h"
+#include "dsp/nodes/VAudioMixLanes.h"
 #include "dsp/nodes/VEnvWorker.h"
 #include "dsp/nodes/VFilterOmbrelithWorker.h"
 #include "dsp/nodes/VOscDrumWorker.h"
@@ -180,8 +181,9 @@ struct OmbrelithBlock
         g.m_romple.ProcessBuffer (info);
         if (! kOneVoice)
             voices (g.m_mixSyn, info);
-        else if (defer (g, &g.m_mixSyn, &VAudioMixDSyn::ProcessVoiceLanes, &VAudioMixDSyn::ProcessVoiceAlone,
-                        &VAudioMixDSyn::VoiceLanesMatch, VAudioMixDSyn::kVoiceLanesMax, &AfterMix))
+        else if (defer (g, &g.m_mixSyn, g.m_wide.mix != nullptr ? g.m_wide.mix : &KAVI_SIMD_NS::MixerVoiceLanes<P>,
+                        &VAudioMixDSyn::ProcessVoiceAlone, &VAudioMixDSyn::VoiceLanesMatch,
+                        g.m_wide.mix != nullptr ? g.m_wide.lanes : P::kLanes, &AfterMix))
             return;
         else
             VAudioMixDSyn::ProcessVoiceAlone (VoiceLaneBatch::Entry { &g.m_mixSyn, info });

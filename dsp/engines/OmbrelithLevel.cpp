@@ -18,6 +18,7 @@ OmbrelithWideBatches KAVI_SIMD_ENTRY (OmbrelithWideBatches)()
     OmbrelithWideBatches wide;
     wide.ladder = &KAVI_SIMD_NS::OmbrelithLadderLanes<M>;
     wide.osc = &KAVI_SIMD_NS::OscDrumLanes<M>;
+    wide.mix = &KAVI_SIMD_NS::MixerVoiceLanes<M>;
     wide.lanes = M::kLanes;
     return wide;
 }
