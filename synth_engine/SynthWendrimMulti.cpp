@@ -599,8 +599,8 @@ void SynthWendrimMulti::processPadsInStep (float** outputs, int sampleFrames, in
         wrote[k] = live[k];
     }
 
-    // Pads run in step eight at a time (the widest vectors a ladder batch
-    // runs): all sixteen in step would keep every pad's graph cycling
+    // Pads run in step eight at a time (the widest vectors a batch runs):
+    // all sixteen in step would keep every pad's graph cycling
     // through the caches each sub-block.
     int group[kPads];
     int members = 0;

@@ -134,14 +134,14 @@ public:
     bool SharedSubBlockGrid() const { return sharedGrid.load(); }
     /** With pads in step on (the default), the pads run their sub-blocks
         side by side, each round the ones that start first, so that the
-        pads playing one voice run their drum filters as the lanes of one
-        vector; off, each pad renders its whole block in turn. Both sound
+        pads playing one voice run their voices' envelopes, oscillators,
+        mixers and filters as the lanes of vectors; off, each pad renders its whole block in turn. Both sound
         the same to the bit. Host blocks longer than kStepBlockMax always run
         pad by pad. Any thread; takes effect from the next block. */
     void SetPadsInStep (bool on) { padsInStep.store (on); }
     bool PadsInStep() const { return padsInStep.load(); }
     static constexpr int kStepBlockMax = 4096;
-    /** How many pads run in step at a time: the widest ladder batch. */
+    /** How many pads run in step at a time: the widest batch. */
     static constexpr int kStepGroup = 8;
     virtual void UpdatePreProcess (int sampleFrames);
     virtual void UpdatePostProcess (int sampleFrames, float** outputs);

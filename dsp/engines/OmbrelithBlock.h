@@ -10,11 +10,13 @@
 // the switches, constants and adder compute all four lanes, per-voice node
 // code runs for voice 0 (bucket 1) or voices 0 to 3 (bucket 4), the vector
 // workers take the voices to process. At bucket 1 lanes 1 to 3 hold what an
-// earlier block left, so only lane 0 reaches the voice sums; the filter
-// there runs voice 0 alone (its "Out" lanes 1 to 3 are 0 and voices 1 to 3
-// keep their state), and when the root runs in step with other pads' roots
-// it hands that one-voice ladder to their shared batch and the block goes on
-// after the filter once the batch has run.
+// earlier block left, so only lane 0 reaches the voice sums; the oscillator,
+// the filter and the amplifier there run voice 0 alone (lanes 1 to 3 of
+// their outputs are 0 and voices 1 to 3 keep their state). When the root
+// runs in step with other pads' roots, the block hands voice 0's work of the
+// two SHADSR envelopes, the oscillator, the voice mixer and the filter's
+// ladder to their shared batch, one piece at a time: the block stops there
+// and goes on after the piece once the batch has run (defer).
 
 #include "dsp/engines/DSPGraphStaticOmbrelith.h"
 #include "dsp/engines/VAudioPolyToMonoWorker.h"

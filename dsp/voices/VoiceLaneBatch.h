@@ -2,9 +2,10 @@
 
 // Work of several voice graphs that one vector can do together. Pads that
 // play one voice each run their sub-blocks in step; where a graph reaches
-// work bound by latency rather than arithmetic (the drum filter's ladder),
-// it hands the work here instead, and the batch runs the matching pieces as
-// the lanes of one vector before the graphs go on.
+// one voice's work that would leave most lanes of a vector idle or wait on
+// a recursion (the drum voice's envelopes, oscillator, mixer and filter
+// ladder), it hands the work here instead, and the batch runs the matching
+// pieces as the lanes of one vector before the graphs go on.
 
 namespace VDSP
 {
