@@ -58,7 +58,7 @@ namespace KAVI_SIMD_NS
 
     /** This level's widest batches: eight lanes at the AVX levels, four below. */
     using OmbrelithWidePolicy = std::conditional_t<(KAVI_SIMD_LEVEL >= 3), Mathops_AVXxN<KAVI_SIMD_LEVEL, 1>,
-                                                         Mathops_SSExN<KAVI_SIMD_LEVEL, 1>>;
+                                                   Mathops_SSExN<KAVI_SIMD_LEVEL, 1>>;
 } // namespace KAVI_SIMD_NS
 
 template <class G, int B, class P, int W>
