@@ -43,6 +43,18 @@ inline void PrepareBlock32 (VDSP::SongInfo& info, int voicesToProcess, int block
         info.m_voiceLevels[v] = 1.0f;
 }
 
+/** A drum pad's block context at one voice: rows of 4 voices at 48 kHz,
+    blocks of `block` samples, voice 0 sounding and processed alone. */
+inline void PrepareOneVoicePad (VDSP::SongInfo& info, int block)
+{
+    info.Initialize (0, 4, block, 192000.0f);
+    info.SetSampleRate (48000.0f);
+    info.SetBlockLength (block, true);
+    info.m_voicesToProcess = 1;
+    for (int v = 0; v < 4; ++v)
+        info.m_voiceLevels[v] = v == 0 ? 1.0f : 0.0f;
+}
+
 /** A compiled graph's root ready to stream at 48 kHz in blocks of `block`
     samples, laid out for `voices` voices (no unison), every voice allowed. */
 inline void PrepareGraphRoot (VDSP::IDSPRoot& root, int voices, int block)

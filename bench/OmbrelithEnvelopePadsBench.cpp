@@ -57,10 +57,7 @@ void drumEnvelopePads (benchmark::State& state)
     {
         pads[p] = std::make_unique<Pad>();
         Pad& pad = *pads[p];
-        pad.info.Initialize (0, 4, kBlock, 192000.0f);
-        pad.info.SetSampleRate (48000.0f);
-        pad.info.SetBlockLength (kBlock, true);
-        pad.info.m_voicesToProcess = 1;
+        kavi::bench::PrepareOneVoicePad (pad.info, kBlock);
         pad.node = VDSP::VEnvSHADSRAudio::New();
         pad.node->InitializeSongInfo (&pad.info, VDSP::VDSPNode::kNodePoly);
         // Gate held; a short attack, a decay of a pitch per pad to a low

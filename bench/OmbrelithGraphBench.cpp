@@ -181,15 +181,9 @@ void drumFilterPads (benchmark::State& state)
     {
         pads[p] = std::make_unique<Pad>();
         Pad& pad = *pads[p];
-        pad.info.Initialize (0, 4, kBlock, 192000.0f);
-        pad.info.SetSampleRate (48000.0f);
-        pad.info.SetBlockLength (kBlock, true);
-        pad.info.m_voicesToProcess = 1;
+        kavi::bench::PrepareOneVoicePad (pad.info, kBlock);
         for (int v = 0; v < 4; ++v)
-        {
-            pad.info.m_voiceLevels[v] = v == 0 ? 1.0f : 0.0f;
             pad.info.SetAnalogNoise (v, 0.2f);
-        }
         pad.node = VDSP::VFilterOmbrelith::New();
         pad.node->InitializeSongInfo (&pad.info, VDSP::VDSPNode::kNodePoly);
         for (int i = 0; i < 4; ++i)
@@ -254,12 +248,7 @@ void drumMixerPads (benchmark::State& state)
     {
         all.push_back (std::make_unique<Pad>());
         Pad& pad = *all.back();
-        pad.info.Initialize (0, 4, kBlock, 192000.0f);
-        pad.info.SetSampleRate (48000.0f);
-        pad.info.SetBlockLength (kBlock, true);
-        pad.info.m_voicesToProcess = 1;
-        for (int v = 0; v < 4; ++v)
-            pad.info.m_voiceLevels[v] = v == 0 ? 1.0f : 0.0f;
+        kavi::bench::PrepareOneVoicePad (pad.info, kBlock);
         pad.node = VDSP::VAudioMixDSyn::New();
         pad.node->InitializeSongInfo (&pad.info, VDSP::VDSPNode::kNodePoly);
         for (int i = 0; i < 5; ++i)

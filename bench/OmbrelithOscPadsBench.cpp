@@ -60,12 +60,7 @@ void drumOscPads (benchmark::State& state)
     {
         pads.push_back (std::make_unique<Pad>());
         Pad& pad = *pads.back();
-        pad.info.Initialize (0, 4, kBlock, 192000.0f);
-        pad.info.SetSampleRate (48000.0f);
-        pad.info.SetBlockLength (kBlock, true);
-        pad.info.m_voicesToProcess = 1;
-        for (int v = 0; v < 4; ++v)
-            pad.info.m_voiceLevels[v] = v == 0 ? 1.0f : 0.0f;
+        kavi::bench::PrepareOneVoicePad (pad.info, kBlock);
         pad.node = VDSP::VOscDrum::New();
         pad.node->InitializeSongInfo (&pad.info, VDSP::VDSPNode::kNodePoly);
         pad.node->PrepareStream (&pad.info);

@@ -11,6 +11,7 @@
 #include "dsp/voices/MathopsKernels.h"
 #include "foundation/VCPUInfo.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -477,6 +478,25 @@ TEST_F (OtaAmplifiers, NoUsableLevelSilencesTheOutputs)
                 ASSERT_EQ (rig.out (o, k, v), 0.0f);
 }
 
+/** The stereo amplifier's inputs in the drum graph's rows of four voices, a
+    sine each: In1 to In4 when `four`, else In1, In2 and InAmp. */
+struct DrumRowInputs
+{
+    explicit DrumRowInputs (bool four)
+    {
+        for (int i = 0; i < 5; ++i)
+            for (int k = 0; k < kMaxBlock * 4; ++k)
+                in[i][k] = 1.7f * std::sin (0.031f * static_cast<float> ((k + 3) * (i + 2)));
+        const float* all[5] = { in[0].get(), in[1].get(), four ? in[2].get() : nullptr, four ? in[3].get() : nullptr,
+                                four ? nullptr : in[4].get() };
+        std::copy (all, all + 5, inputs);
+    }
+
+    Buffer in[5] = { Buffer (kMaxBlock * 4), Buffer (kMaxBlock * 4), Buffer (kMaxBlock * 4), Buffer (kMaxBlock * 4),
+                     Buffer (kMaxBlock * 4) };
+    const float* inputs[5] = {};
+};
+
 TEST_F (OtaAmplifiers, DrumGraphRowsOfFourFollowTheLaw)
 {
     using RunFn = void (*) (VAmpOTADS*, const SongInfo*);
@@ -491,13 +511,8 @@ TEST_F (OtaAmplifiers, DrumGraphRowsOfFourFollowTheLaw)
             BlockContext ctx (4, 32);
             auto* node = VAmpOTADS::New();
             node->InitializeSongInfo (&ctx.info, VDSPNode::kNodePoly);
-            Buffer in[5] = { Buffer (kMaxBlock * 4), Buffer (kMaxBlock * 4), Buffer (kMaxBlock * 4),
-                             Buffer (kMaxBlock * 4), Buffer (kMaxBlock * 4) };
-            for (int i = 0; i < 5; ++i)
-                for (int k = 0; k < kMaxBlock * 4; ++k)
-                    in[i][k] = 1.7f * std::sin (0.031f * static_cast<float> ((k + 3) * (i + 2)));
-            const float* inputs[5] = { in[0].get(), in[1].get(), four ? in[2].get() : nullptr,
-                                       four ? in[3].get() : nullptr, four ? nullptr : in[4].get() };
+            DrumRowInputs sines (four);
+            const float* const* inputs = sines.inputs;
             for (int i = 0; i < 5; ++i)
                 node->SetAudioInP (i, inputs[i]);
             Buffer ctl[4] = { Buffer (32), Buffer (32), Buffer (32), Buffer (32) };
@@ -562,13 +577,8 @@ TEST_F (OtaAmplifiers, DrumGraphOneVoiceIsVoiceZeroOfTheRows)
             BlockContext ctx (4, 32);
             ctx.info.m_voicesToProcess = 1;
             VAmpOTADS* nodes[2] = { VAmpOTADS::New(), VAmpOTADS::New() };
-            Buffer in[5] = { Buffer (kMaxBlock * 4), Buffer (kMaxBlock * 4), Buffer (kMaxBlock * 4),
-                             Buffer (kMaxBlock * 4), Buffer (kMaxBlock * 4) };
-            for (int i = 0; i < 5; ++i)
-                for (int k = 0; k < kMaxBlock * 4; ++k)
-                    in[i][k] = 1.7f * std::sin (0.031f * static_cast<float> ((k + 3) * (i + 2)));
-            const float* inputs[5] = { in[0].get(), in[1].get(), four ? in[2].get() : nullptr,
-                                       four ? in[3].get() : nullptr, four ? nullptr : in[4].get() };
+            DrumRowInputs sines (four);
+            const float* const* inputs = sines.inputs;
             Buffer ctl[4] = { Buffer (32), Buffer (32), Buffer (32), Buffer (32) };
             for (auto* node : nodes)
             {
