@@ -144,20 +144,9 @@ const float* VFilterOmbrelith::DispatchInput (int i) const
 
 void VFilterOmbrelith::VoiceValues (int input, int first, int count, float* out) const
 {
-    const SPortControlIn* port = nullptr;
-    switch (input)
-    {
-        case kDriveInput: port = &m_drive; break;
-        case kModeInput: port = &m_mode; break;
-        case kPitchInput: port = &m_pitch; break;
-        case kResInput: port = &m_res; break;
-        case kFmDepth1Input:
-        case kFmDepth2Input:
-        case kFmDepth3Input: port = &m_fmDepth[input - kFmDepth1Input]; break;
-        default: port = &m_gate; break;
-    }
+    const SPortControlIn& port = ControlPort (input);
     for (int k = 0; k < count; ++k)
-        out[k] = port->GetVoiceValue (first + k);
+        out[k] = port.GetVoiceValue (first + k);
 }
 
 namespace

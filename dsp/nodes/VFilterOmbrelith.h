@@ -154,6 +154,21 @@ class VFilterOmbrelith : public VDSPNodeTmpl<VFilterOmbrelith>
     /** Control input `input`'s values (value plus modulation) of voices
         first .. first + count - 1 into out. */
     void VoiceValues (int input, int first, int count, float* out) const;
+    /** The port of control input `input` (the gate for an unknown index). */
+    const SPortControlIn& ControlPort (int input) const
+    {
+        switch (input)
+        {
+            case kDriveInput: return m_drive;
+            case kModeInput: return m_mode;
+            case kPitchInput: return m_pitch;
+            case kResInput: return m_res;
+            case kFmDepth1Input:
+            case kFmDepth2Input:
+            case kFmDepth3Input: return m_fmDepth[input - kFmDepth1Input];
+            default: return m_gate;
+        }
+    }
     /** Number of modes in the mode list. */
     static int ModeItemCount();
 

@@ -455,6 +455,8 @@ struct FilterOmbrelithWorker
     {
         static constexpr int kStride = kLanes;
 
+        // Lanes from `count` on have no voice (and no node).
+        int count = 0;
         Voice* voice[kLanes] = {};
         const VFilterOmbrelith* node[kLanes] = {};
         const SongInfo* info[kLanes] = {};
@@ -466,9 +468,10 @@ struct FilterOmbrelithWorker
         template <class... F>
         KAVI_SIMD_INLINE vec get (F... field) const
         {
-            alignas (64) float values[kLanes];
-            for (int k = 0; k < kLanes; ++k)
-                values[k] = voice[k] != nullptr ? at (*voice[k], field...) : 0.0f;
+            alignas (64) float values[kLanes] = {};
+            for (int k = 0; k < count; ++k)
+                if (voice[k] != nullptr)
+                    values[k] = at (*voice[k], field...);
             return M::load (values);
         }
         template <class... F>
@@ -476,20 +479,17 @@ struct FilterOmbrelithWorker
         {
             alignas (64) float values[kLanes];
             M::store (values, v);
-            for (int k = 0; k < kLanes; ++k)
+            for (int k = 0; k < count; ++k)
                 if (voice[k] != nullptr)
                     at (*voice[k], field...) = values[k];
         }
         KAVI_SIMD_INLINE Voice* lane (int k) const { return voice[k]; }
         KAVI_SIMD_INLINE vec values (int input) const
         {
-            alignas (64) float values[kLanes];
-            for (int k = 0; k < kLanes; ++k)
-            {
-                values[k] = 0.0f;
+            alignas (64) float values[kLanes] = {};
+            for (int k = 0; k < count; ++k)
                 if (node[k] != nullptr)
-                    node[k]->VoiceValues (input, 0, 1, &values[k]);
-            }
+                    values[k] = node[k]->ControlPort (input).GetVoiceValue (0);
             return M::load (values);
         }
         KAVI_SIMD_INLINE const float* in (int i) const { return rows[i]; }
@@ -500,7 +500,9 @@ struct FilterOmbrelithWorker
             generator and its own analog-noise stream and level. */
         KAVI_SIMD_INLINE void noiseBegin (const SongInfo*, bool continues, int samples)
         {
-            for (int k = 0; k < kLanes; ++k)
+            if (count < kLanes)
+                std::memset (noiseRow, 0, sizeof (float) * static_cast<std::size_t> (samples * kLanes));
+            for (int k = 0; k < count; ++k)
             {
                 if (voice[k] == nullptr)
                 {
@@ -520,7 +522,7 @@ struct FilterOmbrelithWorker
         KAVI_SIMD_INLINE vec noise (int i) const { return M::load (noiseRow + i * kLanes); }
         KAVI_SIMD_INLINE void noiseEnd() const
         {
-            for (int k = 0; k < kLanes; ++k)
+            for (int k = 0; k < count; ++k)
                 if (voice[k] != nullptr)
                     voice[k]->noiseSeed = seeds[k];
         }
@@ -584,6 +586,7 @@ struct FilterOmbrelithWorker
         alignas (64) float noise[kMaxBatchSamples * kLanes];
 
         PadLanes lanes;
+        lanes.count = count;
         const float* src[kLanes][4] = {};
         for (int k = 0; k < count; ++k)
         {
@@ -595,12 +598,19 @@ struct FilterOmbrelithWorker
             for (int i = 0; i < 4; ++i)
                 src[k][i] = io.m_in[i];
         }
+        // Voice 0 of each pad's rows into its lane; the lanes without a pad
+        // run on zeros.
         for (int i = 0; i < 4; ++i)
         {
             float* row = rows[i];
-            for (int n = 0; n < samples; ++n)
-                for (int k = 0; k < kLanes; ++k)
-                    row[n * kLanes + k] = k < count ? src[k][i][n * kRow] : 0.0f;
+            if (count < kLanes)
+                std::memset (row, 0, sizeof (float) * static_cast<std::size_t> (samples * kLanes));
+            for (int k = 0; k < count; ++k)
+            {
+                const float* from = src[k][i];
+                for (int n = 0; n < samples; ++n)
+                    row[n * kLanes + k] = from[n * kRow];
+            }
             lanes.rows[i] = row;
         }
         lanes.outRow = out;
@@ -608,14 +618,15 @@ struct FilterOmbrelithWorker
 
         Ladder (info, lanes);
 
+        // Each pad's output is its lane in voice 0, the other voices 0.
         for (int k = 0; k < count; ++k)
         {
             float* dest = batch[k]->node->DispatchOutput (0);
             for (int n = 0; n < samples; ++n)
             {
-                dest[n * kRow] = out[n * kLanes + k];
-                for (int j = 1; j < kRow; ++j)
-                    dest[n * kRow + j] = 0.0f;
+                float frame[kRow] = {};
+                frame[0] = out[n * kLanes + k];
+                std::memcpy (dest + n * kRow, frame, sizeof (frame));
             }
         }
     }

@@ -133,7 +133,7 @@ const float* VOscDrum::DispatchInput (int i) const
 
 void VOscDrum::VoiceValues (int input, int first, int count, float* out) const
 {
-    const SPortControlIn& port = m_controls[input >= 0 && input < kControlInputs ? input : 0];
+    const SPortControlIn& port = ControlPort (input);
     for (int k = 0; k < count; ++k)
         out[k] = port.GetVoiceValue (first + k);
 }

@@ -151,6 +151,11 @@ class VOscDrum : public VDSPNodeTmpl<VOscDrum>
     /** Control input `input`'s values (value plus modulation) of voices
         first .. first + count - 1 into out. */
     void VoiceValues (int input, int first, int count, float* out) const;
+    /** The port of control input `input` (the first for an unknown index). */
+    const SPortControlIn& ControlPort (int input) const
+    {
+        return m_controls[input >= 0 && input < kControlInputs ? input : 0];
+    }
     /** Zeroes both outputs for the block's samples, `columns` floats a row
         from column `first`, rows `rowLanes` floats apart. */
     void SilenceOutputs (const SongInfo* info, int rowLanes, int first, int columns);

@@ -447,13 +447,9 @@ struct OscDrumWorker
         }
         KAVI_SIMD_INLINE vec values (int input) const
         {
-            alignas (64) float values[kLanes];
-            for (int k = 0; k < kLanes; ++k)
-            {
-                values[k] = 0.0f;
-                if (k < count)
-                    node[k]->VoiceValues (input, 0, 1, &values[k]);
-            }
+            alignas (64) float values[kLanes] = {};
+            for (int k = 0; k < count; ++k)
+                values[k] = node[k]->ControlPort (input).GetVoiceValue (0);
             return M::load (values);
         }
         /** Lanes without a pad read zeros (written once, by clearRows). */
