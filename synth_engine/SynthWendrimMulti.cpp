@@ -637,7 +637,10 @@ void SynthWendrimMulti::processPadsInStep (float** outputs, int sampleFrames, in
                     stopped[group[m]] = adaptors[static_cast<size_t> (group[m])]->GetRoot()->ProcessNodesInto (&laneBatch);
             // A graph may stop several times in a sub-block (at each piece it
             // shares); the batch runs whatever the stopped graphs handed it.
-            for (bool again = laneBatch.Count() > 0; again;)
+            bool again = false;
+            for (int m = 0; m < members; ++m)
+                again = again || stopped[group[m]];
+            while (again)
             {
                 laneBatch.Run();
                 again = false;

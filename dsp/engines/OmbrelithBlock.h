@@ -173,6 +173,8 @@ struct OmbrelithBlock
                 return;
             Osc::ProcessDeferredAlone (&g.m_waveOsc, info);
         }
+        if (hold (g, &AfterOsc))
+            return;
         AfterOsc (g);
     }
 
@@ -189,6 +191,8 @@ struct OmbrelithBlock
             return;
         else
             VAudioMixDSyn::ProcessVoiceAlone (VoiceLaneBatch::Entry { &g.m_mixSyn, info });
+        if (hold (g, &AfterMix))
+            return;
         AfterMix (g);
     }
 
@@ -214,6 +218,8 @@ struct OmbrelithBlock
                 return;
             Filter::ProcessDeferredAlone (&g.m_filter, info);
         }
+        if (hold (g, &AfterFilter))
+            return;
         AfterFilter (g);
     }
 
@@ -232,7 +238,21 @@ struct OmbrelithBlock
                 return true;
             VEnvSHADSRAudio::ProcessDeferredAlone (VoiceLaneBatch::Entry { &env, info });
         }
-        return false;
+        return hold (g, next);
+    }
+
+    /** Stops the block at a shared piece that this pad did not hand over
+        (it had nothing to render there, or did it alone), so that every
+        one-voice pad in step reaches each shared piece in the same round:
+        a pad that went on would reach the next piece a round ahead of the
+        others and run it in a batch of its own (the ladder costs the same
+        for one lane as for eight). False when the block runs on its own. */
+    static bool hold (G& g, typename G::BlockFn next)
+    {
+        if (! kOneVoice || g.m_batch == nullptr)
+            return false;
+        g.m_resume = next;
+        return true;
     }
 
     /** Hands a piece of this pad's one-voice work to the batch of the pads
