@@ -19,6 +19,7 @@
 #include "dsp/voices/Mathops.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace VDSP
 {
@@ -70,7 +71,29 @@ namespace KAVI_SIMD_NS
                     g[j] = M::load (gains + kReg * j);
                     a[j] = M::zero();
                 }
-                for (int k = 0; k < n; ++k)
+                int k = 0;
+                if constexpr (kReg == 4 && kGroups == 1)
+                {
+                    // Four frames at a time: their four sums come out of one
+                    // hsum4 as the lanes of one store (the same sums, each in
+                    // the level's order); the magnitudes still add frame by
+                    // frame.
+                    for (; k + 4 <= n; k += 4)
+                    {
+                        const float* frame = in + static_cast<long> (k) * S;
+                        const vec x0 = M::mul (M::load (frame), g[0]);
+                        const vec x1 = M::mul (M::load (frame + S), g[0]);
+                        const vec x2 = M::mul (M::load (frame + 2 * S), g[0]);
+                        const vec x3 = M::mul (M::load (frame + 3 * S), g[0]);
+                        a[0] = M::add (a[0], M::abs (x0));
+                        a[0] = M::add (a[0], M::abs (x1));
+                        a[0] = M::add (a[0], M::abs (x2));
+                        a[0] = M::add (a[0], M::abs (x3));
+                        const vec sums = M::hsum4 (x0, x1, x2, x3);
+                        std::memcpy (out + k, &sums, sizeof (float) * 4);
+                    }
+                }
+                for (; k < n; ++k)
                 {
                     const float* frame = in + static_cast<long> (k) * S;
                     vec lanes = M::zero();

@@ -220,6 +220,19 @@ namespace KAVI_SIMD_NS
                 }
             }
 
+            /** hsum() of four registers at once, lane k the sum of register
+                k, each added in the level's order. */
+            static KAVI_SIMD_INLINE __m128 hsum4 (__m128 a, __m128 b, __m128 c, __m128 d)
+            {
+                if constexpr (Level == 1)
+                {
+                    _MM_TRANSPOSE4_PS (a, b, c, d);
+                    return _mm_add_ps (_mm_add_ps (_mm_add_ps (a, b), c), d);
+                }
+                else
+                    return _mm_hadd_ps (_mm_hadd_ps (a, b), _mm_hadd_ps (c, d));
+            }
+
             static KAVI_SIMD_INLINE __m128i mullo (__m128i a, __m128i b)
             {
                 if constexpr (Level == 1)
@@ -788,6 +801,14 @@ namespace KAVI_SIMD_NS
 
             /** Sum of the lanes of register k (0 <= k < W), in the level's order. */
             static KAVI_SIMD_INLINE float hsum (const vec_float& a, int k = 0) { return R::hsum (a.v[k]); }
+
+            /** hsum() of four one-register vectors of four floats, as the
+                lanes of one (the SSE family at width 1 only). */
+            static KAVI_SIMD_INLINE vec_float hsum4 (const vec_float& a, const vec_float& b, const vec_float& c, const vec_float& d)
+            {
+                static_assert (W == 1 && R::kFloats == 4, "four registers of four floats");
+                return { { Q::hsum4 (a.v[0], b.v[0], c.v[0], d.v[0]) } };
+            }
 
             static KAVI_SIMD_INLINE vec_double to_double (const vec_float& a)
             {

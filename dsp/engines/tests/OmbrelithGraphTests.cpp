@@ -644,6 +644,25 @@ TEST_F (OmbrelithGraph, VoiceSumming)
         std::copy (lanes, lanes + 4, in);
         runs[level - 1](&node, &info, false);
         EXPECT_EQ (out[0], level == 1 ? 1.0f : 0.0f) << "level " << level;
+
+        // The same order on every frame, four frames at a time and the
+        // frames left over (7 = 4 + 3): each frame's lanes placed so that
+        // the order shows.
+        info.SetBlockLength (7, true);
+        const float orders[4][4] = { { 1e8f, 1.0f, -1e8f, 1.0f },
+                                     { 1.0f, 1e8f, 1.0f, -1e8f },
+                                     { -1e8f, 1e8f, 1.0f, 1.0f },
+                                     { 1.0f, 1.0f, 1e8f, -1e8f } };
+        for (int k = 0; k < 7; ++k)
+            std::copy (orders[k % 4], orders[k % 4] + 4, in + 4 * k);
+        runs[level - 1](&node, &info, false);
+        for (int k = 0; k < 7; ++k)
+        {
+            const float* x = orders[k % 4];
+            const float expected = level == 1 ? ((x[0] + x[1]) + x[2]) + x[3] : (x[0] + x[1]) + (x[2] + x[3]);
+            EXPECT_EQ (out[k], expected) << "level " << level << ", frame " << k;
+        }
+        info.SetBlockLength (8, true);
         for (int v = 0; v < 4; ++v)
             info.m_voiceLevels[v] = 0.5f;
 
