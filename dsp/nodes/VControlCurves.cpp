@@ -169,7 +169,9 @@ void VControlCurveSpline::Voice::ProcessBuffer (const SongInfo* info)
     const float sum = m_y[0] + m_p[0] + m_x[1] + m_y[1] + m_p[1] + m_x[2] + m_y[2] + m_p[2] + m_y[3];
 
     const float slewSeconds = fastPow2 (in (kSlew) - 1.0f);
-    float c = clampTo (cellSeconds (info) / std::fmax (1e-5f, slewSeconds), 0.0f, 1.0f);
+    // fmax's result (a NaN gives the floor) without its library call
+    const float slew = slewSeconds > 1e-5f ? slewSeconds : 1e-5f;
+    float c = clampTo (cellSeconds (info) / slew, 0.0f, 1.0f);
     const float gate = in (kGate);
     if (gate - m_smoothedGate > 0.01f)
         c = 1.0f;

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -1334,12 +1335,24 @@ void VDSPAdaptor::AudioProcessFX()
         m_fx2[1] = dry;
     }
 
-    // Meters (each channel's sum in sample order)
+    // Meters: each channel's summed magnitude, in four running sums (a
+    // single one was a chain of adds per sample and pad; the meters feed
+    // nothing but the display).
     float sum[2] = { 0.0f, 0.0f };
-    for (int s = 0; s < n; ++s)
     {
-        sum[0] += std::fabs (M[0][s]);
-        sum[1] += std::fabs (M[1][s]);
+        typedef std::int32_t I4 __attribute__ ((vector_size (16)));
+        const I4 magnitudeBits = { 0x7fffffff, 0x7fffffff, 0x7fffffff, 0x7fffffff };
+        F4 acc[2] = {};
+        int s = 0;
+        for (; s + 4 <= n; s += 4)
+            for (int c = 0; c < 2; ++c)
+                acc[c] += (F4) ((I4) load4 (M[c] + s) & magnitudeBits);
+        for (int c = 0; c < 2; ++c)
+        {
+            sum[c] = (acc[c][0] + acc[c][1]) + (acc[c][2] + acc[c][3]);
+            for (int t = s; t < n; ++t)
+                sum[c] += std::fabs (M[c][t]);
+        }
     }
     for (int c = 0; c < 2; ++c)
     {

@@ -25,6 +25,20 @@ namespace
 {
     constexpr double kMiddleC = 261.626;
 
+    /** Sets n floats to one value, four at a time (every pad's MIDI root
+        fills its shared source rows each sub-block; the library's fill went
+        one float at a time). */
+    inline void fillRow (float* row, int n, float value)
+    {
+        typedef float F4 __attribute__ ((vector_size (16)));
+        const F4 v = { value, value, value, value };
+        int i = 0;
+        for (; i + 4 <= n; i += 4)
+            std::memcpy (row + i, &v, sizeof (v));
+        for (; i < n; ++i)
+            row[i] = value;
+    }
+
     const char* const kSourceNames[VMidiInRoot::kBuiltInSourceCount] = {
         "0", "0.1", "0.5", "1", "2", "10", "-1",
         "Mod+", "Breath+", "Expr+",
@@ -1062,10 +1076,10 @@ void VMidiInRoot::ProcessMonoPre (SongInfo& info)
             const SPortControlIn& port = m_in[kPerf1 + p];
             const float* connection = port.GetConnection();
             const float value = (connection != nullptr ? connection[0] : 0.0f) + port.GetValue();
-            std::fill_n (m_voiceBank.Data() + p * n, n, value);
+            fillRow (m_voiceBank.Data() + p * n, n, value);
         }
         for (int s = 0; s < kGlobalSourceCount; ++s)
-            std::fill_n (m_sharedBank.Data() + s * n, n, m_globalBank[s]);
+            fillRow (m_sharedBank.Data() + s * n, n, m_globalBank[s]);
     }
 }
 
