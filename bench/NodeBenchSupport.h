@@ -7,6 +7,7 @@
 #include "dsp/framework/IDSPRoot.h"
 #include "dsp/framework/SongInfo.h"
 #include "dsp/framework/VDSPLibrary.h"
+#include "dsp/framework/VDSPPort.h"
 #include "dsp/framework/VDSPPortConvert.h"
 #include "foundation/VFoundationLibrary.h"
 

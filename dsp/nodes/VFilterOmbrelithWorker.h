@@ -432,6 +432,8 @@ struct FilterOmbrelithWorker
                 io.m_in[i] = rows[i];
             io.m_out[0] = out;
         }
+        KAVI_SIMD_INLINE void sampleBegins (int, int) const {}
+        KAVI_SIMD_INLINE void samplesEnd (int) const {}
 
         /** One noise value for the whole group, from the first voice's
             generator and the first voice's analog-noise level. */
@@ -460,10 +462,12 @@ struct FilterOmbrelithWorker
         Voice* voice[kLanes] = {};
         const VFilterOmbrelith* node[kLanes] = {};
         const SongInfo* info[kLanes] = {};
-        const float* rows[4] = {};
+        float* rows[4] = {};
         float* outRow = nullptr;
         float* noiseRow = nullptr; ///< kLanes floats per sample
         std::uint32_t seeds[kLanes] = {};
+        const float* src[kLanes][4] = {}; ///< each pad's own input rows
+        float* dest[kLanes] = {};         ///< each pad's own output row
 
         template <class... F>
         KAVI_SIMD_INLINE vec get (F... field) const
@@ -495,6 +499,51 @@ struct FilterOmbrelithWorker
         KAVI_SIMD_INLINE const float* in (int i) const { return rows[i]; }
         KAVI_SIMD_INLINE float* out() const { return outRow; }
         KAVI_SIMD_INLINE void rowsEnd (const float* const*, float*) const {}
+
+        // The pads' rows are gathered and their outputs written inside the
+        // sample loop, which waits on its recursion and has room for them:
+        // at sample i the inputs of sample i + 2 are fetched and the output
+        // of sample i - 1 is written (voice 0's lane, the pad's other voices
+        // 0).
+        KAVI_SIMD_INLINE void gather (int n) const
+        {
+            for (int i = 0; i < 4; ++i)
+            {
+                float* row = rows[i] + n * kLanes;
+                for (int k = 0; k < count; ++k)
+                    row[k] = src[k][i][n * kRow];
+            }
+        }
+        KAVI_SIMD_INLINE void write (int n) const
+        {
+            for (int k = 0; k < count; ++k)
+            {
+                float frame[kRow] = {};
+                frame[0] = outRow[n * kLanes + k];
+                std::memcpy (dest[k] + n * kRow, frame, sizeof (frame));
+            }
+        }
+        /** Before the loop: the rows' empty lanes and the first two samples. */
+        KAVI_SIMD_INLINE void samplesBegin (int samples) const
+        {
+            if (count < kLanes)
+                for (float* row : rows)
+                    std::memset (row, 0, sizeof (float) * static_cast<std::size_t> (samples * kLanes));
+            for (int n = 0; n < 2 && n < samples; ++n)
+                gather (n);
+        }
+        KAVI_SIMD_INLINE void sampleBegins (int i, int samples) const
+        {
+            if (i + 2 < samples)
+                gather (i + 2);
+            if (i > 0)
+                write (i - 1);
+        }
+        KAVI_SIMD_INLINE void samplesEnd (int samples) const
+        {
+            if (samples > 0)
+                write (samples - 1);
+        }
 
         /** Each pad's noise as its own block would make it: its voice 0's
             generator and its own analog-noise stream and level. */
@@ -587,7 +636,6 @@ struct FilterOmbrelithWorker
 
         PadLanes lanes;
         lanes.count = count;
-        const float* src[kLanes][4] = {};
         for (int k = 0; k < count; ++k)
         {
             VFilterOmbrelith* node = batch[k]->node;
@@ -596,39 +644,19 @@ struct FilterOmbrelithWorker
             lanes.node[k] = node;
             lanes.info[k] = batch[k]->info;
             for (int i = 0; i < 4; ++i)
-                src[k][i] = io.m_in[i];
+                lanes.src[k][i] = io.m_in[i];
+            lanes.dest[k] = node->DispatchOutput (0);
         }
-        // Voice 0 of each pad's rows into its lane; the lanes without a pad
-        // run on zeros.
+        // Voice 0 of each pad's rows runs in its lane (the lanes without a
+        // pad on zeros); each pad's output is its lane in voice 0, the
+        // pad's other voices 0. Both move inside the sample loop.
         for (int i = 0; i < 4; ++i)
-        {
-            float* row = rows[i];
-            if (count < kLanes)
-                std::memset (row, 0, sizeof (float) * static_cast<std::size_t> (samples * kLanes));
-            for (int k = 0; k < count; ++k)
-            {
-                const float* from = src[k][i];
-                for (int n = 0; n < samples; ++n)
-                    row[n * kLanes + k] = from[n * kRow];
-            }
-            lanes.rows[i] = row;
-        }
+            lanes.rows[i] = rows[i];
         lanes.outRow = out;
         lanes.noiseRow = noise;
+        lanes.samplesBegin (samples);
 
         Ladder (info, lanes);
-
-        // Each pad's output is its lane in voice 0, the other voices 0.
-        for (int k = 0; k < count; ++k)
-        {
-            float* dest = batch[k]->node->DispatchOutput (0);
-            for (int n = 0; n < samples; ++n)
-            {
-                float frame[kRow] = {};
-                frame[0] = out[n * kLanes + k];
-                std::memcpy (dest + n * kRow, frame, sizeof (frame));
-            }
-        }
     }
 
     //==============================================================================
@@ -746,6 +774,7 @@ struct FilterOmbrelithWorker
 
         for (int i = 0; i < samples; ++i)
         {
+            lanes.sampleBegins (i, samples);
             cutoff = M::add (cutoff, cutoffStep);
             drive = M::add (drive, driveStep);
             res = M::add (res, resStep);
@@ -803,6 +832,7 @@ struct FilterOmbrelithWorker
         }
         const float* const ends[4] = { in, fm1, fm2, fm3 };
         lanes.rowsEnd (ends, out);
+        lanes.samplesEnd (samples);
 
         lanes.noiseEnd();
         lanes.put (cutoff, &Voice::cutoff);
