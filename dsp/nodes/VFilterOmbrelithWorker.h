@@ -466,6 +466,8 @@ struct FilterOmbrelithWorker
         float* outRow = nullptr;
         float* noiseRow = nullptr; ///< kLanes floats per sample
         std::uint32_t seeds[kLanes] = {};
+        float noiseScales[kLanes] = {}, noiseLevels[kLanes] = {};
+        const float* analogNoise[kLanes] = {};
         const float* src[kLanes][4] = {}; ///< each pad's own input rows
         float* dest[kLanes] = {};         ///< each pad's own output row
 
@@ -500,11 +502,11 @@ struct FilterOmbrelithWorker
         KAVI_SIMD_INLINE float* out() const { return outRow; }
         KAVI_SIMD_INLINE void rowsEnd (const float* const*, float*) const {}
 
-        // The pads' rows are gathered and their outputs written inside the
-        // sample loop, which waits on its recursion and has room for them:
-        // at sample i the inputs of sample i + 2 are fetched and the output
-        // of sample i - 1 is written (voice 0's lane, the pad's other voices
-        // 0).
+        // The pads' rows are gathered, their noise made and their outputs
+        // written inside the sample loop, which waits on its recursion and
+        // has room for them: at sample i the inputs and noise of sample
+        // i + 2 are made and the output of sample i - 1 is written (voice
+        // 0's lane, the pad's other voices 0).
         KAVI_SIMD_INLINE void gather (int n) const
         {
             for (int i = 0; i < 4; ++i)
@@ -532,10 +534,13 @@ struct FilterOmbrelithWorker
             for (int n = 0; n < 2 && n < samples; ++n)
                 gather (n);
         }
-        KAVI_SIMD_INLINE void sampleBegins (int i, int samples) const
+        KAVI_SIMD_INLINE void sampleBegins (int i, int samples)
         {
             if (i + 2 < samples)
+            {
                 gather (i + 2);
+                noiseAt (i + 2);
+            }
             if (i > 0)
                 write (i - 1);
         }
@@ -547,6 +552,8 @@ struct FilterOmbrelithWorker
 
         /** Each pad's noise as its own block would make it: its voice 0's
             generator and its own analog-noise stream and level. */
+        /** The generators' start; the values follow sample by sample
+            (noiseAt), two samples ahead of the loop like the inputs. */
         KAVI_SIMD_INLINE void noiseBegin (const SongInfo*, bool continues, int samples)
         {
             if (count < kLanes)
@@ -559,14 +566,19 @@ struct FilterOmbrelithWorker
                         noiseRow[i * kLanes + k] = 0.0f;
                     continue;
                 }
-                std::uint32_t seed = continues ? voice[k]->noiseSeed : 0xfeedfaceu;
-                const float noiseScale = 0.03f * info[k]->m_rateScale;
-                const float noiseLevel = 0.25f * info[k]->m_analogNoiseAmount[0];
-                const float* analogNoise = info[k]->m_analogNoise1.Data();
-                for (int i = 0; i < samples; ++i)
-                    noiseRow[i * kLanes + k] = NoiseValue (seed, noiseScale, analogNoise[i], noiseLevel);
-                seeds[k] = seed;
+                seeds[k] = continues ? voice[k]->noiseSeed : 0xfeedfaceu;
+                noiseScales[k] = 0.03f * info[k]->m_rateScale;
+                noiseLevels[k] = 0.25f * info[k]->m_analogNoiseAmount[0];
+                analogNoise[k] = info[k]->m_analogNoise1.Data();
             }
+            for (int n = 0; n < 2 && n < samples; ++n)
+                noiseAt (n);
+        }
+        KAVI_SIMD_INLINE void noiseAt (int n)
+        {
+            for (int k = 0; k < count; ++k)
+                if (voice[k] != nullptr)
+                    noiseRow[n * kLanes + k] = NoiseValue (seeds[k], noiseScales[k], analogNoise[k][n], noiseLevels[k]);
         }
         KAVI_SIMD_INLINE vec noise (int i) const { return M::load (noiseRow + i * kLanes); }
         KAVI_SIMD_INLINE void noiseEnd() const
