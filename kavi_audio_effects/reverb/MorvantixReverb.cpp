@@ -1,5 +1,6 @@
 #include "kavi_audio_effects/reverb/MorvantixReverb.h"
 
+#include "kavi_audio_effects/plugins/FloatLanes.h"
 #include "kavi_audio_effects/plugins/TimeToneShared.h"
 
 #include <algorithm>
@@ -228,8 +229,37 @@ void DualAllPassFilter::process (const float* input, float* output, int numSampl
     float* a = bufferA.getWritePointer (0);
     float* b = bufferB.getWritePointer (0);
     const float g = coefficient;
-    for (int i = 0; i < numSamples; ++i)
+    // Four samples at a time where their reads and writes do not wrap
+    // around a line (each reads at least four samples back, so none reads
+    // what the others write), one at a time where they would. Each lane
+    // does the scalar step.
+    const bool quads = delayA >= 4 && delayB >= 4;
+    using plugins::Vec4;
+    const Vec4 gv = plugins::splat (g), half = plugins::splat (0.5f);
+    auto load = [] (const float* p) noexcept
     {
+        Vec4 v;
+        std::memcpy (&v, p, sizeof (v));
+        return v;
+    };
+    auto store = [] (float* p, Vec4 v) noexcept { std::memcpy (p, &v, sizeof (v)); };
+    for (int i = 0; i < numSamples;)
+    {
+        const int wA = writeIndexA + 1, wB = writeIndexB + 1;
+        const int rA = wA - delayA, rB = wB - delayB;
+        if (quads && i + 4 <= numSamples && wA + 3 <= maskA && wB + 3 <= maskB && rA >= 0 && rB >= 0)
+        {
+            const Vec4 x = load (input + i) * half;
+            const Vec4 y1 = load (a + rA) - gv * x;
+            store (a + wA, x + gv * y1);
+            const Vec4 y2 = load (b + rB) - gv * y1;
+            store (b + wB, y1 + gv * y2);
+            store (output + i, x + y2);
+            writeIndexA += 4;
+            writeIndexB += 4;
+            i += 4;
+            continue;
+        }
         const float x = input[i] * 0.5f;
         writeIndexA = (writeIndexA + 1) & maskA;
         const float y1 = a[(writeIndexA - delayA) & maskA] - g * x;
@@ -238,6 +268,7 @@ void DualAllPassFilter::process (const float* input, float* output, int numSampl
         const float y2 = b[(writeIndexB - delayB) & maskB] - g * y1;
         b[writeIndexB] = y1 + g * y2;
         output[i] = x + y2;
+        ++i;
     }
 }
 
@@ -445,7 +476,28 @@ void MorvantixReverb::processPart (const float* inL, const float* inR, float* we
     float* o4 = coreBuffer.getWritePointer (3, offset);
     core.process (diffL, diffR, o1, o2, o3, o4, n);
 
-    for (int i = 0; i < numSamples; ++i)
+    int i = 0;
+    if (! lateLevel.isSmoothing() && ! earlyLevel.isSmoothing())
+    {
+        // Settled levels: the same sums four samples at a time.
+        using plugins::Vec4;
+        const Vec4 late = plugins::splat (lateLevel.getCurrentValue());
+        const Vec4 early = plugins::splat (earlyLevel.getCurrentValue());
+        auto at = [] (const float* p) noexcept
+        {
+            Vec4 v;
+            std::memcpy (&v, p, sizeof (v));
+            return v;
+        };
+        for (; i + 4 <= numSamples; i += 4)
+        {
+            const Vec4 left = (at (o1 + i) + at (o3 + i) + at (o2 + i) + at (diffL + i)) * late + at (el + i) * early;
+            const Vec4 right = (at (o1 + i) + at (o3 + i) + at (o4 + i) + at (diffR + i)) * late + at (erR + i) * early;
+            std::memcpy (wetL + i, &left, sizeof (left));
+            std::memcpy (wetR + i, &right, sizeof (right));
+        }
+    }
+    for (; i < numSamples; ++i)
     {
         const float late = lateLevel.getCurrentValue();
         const float early = earlyLevel.getCurrentValue();
