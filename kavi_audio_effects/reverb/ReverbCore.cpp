@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <emmintrin.h>
 
 namespace kavi::reverb
 {
@@ -283,9 +285,28 @@ inline __attribute__ ((always_inline)) Vec4 readLanes (float* const (&data)[4], 
     j += __builtin_convertvector (j, Vec4) > pos; // floorToInt: a true compare is -1
     const Vec4 f = pos - __builtin_convertvector (j, Vec4);
     const Int4 a = j & mask;
-    const Int4 b = (j + 1) & mask;
-    const Vec4 x0 { data[0][a[0]], data[1][a[1]], data[2][a[2]], data[3][a[3]] };
-    const Vec4 x1 { data[0][b[0]], data[1][b[1]], data[2][b[2]], data[3][b[3]] };
+    Vec4 x0, x1;
+    if (__builtin_expect (_mm_movemask_ps (reinterpret_cast<__m128> (a == mask)) == 0, 1))
+    {
+        // No lane reads across its line's end: each lane's two neighbours
+        // in one 64-bit load, then sorted into the first and the second.
+        auto pairAt = [] (const float* p) noexcept
+        {
+            double both;
+            std::memcpy (&both, p, sizeof (both));
+            return _mm_castpd_ps (_mm_set_sd (both));
+        };
+        const __m128 low = _mm_unpacklo_ps (pairAt (data[0] + a[0]), pairAt (data[1] + a[1]));
+        const __m128 high = _mm_unpacklo_ps (pairAt (data[2] + a[2]), pairAt (data[3] + a[3]));
+        x0 = _mm_movelh_ps (low, high);
+        x1 = _mm_movehl_ps (high, low);
+    }
+    else
+    {
+        const Int4 b = (j + 1) & mask;
+        x0 = Vec4 { data[0][a[0]], data[1][a[1]], data[2][a[2]], data[3][a[3]] };
+        x1 = Vec4 { data[0][b[0]], data[1][b[1]], data[2][b[2]], data[3][b[3]] };
+    }
     return (1.0f - f) * x0 + f * x1;
 }
 
