@@ -551,9 +551,9 @@ struct FilterOmbrelithWorker
         }
 
         /** Each pad's noise as its own block would make it: its voice 0's
-            generator and its own analog-noise stream and level. */
-        /** The generators' start; the values follow sample by sample
-            (noiseAt), two samples ahead of the loop like the inputs. */
+            generator and its own analog-noise stream and level. Here the
+            generators start; the values follow sample by sample (noiseAt),
+            two samples ahead of the loop like the inputs. */
         KAVI_SIMD_INLINE void noiseBegin (const SongInfo*, bool continues, int samples)
         {
             if (count < kLanes)
