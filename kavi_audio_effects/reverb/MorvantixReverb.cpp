@@ -236,25 +236,20 @@ void DualAllPassFilter::process (const float* input, float* output, int numSampl
     const bool quads = delayA >= 4 && delayB >= 4;
     using plugins::Vec4;
     const Vec4 gv = plugins::splat (g), half = plugins::splat (0.5f);
-    auto load = [] (const float* p) noexcept
-    {
-        Vec4 v;
-        std::memcpy (&v, p, sizeof (v));
-        return v;
-    };
-    auto store = [] (float* p, Vec4 v) noexcept { std::memcpy (p, &v, sizeof (v)); };
+    using plugins::loadLanes;
+    using plugins::storeLanes;
     for (int i = 0; i < numSamples;)
     {
         const int wA = writeIndexA + 1, wB = writeIndexB + 1;
         const int rA = wA - delayA, rB = wB - delayB;
         if (quads && i + 4 <= numSamples && wA + 3 <= maskA && wB + 3 <= maskB && rA >= 0 && rB >= 0)
         {
-            const Vec4 x = load (input + i) * half;
-            const Vec4 y1 = load (a + rA) - gv * x;
-            store (a + wA, x + gv * y1);
-            const Vec4 y2 = load (b + rB) - gv * y1;
-            store (b + wB, y1 + gv * y2);
-            store (output + i, x + y2);
+            const Vec4 x = loadLanes (input + i) * half;
+            const Vec4 y1 = loadLanes (a + rA) - gv * x;
+            storeLanes (a + wA, x + gv * y1);
+            const Vec4 y2 = loadLanes (b + rB) - gv * y1;
+            storeLanes (b + wB, y1 + gv * y2);
+            storeLanes (output + i, x + y2);
             writeIndexA += 4;
             writeIndexB += 4;
             i += 4;
@@ -483,18 +478,15 @@ void MorvantixReverb::processPart (const float* inL, const float* inR, float* we
         using plugins::Vec4;
         const Vec4 late = plugins::splat (lateLevel.getCurrentValue());
         const Vec4 early = plugins::splat (earlyLevel.getCurrentValue());
-        auto at = [] (const float* p) noexcept
-        {
-            Vec4 v;
-            std::memcpy (&v, p, sizeof (v));
-            return v;
-        };
+        using plugins::loadLanes;
         for (; i + 4 <= numSamples; i += 4)
         {
-            const Vec4 left = (at (o1 + i) + at (o3 + i) + at (o2 + i) + at (diffL + i)) * late + at (el + i) * early;
-            const Vec4 right = (at (o1 + i) + at (o3 + i) + at (o4 + i) + at (diffR + i)) * late + at (erR + i) * early;
-            std::memcpy (wetL + i, &left, sizeof (left));
-            std::memcpy (wetR + i, &right, sizeof (right));
+            const Vec4 left = (loadLanes (o1 + i) + loadLanes (o3 + i) + loadLanes (o2 + i) + loadLanes (diffL + i)) * late
+                              + loadLanes (el + i) * early;
+            const Vec4 right = (loadLanes (o1 + i) + loadLanes (o3 + i) + loadLanes (o4 + i) + loadLanes (diffR + i)) * late
+                               + loadLanes (erR + i) * early;
+            plugins::storeLanes (wetL + i, left);
+            plugins::storeLanes (wetR + i, right);
         }
     }
     for (; i < numSamples; ++i)
