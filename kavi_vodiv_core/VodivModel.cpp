@@ -5,6 +5,7 @@
 #include "kavi_core_framework/state/StandardPluginSerialisation.h"
 #include "kavi_vodiv_core/VodivAudioProcessor.h"
 
+#include <algorithm>
 #include <iostream>
 
 namespace kavi::vodiv
@@ -323,7 +324,11 @@ void VodivModel::resolveModulation()
     addFamily (0, macros.maps.getSnapshot(), macros.maps.sourceValues);
     addFamily (1, lfos.maps.getSnapshot(), lfos.maps.sourceValues);
     addFamily (2, envelopes.maps.getSnapshot(), envelopes.maps.sourceValues);
-    std::stable_sort (modRoutes.begin(), modRoutes.end(), [] (const ModRoute& a, const ModRoute& b) { return a.target < b.target; });
+    // Ordered by target, equal targets keeping that order, in place:
+    // std::stable_sort would take its scratch from the heap here.
+    const auto byTarget = [] (const ModRoute& a, const ModRoute& b) { return a.target < b.target; };
+    for (auto it = modRoutes.begin(); it != modRoutes.end(); ++it)
+        std::rotate (std::upper_bound (modRoutes.begin(), it, *it, byTarget), it, it + 1);
     resolvedChainGeneration = chain.getGeneration();
     modulationResolved = true;
 }
