@@ -1,7 +1,7 @@
 // The whole instance on the audio thread, with the default kit and the four
-// start-up racks: nothing allocates while it plays, and silence costs
-// nothing: quiet pads and rack effects are skipped, a new note wakes its pad
-// on its exact sample.
+// start-up racks: nothing allocates while it plays, also while a host
+// automates its parameters, and silence costs nothing: quiet pads and rack
+// effects are skipped, a new note wakes its pad on its exact sample.
 
 #include "tools/factory_content/tests/ContentFixture.h"
 
@@ -9,6 +9,7 @@
 #include "synth_engine/VIAudioEffectX.h"
 
 #include <atomic>
+#include <cmath>
 #include <cstdlib>
 #include <new>
 
@@ -183,5 +184,31 @@ TEST (AudioThread, ASilentInstanceSkipsItsPadsAndRackEffectsAndANoteWakesItsPadO
         const int onset = noteAt (offset);
         EXPECT_GE (onset, offset);
         EXPECT_LT (onset, offset + 32);
+    }
+}
+
+TEST (AudioThread, HostParameterChangesBetweenBlocksAllocateNothing)
+{
+    // A host automating any of the instance's parameters while it plays:
+    // each block after a change allocates nothing, and the sound stays finite.
+    Instance instance;
+    ASSERT_TRUE (instance.started);
+    const std::initializer_list<int> pads { 36, 38, 42, 46 };
+    instance.render ((int) sampleRate, pads);
+    const auto parameters = instance.processor.getParameters();
+    ASSERT_GT (parameters.size(), 0);
+    juce::Random random (7);
+    for (int b = 0; b < 4 * parameters.size(); ++b)
+    {
+        auto* parameter = parameters[b % parameters.size()];
+        parameter->setValueNotifyingHost (random.nextFloat());
+        countedAllocations = 0;
+        countingThisThread = true;
+        const auto audio = instance.render (blockSize, pads);
+        countingThisThread = false;
+        ASSERT_EQ (countedAllocations.load(), 0) << parameter->getName (64);
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < blockSize; ++i)
+                ASSERT_TRUE (std::isfinite (audio.getSample (c, i))) << parameter->getName (64);
     }
 }
