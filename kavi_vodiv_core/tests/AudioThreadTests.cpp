@@ -3,41 +3,7 @@
 // targets again.
 
 #include "RackFixture.h"
-
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
-namespace
-{
-/** Allocations made by a thread while its counting flag is up. */
-thread_local bool countingThisThread = false;
-std::atomic<long> countedAllocations { 0 };
-
-void* countedAllocate (std::size_t size)
-{
-    if (countingThisThread)
-        countedAllocations.fetch_add (1, std::memory_order_relaxed);
-    if (void* p = std::malloc (size == 0 ? 1 : size))
-        return p;
-    throw std::bad_alloc();
-}
-} // namespace
-
-void* operator new (std::size_t size) { return countedAllocate (size); }
-void* operator new[] (std::size_t size) { return countedAllocate (size); }
-void* operator new (std::size_t size, const std::nothrow_t&) noexcept
-{
-    try { return countedAllocate (size); } catch (...) { return nullptr; }
-}
-void* operator new[] (std::size_t size, const std::nothrow_t&) noexcept
-{
-    try { return countedAllocate (size); } catch (...) { return nullptr; }
-}
-void operator delete (void* p) noexcept { std::free (p); }
-void operator delete[] (void* p) noexcept { std::free (p); }
-void operator delete (void* p, std::size_t) noexcept { std::free (p); }
-void operator delete[] (void* p, std::size_t) noexcept { std::free (p); }
+#include "tests/support/CountingAllocator.h"
 
 using namespace kavi;
 using namespace kavi::vodiv;
@@ -49,11 +15,9 @@ namespace
 long allocationsOfOneBlock (Rack& rack, int n)
 {
     auto buffer = constantBuffer (n, 0.25f);
-    countedAllocations = 0;
-    countingThisThread = true;
+    kavi::test::startCountingAllocations();
     rack.process (buffer);
-    countingThisThread = false;
-    return countedAllocations.load();
+    return kavi::test::stopCountingAllocations();
 }
 } // namespace
 

@@ -7,42 +7,9 @@
 
 #include "synth_engine/SynthWendrimMulti.h"
 #include "synth_engine/VIAudioEffectX.h"
+#include "tests/support/CountingAllocator.h"
 
-#include <atomic>
 #include <cmath>
-#include <cstdlib>
-#include <new>
-
-namespace
-{
-/** Allocations made by a thread while its counting flag is up. */
-thread_local bool countingThisThread = false;
-std::atomic<long> countedAllocations { 0 };
-
-void* countedAllocate (std::size_t size)
-{
-    if (countingThisThread)
-        countedAllocations.fetch_add (1, std::memory_order_relaxed);
-    if (void* p = std::malloc (size == 0 ? 1 : size))
-        return p;
-    throw std::bad_alloc();
-}
-} // namespace
-
-void* operator new (std::size_t size) { return countedAllocate (size); }
-void* operator new[] (std::size_t size) { return countedAllocate (size); }
-void* operator new (std::size_t size, const std::nothrow_t&) noexcept
-{
-    try { return countedAllocate (size); } catch (...) { return nullptr; }
-}
-void* operator new[] (std::size_t size, const std::nothrow_t&) noexcept
-{
-    try { return countedAllocate (size); } catch (...) { return nullptr; }
-}
-void operator delete (void* p) noexcept { std::free (p); }
-void operator delete[] (void* p) noexcept { std::free (p); }
-void operator delete (void* p, std::size_t) noexcept { std::free (p); }
-void operator delete[] (void* p, std::size_t) noexcept { std::free (p); }
 
 using namespace kavi;
 
@@ -126,11 +93,9 @@ TEST (AudioThread, AMinuteOfDenseSixteenPadsAllocatesNothingAfterTheFirstSecond)
     const std::initializer_list<int> allPads { 36, 37, 38, 39, 40, 41, 42, 43, 44, 45, 46, 47, 48, 49, 50, 51 };
     instance.render ((int) sampleRate, allPads);
 
-    countedAllocations = 0;
-    countingThisThread = true;
+    kavi::test::startCountingAllocations();
     const auto audio = instance.render ((int) (60 * sampleRate), allPads);
-    countingThisThread = false;
-    EXPECT_EQ (countedAllocations.load(), 0);
+    EXPECT_EQ (kavi::test::stopCountingAllocations(), 0);
     EXPECT_GT (audio.getMagnitude (0, audio.getNumSamples()), 0.01f);
 }
 
@@ -202,11 +167,9 @@ TEST (AudioThread, HostParameterChangesBetweenBlocksAllocateNothing)
     {
         auto* parameter = parameters[b % parameters.size()];
         parameter->setValueNotifyingHost (random.nextFloat());
-        countedAllocations = 0;
-        countingThisThread = true;
+        kavi::test::startCountingAllocations();
         const auto audio = instance.render (blockSize, pads);
-        countingThisThread = false;
-        ASSERT_EQ (countedAllocations.load(), 0) << parameter->getName (64);
+        ASSERT_EQ (kavi::test::stopCountingAllocations(), 0) << parameter->getName (64);
         for (int c = 0; c < 2; ++c)
             for (int i = 0; i < blockSize; ++i)
                 ASSERT_TRUE (std::isfinite (audio.getSample (c, i))) << parameter->getName (64);
