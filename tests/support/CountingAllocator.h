@@ -1,8 +1,9 @@
 #pragma once
 
 // Counts the heap allocations a thread makes: a test executable that links
-// kavi_test_counting_allocator has the global operator new replaced by one
-// that counts, for the threads that asked, and allocates with malloc.
+// kavi_test_counting_allocator has the global operator new (plain, array,
+// nothrow and over-aligned) replaced by one that counts, for the threads
+// that asked, and allocates with malloc.
 
 namespace kavi::test
 {
