@@ -1,6 +1,7 @@
 #include "synth_engine/SynthWendrimMulti.h"
 
 #include "dsp/framework/IDSPRoot.h"
+#include "dsp/framework/FloatQuads.h"
 #include "dsp/framework/SongInfo.h"
 #include "dsp/framework/VDSPEngineFlags.h"
 #include "dsp/framework/VDSPGraph.h"
@@ -560,16 +561,9 @@ namespace
     /** out[i] += in[i], four at a time (each sum rounded as alone). */
     void addInto (float* out, const float* in, int n)
     {
-        typedef float F4 __attribute__ ((vector_size (16)));
         int i = 0;
         for (; i + 4 <= n; i += 4)
-        {
-            F4 a, b;
-            std::memcpy (&a, out + i, sizeof (a));
-            std::memcpy (&b, in + i, sizeof (b));
-            a += b;
-            std::memcpy (out + i, &a, sizeof (a));
-        }
+            VDSP::store4 (out + i, VDSP::load4 (out + i) + VDSP::load4 (in + i));
         for (; i < n; ++i)
             out[i] += in[i];
     }

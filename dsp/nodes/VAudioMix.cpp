@@ -1,5 +1,6 @@
 #include "dsp/nodes/VAudioMix.h"
 
+#include "dsp/framework/FloatQuads.h"
 #include "dsp/nodes/VSourceMath.h"
 
 #include <algorithm>
@@ -46,17 +47,6 @@ namespace
         }
     }
 
-    /** Four floats side by side; each lane's products and sums are rounded
-        as the scalar ones are. */
-    typedef float F4 __attribute__ ((vector_size (16)));
-
-    inline F4 load4 (const float* p) { return F4 { p[0], p[1], p[2], p[3] }; }
-
-    inline void store4 (float* p, const F4& x)
-    {
-        for (int k = 0; k < 4; ++k)
-            p[k] = x[k];
-    }
 
     /** A band as new: no coefficients, no history, no cached type, offset 1e-8. */
     void InitBand (VFilterEQCommonSingle& b)

@@ -2,6 +2,7 @@
 #include "dsp/voices/DSPRootFactory.h"
 #include "dsp/voices/VDSPNodeDispatch.h"
 
+#include "dsp/framework/FloatQuads.h"
 #include "dsp/framework/SongInfo.h"
 #include "dsp/framework/VDSPPort.h"
 #include "dsp/voices/ITransmod.h"
@@ -93,19 +94,6 @@ void releaseRoot (IDSPRoot* root)
 }
 
 float numberOr0 (float v) { return v == v ? v : 0.0f; }
-
-/** Four floats side by side; each lane's products and sums are rounded as
-    the scalar ones are. */
-typedef float F4 __attribute__ ((vector_size (16)));
-
-F4 load4 (const float* p)
-{
-    F4 v;
-    std::memcpy (&v, p, sizeof (v));
-    return v;
-}
-
-void store4 (float* p, F4 v) { std::memcpy (p, &v, sizeof (v)); }
 } // namespace
 
 VDSPAdaptor::VDSPAdaptor (const char* engineName, const char* graphPath, VDSPEngineFlags& flags, int maxVoices,

@@ -1,5 +1,6 @@
 #include "dsp/voices/VMidiInRoot.h"
 
+#include "dsp/framework/FloatQuads.h"
 #include "foundation/SString.h"
 #include "foundation/VCrypto.h"
 #include "foundation/VLog.h"
@@ -30,11 +31,10 @@ namespace
         one float at a time). */
     inline void fillRow (float* row, int n, float value)
     {
-        typedef float F4 __attribute__ ((vector_size (16)));
-        const F4 v = { value, value, value, value };
+        const F4 v = splat4 (value);
         int i = 0;
         for (; i + 4 <= n; i += 4)
-            std::memcpy (row + i, &v, sizeof (v));
+            store4 (row + i, v);
         for (; i < n; ++i)
             row[i] = value;
     }
